@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "core/dmx_types.h"
+
+namespace lumivane {
+
+inline constexpr std::uint16_t ARTNET_PORT = 6454;
+
+// Art-Net 4: every datagram opens with the 8-byte ID and a little-endian OpCode.
+inline constexpr std::array<std::uint8_t, 8> ARTNET_ID = {'A', 'r', 't', '-', 'N', 'e', 't', 0};
+inline constexpr std::uint16_t ARTNET_PROTOCOL_VERSION = 14;
+inline constexpr std::uint16_t OP_POLL = 0x2000;
+inline constexpr std::uint16_t OP_POLL_REPLY = 0x2100;
+inline constexpr std::uint16_t OP_DMX = 0x5000;
+
+// Field offsets shared by ArtDmx and ArtPoll.
+inline constexpr std::size_t ARTNET_ID_OFFSET = 0;
+inline constexpr std::size_t ARTNET_OPCODE_OFFSET = 8;       // LE
+inline constexpr std::size_t ARTNET_PROTVER_OFFSET = 10;     // BE
+inline constexpr std::size_t ARTNET_HEADER_SIZE = 10;        // ID + OpCode
+
+// ArtDmx.
+inline constexpr std::size_t ARTDMX_SEQUENCE_OFFSET = 12;
+inline constexpr std::size_t ARTDMX_PHYSICAL_OFFSET = 13;
+inline constexpr std::size_t ARTDMX_UNIVERSE_OFFSET = 14;    // LE: SubUni, then Net
+inline constexpr std::size_t ARTDMX_LENGTH_OFFSET = 16;      // BE
+inline constexpr std::size_t ARTDMX_DATA_OFFSET = 18;
+inline constexpr std::size_t ARTDMX_SENT_SIZE = ARTDMX_DATA_OFFSET + DMX_CHANNELS;  // 530
+
+// ArtPoll.
+inline constexpr std::size_t ARTPOLL_TALKTOME_OFFSET = 12;
+inline constexpr std::size_t ARTPOLL_PRIORITY_OFFSET = 13;
+inline constexpr std::size_t ARTPOLL_SIZE = 14;
+
+// ArtPollReply: only these fields are read.
+inline constexpr std::size_t POLLREPLY_OEM_OFFSET = 20;         // BE
+inline constexpr std::size_t POLLREPLY_SHORT_NAME_OFFSET = 26;
+inline constexpr std::size_t POLLREPLY_SHORT_NAME_SIZE = 18;
+inline constexpr std::size_t POLLREPLY_LONG_NAME_OFFSET = 44;
+inline constexpr std::size_t POLLREPLY_LONG_NAME_SIZE = 64;
+// One byte short of the end of LongName: a reply this long still names its node.
+inline constexpr std::size_t POLLREPLY_MIN_SIZE = 107;
+
+// A received ArtDmx: the universe field (all 16 bits) and the channel bytes present,
+// as a view into the datagram.
+struct ArtDmxView {
+  UniverseId universe = 0;
+  std::span<const std::uint8_t> channels;
+};
+
+struct PollReplyInfo {
+  std::string short_name;
+  std::string long_name;
+  std::string oem;  // "0x" and four upper-case hexadecimal digits
+  friend bool operator==(const PollReplyInfo&, const PollReplyInfo&) = default;
+};
+
+// What one datagram on the Art-Net port means to the monitor: ArtDmx, ArtPollReply, or
+// nothing (short, foreign, malformed, or an OpCode the monitor does not use).
+using ArtNetPacket = std::variant<std::monostate, ArtDmxView, PollReplyInfo>;
+
+ArtNetPacket decode_artnet(std::span<const std::uint8_t> datagram);
+
+// The 530-byte ArtDmx the senders put on the wire.
+std::array<std::uint8_t, ARTDMX_SENT_SIZE> encode_artdmx(std::uint8_t sequence, UniverseId universe,
+                                                         std::span<const std::uint8_t> channels);
+
+std::array<std::uint8_t, ARTPOLL_SIZE> encode_artpoll();
+
+// Bytes of a fixed-size name field: cut before the first zero byte, decoded as UTF-8 with
+// invalid byte sequences dropped.
+std::string name_field_text(std::span<const std::uint8_t> field);
+
+std::string format_oem(std::uint16_t oem);
+
+}  // namespace lumivane

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace lumivane {
+
+// An IPv4 address in network byte order, as the socket calls take it.
+struct Ipv4Address {
+  std::uint32_t network_order = 0;
+  friend bool operator==(Ipv4Address, Ipv4Address) = default;
+};
+
+struct Ipv4Endpoint {
+  Ipv4Address address;
+  std::uint16_t port = 0;
+};
+
+// Dotted-decimal text to address; nothing for anything else (host names included).
+std::optional<Ipv4Address> parse_ipv4(std::string_view text);
+std::string format_ipv4(Ipv4Address address);
+
+// A dotted address, or a host name looked up once (the first IPv4 address it has).
+std::optional<Ipv4Address> resolve_ipv4(const std::string& host);
+
+struct ReceivedDatagram {
+  std::size_t size = 0;          // bytes stored in the buffer
+  bool truncated = false;        // the datagram was longer than the buffer
+  Ipv4Address source;
+  std::optional<int> arrival_interface;  // set when packet info was asked for
+  Ipv4Address destination;       // the header's destination, with packet info
+};
+
+// The one wrapper around the operating system's UDP socket calls. Set-up calls throw
+// std::system_error with the system's description of the failure; the calls made per
+// datagram report through their result instead.
+class UdpSocket {
+ public:
+  UdpSocket();  // an IPv4 UDP socket
+  ~UdpSocket();
+  UdpSocket(UdpSocket&& other) noexcept;
+  UdpSocket& operator=(UdpSocket&& other) noexcept;
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  void enable_address_reuse();
+  void enable_broadcast();
+  void enable_packet_info();  // report the arrival interface and destination of each datagram
+  void request_receive_buffer(int bytes);  // best effort: the system may grant less
+  void bind(Ipv4Endpoint local);
+  Ipv4Endpoint local_endpoint() const;
+
+  std::error_code send_to(std::span<const std::uint8_t> datagram, Ipv4Endpoint target);
+
+  // Waits for one datagram. An error ends the wait; after shutdown() it also returns
+  // promptly, with size 0 and no error, so the caller must test its own stop flag.
+  std::error_code receive(std::span<std::uint8_t> buffer, ReceivedDatagram& datagram);
+  // The same without waiting: std::errc::resource_unavailable_try_again when none is queued.
+  std::error_code try_receive(std::span<std::uint8_t> buffer, ReceivedDatagram& datagram);
+
+  // Wakes a thread waiting in receive() without releasing the descriptor, which stays
+  // valid until close() or destruction by its owner.
+  void shutdown();
+  void close();
+  bool is_open() const { return fd_ >= 0; }
+  int native_handle() const { return fd_; }
+
+ private:
+  std::error_code receive_with(int flags, std::span<std::uint8_t> buffer, ReceivedDatagram& datagram);
+
+  int fd_ = -1;
+  bool packet_info_ = false;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,31 @@
+#include "core/universe_address.h"
+
+#include <gtest/gtest.h>
+
+namespace lumivane {
+namespace {
+
+TEST(UniverseNumber, FollowsThePortAddressRule) {
+  struct Case {
+    std::int64_t net, sub, uni, number;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0},       {2, 3, 4, 308},   {128, 15, 15, 32767},  // largest 15-bit
+      {0, 2, 3, 35},      {-5, 2, 3, 35},   // Net below 1 counts as 1
+      {3, 2, 15, 559},    {1, 0, 15, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.net << ":" << c.sub << ":" << c.uni);
+    EXPECT_EQ(universe_number(c.net, c.sub, c.uni), c.number);
+  }
+}
+
+TEST(UniverseNumber, OnlySixteenBitNumbersBecomeWireUniverses) {
+  EXPECT_EQ(to_universe_id(0), UniverseId{0});
+  EXPECT_EQ(to_universe_id(65535), UniverseId{65535});
+  EXPECT_EQ(to_universe_id(65536), std::nullopt);
+  EXPECT_EQ(to_universe_id(-1), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,36 @@
+#include "support/udp_capture.h"
+
+#include <poll.h>
+
+#include "protocols/net_interfaces.h"
+
+namespace lumivane::testing {
+
+UdpCapture::UdpCapture(std::uint16_t port, const char* address, bool reuse) {
+  if (reuse) socket_.enable_address_reuse();
+  socket_.bind({*parse_ipv4(address), port});
+  port_ = socket_.local_endpoint().port;
+}
+
+std::optional<Captured> UdpCapture::next(std::chrono::milliseconds timeout) {
+  pollfd wait{socket_.native_handle(), POLLIN, 0};
+  if (::poll(&wait, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+  std::vector<std::uint8_t> buffer(70000);
+  ReceivedDatagram datagram;
+  if (socket_.try_receive(buffer, datagram)) return std::nullopt;
+  buffer.resize(datagram.size);
+  return Captured{std::move(buffer), {datagram.source, 0}};
+}
+
+std::vector<Captured> UdpCapture::drain(std::chrono::milliseconds quiet) {
+  std::vector<Captured> all;
+  while (auto one = next(quiet)) all.push_back(std::move(*one));
+  return all;
+}
+
+void send_to_loopback(std::uint16_t port, const std::vector<std::uint8_t>& datagram) {
+  UdpSocket socket;
+  socket.send_to(datagram, {*parse_ipv4("127.0.0.1"), port});
+}
+
+}  // namespace lumivane::testing
