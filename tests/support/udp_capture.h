@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "protocols/net_interfaces.h"
 #include "protocols/udp_socket.h"
 
 namespace lumivane::testing {
