@@ -170,8 +170,12 @@ void UdpSocket::shutdown() {
   if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
-void UdpSocket::close() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+std::error_code UdpSocket::close() {
+  // The descriptor is gone whatever ::close answers (Linux releases it even on EINTR), so
+  // it is forgotten first and never closed twice.
+  if (fd_ < 0) return {};
+  if (::close(std::exchange(fd_, -1)) != 0) return last_error();
+  return {};
 }
 
 }  // namespace lumivane

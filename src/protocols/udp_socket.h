@@ -65,7 +65,9 @@ class UdpSocket {
   // Wakes a thread waiting in receive() without releasing the descriptor, which stays
   // valid until close() or destruction by its owner.
   void shutdown();
-  void close();
+  // Releases the descriptor; the system's complaint about it, if any, is the result. A
+  // socket already closed answers no error.
+  std::error_code close();
   bool is_open() const { return fd_ >= 0; }
   int native_handle() const { return fd_; }
 

@@ -28,6 +28,16 @@ std::vector<Captured> UdpCapture::drain(std::chrono::milliseconds quiet) {
   return all;
 }
 
+std::vector<std::uint16_t> free_udp_ports(std::size_t count) {
+  std::vector<UdpSocket> probes(count);  // all held at once, so the ports differ
+  std::vector<std::uint16_t> ports;
+  for (auto& probe : probes) {
+    probe.bind({*parse_ipv4("127.0.0.1"), 0});
+    ports.push_back(probe.local_endpoint().port);
+  }
+  return ports;
+}
+
 void send_to_loopback(std::uint16_t port, const std::vector<std::uint8_t>& datagram) {
   UdpSocket socket;
   socket.send_to(datagram, {*parse_ipv4("127.0.0.1"), port});

@@ -33,6 +33,10 @@ class UdpCapture {
   std::uint16_t port_ = 0;
 };
 
+// Ports that nobody listened on a moment ago, all different, for receivers that must be
+// bound to a port the test knows before they start.
+std::vector<std::uint16_t> free_udp_ports(std::size_t count);
+
 // Sends one datagram from a fresh socket to 127.0.0.1:port.
 void send_to_loopback(std::uint16_t port, const std::vector<std::uint8_t>& datagram);
 

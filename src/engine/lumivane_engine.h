@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "engine/engine_host.h"
+#include "engine/output_settings.h"
+#include "engine/run_receiver.h"
+#include "monitor/monitor_settings.h"
+#include "monitor/monitor_state.h"
+#include "monitor/run_control.h"
+#include "monitor/worker_threads.h"
+#include "protocols/artnet_receiver.h"
+
+namespace lumivane {
+
+class BroadcastArtNetSender;
+
+// The ports and sinks the engine uses; tests move them off the real ones.
+struct EngineOptions {
+  RunReceiverPorts receivers;                // listening ports, poll target, diagnostics
+  std::uint16_t output_port = ARTNET_PORT;   // where the run's sender sends ArtDmx
+  DiagnosticSink diagnostics = print_diagnostic;
+  SecondsClock clock = steady_seconds;
+};
+
+// The monitor without its window: shared state and settings, the run from START to
+// STOP with its receiver, output sender and background threads, and the poll. Calls
+// marked "UI thread" come from the window's thread; everything else is thread-safe.
+class LumivaneEngine {
+ public:
+  LumivaneEngine(EngineHost& host, EngineOptions options = {});
+  // Ends the run and every background thread, and waits for them; they are all woken
+  // at once, so this takes no longer than the datagram or send already under way.
+  ~LumivaneEngine();
+
+  MonitorState& state() { return state_; }
+  MonitorSettings& settings() { return settings_; }
+  OutputSettings& output_settings() { return output_settings_; }
+  RunControl& run_control() { return run_; }
+  bool is_running() const { return run_.is_running(); }
+
+  // Receiver threads: every decoded packet.
+  void on_packet_received(PacketTag proto, UniverseId universe_or_type, const PacketData& data,
+                          const std::string& src_ip);
+
+  // UI thread. START with the chosen address and protocol; ignored while a run is up or
+  // an accepted START has not yet reached its user-interface part. True when accepted.
+  bool start_app(const std::string& ip, Protocol protocol);
+  void stop_app();
+  void send_poll();
+
+  // The run's output sender, shared with whoever sends through it; empty between runs.
+  std::shared_ptr<BroadcastArtNetSender> output_sender() const;
+
+ private:
+  void _threaded_start_receiver(std::uint64_t attempt, std::string ip, Protocol protocol);
+  void _on_start_ui_update(std::uint64_t attempt, const std::string& ip);
+  void send_stop_zero_frames();
+  PacketCallback packet_callback();
+
+  EngineHost& host_;
+  const EngineOptions options_;
+  MonitorState state_;
+  MonitorSettings settings_;
+  OutputSettings output_settings_;
+  RunControl run_;
+
+  // Accepted STARTs are numbered; a STOP ends every attempt made so far, including one
+  // whose worker has not yet stored its receiver.
+  mutable std::mutex receiver_mutex_;
+  std::uint64_t latest_attempt_ = 0;   // written on the UI thread, under the mutex
+  std::uint64_t stopped_through_ = 0;  // likewise
+  bool start_pending_ = false;         // UI thread only
+  std::unique_ptr<RunReceiver> receiver_;
+
+  std::shared_ptr<BroadcastArtNetSender> ai_sender_;  // UI thread only
+
+  // Last, so that its destructor joins the threads while everything they use still exists.
+  WorkerThreads workers_;
+};
+
+}  // namespace lumivane

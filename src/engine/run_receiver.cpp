@@ -1,0 +1,41 @@
+#include "engine/run_receiver.h"
+
+#include "protocols/sacn_receiver.h"
+
+namespace lumivane {
+
+namespace {
+
+class ArtNetRunReceiver final : public RunReceiver {
+ public:
+  ArtNetRunReceiver(const std::string& ip, PacketCallback callback, const ReceiverOptions& options)
+      : receiver_(ip, std::move(callback), options) {}
+  void start() override { receiver_.start(); }  // a failure has printed its own line
+  void stop() override { receiver_.stop(); }
+  bool offers_poll() const override { return true; }
+  void send_poll() override { receiver_.send_poll(); }
+
+ private:
+  ArtNetReceiver receiver_;
+};
+
+class SacnRunReceiver final : public RunReceiver {
+ public:
+  SacnRunReceiver(const std::string& ip, PacketCallback callback, const SacnReceiverOptions& options)
+      : receiver_(ip, std::move(callback), options) {}
+  void start() override { receiver_.start(); }
+  void stop() override { receiver_.stop(); }
+
+ private:
+  sACNReceiver receiver_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunReceiver> make_run_receiver(Protocol protocol, const std::string& ip, PacketCallback callback,
+                                               const RunReceiverPorts& ports) {
+  if (protocol == Protocol::ArtNet) return std::make_unique<ArtNetRunReceiver>(ip, std::move(callback), ports.artnet);
+  return std::make_unique<SacnRunReceiver>(ip, std::move(callback), ports.sacn);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "monitor/monitor_settings.h"
+#include "protocols/artnet_receiver.h"
+#include "protocols/packet_callback.h"
+#include "protocols/sacn_receiver.h"
+
+namespace lumivane {
+
+// One run's receiver, of either protocol. Only the Art-Net receiver can poll.
+class RunReceiver {
+ public:
+  virtual ~RunReceiver() = default;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  virtual bool offers_poll() const { return false; }
+  virtual void send_poll() {}
+};
+
+struct RunReceiverPorts {
+  ReceiverOptions artnet;
+  SacnReceiverOptions sacn;
+};
+
+std::unique_ptr<RunReceiver> make_run_receiver(Protocol protocol, const std::string& ip, PacketCallback callback,
+                                               const RunReceiverPorts& ports);
+
+}  // namespace lumivane

@@ -1,0 +1,13 @@
+#include "monitor/monitor_settings.h"
+
+#include "core/universe_address.h"
+
+namespace lumivane {
+
+std::optional<std::int64_t> MonitorSettings::get_target_universe_id() const {
+  const auto net = monitor_net.load();
+  if (!net) return std::nullopt;
+  return universe_number(*net, monitor_sub.load(), target_uni.load());
+}
+
+}  // namespace lumivane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/spin_value.h"
+
+namespace lumivane {
+
+enum class Protocol { ArtNet, sACN };
+
+constexpr std::string_view protocol_text(Protocol protocol) {
+  return protocol == Protocol::ArtNet ? "ArtNet" : "sACN";
+}
+
+// The operator's monitor settings. The widgets write them on the user-interface thread;
+// worker threads read them, each as one whole value. Spin boxes hold readings, which may
+// be "cannot be read" while the operator retypes them.
+struct MonitorSettings {
+  AtomicReading monitor_net{1};
+  std::atomic<int> monitor_sub{0};
+  std::atomic<int> target_uni{0};
+  std::atomic<Protocol> protocol_mode{Protocol::ArtNet};
+  AtomicReading pulse_start_ch{1};
+  std::atomic<bool> high_speed_mode{false};
+  std::atomic<bool> highlight_mode{false};
+
+  // The selected universe number; nothing while the Net box cannot be read.
+  std::optional<std::int64_t> get_target_universe_id() const;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,127 @@
+#include "monitor/monitor_state.h"
+
+#include <cmath>
+#include <limits>
+
+namespace lumivane {
+
+namespace {
+
+constexpr std::size_t UNIVERSE_COUNT = 0x10000;
+constexpr double NEVER = std::numeric_limits<double>::quiet_NaN();
+
+bool recent(double stamp, double now) {
+  return !std::isnan(stamp) && now - stamp < MonitorState::ACTIVITY_WINDOW_SECONDS;
+}
+
+}  // namespace
+
+MonitorState::MonitorState(SecondsClock clock)
+    : clock_(std::move(clock)), cache_slot_(UNIVERSE_COUNT, NOT_CACHED), last_seen_(UNIVERSE_COUNT, NEVER) {}
+
+bool MonitorState::record_packet(PacketTag proto, UniverseId universe, const PacketData& data,
+                                 const std::string& src_ip) {
+  const std::lock_guard lock(data_lock);
+  if (proto == PacketTag::ArtNet || proto == PacketTag::sACN) {
+    const auto* frame = std::get_if<DmxFrame>(&data);
+    if (frame == nullptr) return false;
+    put_frame_locked(universe, *frame);
+    last_seen_[universe] = clock_();
+    const auto known = device_index_.find(src_ip);
+    if (known != device_index_.end()) {
+      devices_[known->second].info.is_sender = true;  // name stays; no redraw for this
+    } else {
+      device_index_.emplace(src_ip, devices_.size());
+      devices_.push_back({src_ip, {"Unknown Controller", "???", true}});
+      dev_update_needed_ = true;
+    }
+    return false;
+  }
+  if (proto == PacketTag::PollReply) {
+    const auto* reply = std::get_if<PollReplyInfo>(&data);
+    if (reply == nullptr) return false;
+    const auto known = device_index_.find(src_ip);
+    const bool is_new = known == device_index_.end();
+    if (is_new) {
+      device_index_.emplace(src_ip, devices_.size());
+      devices_.push_back({src_ip, {reply->long_name, reply->oem, false}});
+    } else {
+      DeviceInfo& info = devices_[known->second].info;
+      info = {reply->long_name, reply->oem, info.is_sender};
+    }
+    dev_update_needed_ = true;
+    return is_new;
+  }
+  return false;
+}
+
+void MonitorState::store_frame(UniverseId universe, DmxFrame frame) {
+  const std::lock_guard lock(data_lock);
+  put_frame_locked(universe, std::move(frame));
+}
+
+void MonitorState::put_frame_locked(UniverseId universe, DmxFrame frame) {
+  std::int32_t& slot = cache_slot_[universe];
+  if (slot == NOT_CACHED) {
+    slot = static_cast<std::int32_t>(cache_.size());
+    cache_.push_back({universe, std::move(frame)});
+  } else {
+    cache_[static_cast<std::size_t>(slot)].frame = std::move(frame);  // replaced whole
+  }
+}
+
+ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub,
+                                        std::optional<std::int64_t> target) const {
+  ActivitySnapshot snapshot;
+  const std::int64_t net_base = net_index * 256;
+  const std::int64_t base = net_base + sub * 16;
+  const std::lock_guard lock(data_lock);
+  const double now = clock_();
+  const auto in_range = [](std::int64_t id) { return id >= 0 && id < static_cast<std::int64_t>(UNIVERSE_COUNT); };
+  for (std::int64_t u = 0; u < 16; ++u) {
+    if (in_range(base + u) && recent(last_seen_[static_cast<std::size_t>(base + u)], now)) {
+      snapshot.active_universes.set(static_cast<std::size_t>(u));
+    }
+  }
+  for (std::int64_t id = net_base; id < net_base + 256; ++id) {
+    if (in_range(id) && recent(last_seen_[static_cast<std::size_t>(id)], now)) {
+      snapshot.active_subnets.set(static_cast<std::size_t>((id >> 4) & 15));
+    }
+  }
+  if (target && in_range(*target) && cache_slot_[static_cast<std::size_t>(*target)] != NOT_CACHED) {
+    snapshot.frame = cache_[static_cast<std::size_t>(cache_slot_[static_cast<std::size_t>(*target)])].frame;
+  } else {
+    static const DmxFrame zeros = DmxFrame::zeros(DMX_CHANNELS);
+    snapshot.frame = zeros;
+  }
+  return snapshot;
+}
+
+std::vector<CachedUniverse> MonitorState::cache_snapshot() const {
+  const std::lock_guard lock(data_lock);
+  return cache_;  // frames are shared, not copied
+}
+
+std::optional<DmxFrame> MonitorState::cached_frame(UniverseId universe) const {
+  const std::lock_guard lock(data_lock);
+  if (cache_slot_[universe] == NOT_CACHED) return std::nullopt;
+  return cache_[static_cast<std::size_t>(cache_slot_[universe])].frame;
+}
+
+std::optional<double> MonitorState::last_seen(UniverseId universe) const {
+  const std::lock_guard lock(data_lock);
+  if (std::isnan(last_seen_[universe])) return std::nullopt;
+  return last_seen_[universe];
+}
+
+bool MonitorState::take_dev_update_request() {
+  const std::lock_guard lock(data_lock);
+  return std::exchange(dev_update_needed_, false);
+}
+
+std::vector<DeviceRow> MonitorState::devices() const {
+  const std::lock_guard lock(data_lock);
+  return devices_;
+}
+
+}  // namespace lumivane

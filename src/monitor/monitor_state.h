@@ -1,0 +1,86 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/dmx_types.h"
+#include "monitor/device_info.h"
+#include "protocols/packet_callback.h"
+
+namespace lumivane {
+
+// What one display refresh needs, taken in one hold of the lock.
+struct ActivitySnapshot {
+  std::bitset<16> active_subnets;    // Sub-Nets of the selected Net with recent traffic
+  std::bitset<16> active_universes;  // Universes of the selected Sub-Net with recent traffic
+  DmxFrame frame;                    // the selected universe's frame, or 512 zeros
+};
+
+// A universe's cached frame, for the link.
+struct CachedUniverse {
+  UniverseId universe = 0;
+  DmxFrame frame;
+};
+
+// The monitor's shared state: the latest frame of every universe, when each universe was
+// last received, and every device seen. `data_lock` guards all of it. Nothing is ever
+// removed: what one run collected is still there in the next.
+//
+// Universe numbers index flat tables, so an update is two array stores and one device
+// lookup, without hashing or allocation beyond the frame the receiver made.
+class MonitorState {
+ public:
+  // A universe counts as active while less than this has passed since it was last seen.
+  static constexpr double ACTIVITY_WINDOW_SECONDS = 2.0;
+
+  explicit MonitorState(SecondsClock clock = steady_seconds);
+
+  // Records one received packet. Returns true when a poll reply came from an address
+  // not seen before, which the caller announces. Unknown tags change nothing.
+  bool record_packet(PacketTag proto, UniverseId universe, const PacketData& data, const std::string& src_ip);
+
+  // Stores a frame the program itself sends, so that it shows and is forwarded like
+  // received data; it counts neither as activity nor as a device.
+  void store_frame(UniverseId universe, DmxFrame frame);
+
+  // net_index is Net − 1 clamped at 0; sub is the selected Sub-Net; target the selected
+  // universe number, nothing when it cannot be computed.
+  ActivitySnapshot snapshot(std::int64_t net_index, std::int64_t sub, std::optional<std::int64_t> target) const;
+
+  // Every cached universe in the order it was first stored.
+  std::vector<CachedUniverse> cache_snapshot() const;
+
+  std::optional<DmxFrame> cached_frame(UniverseId universe) const;
+  std::optional<double> last_seen(UniverseId universe) const;
+
+  // Test and clear the table redraw request in one step, so that a request arriving
+  // meanwhile is never lost.
+  bool take_dev_update_request();
+  // Devices in the order their addresses first appeared.
+  std::vector<DeviceRow> devices() const;
+
+  double now() const { return clock_(); }
+
+ private:
+  static constexpr std::int32_t NOT_CACHED = -1;
+
+  void put_frame_locked(UniverseId universe, DmxFrame frame);
+
+  SecondsClock clock_;
+  mutable std::mutex data_lock;
+  std::vector<std::int32_t> cache_slot_;  // universe → index into cache_, or NOT_CACHED
+  std::vector<CachedUniverse> cache_;     // first-stored order
+  std::vector<double> last_seen_;         // universe → stamp; NaN for never
+  std::vector<DeviceRow> devices_;        // first-seen order
+  std::unordered_map<std::string, std::size_t> device_index_;
+  bool dev_update_needed_ = false;
+};
+
+}  // namespace lumivane

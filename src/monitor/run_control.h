@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace lumivane {
+
+// Which run of the monitor a background thread belongs to.
+struct RunTicket {
+  std::uint64_t number = 0;
+};
+
+// The running flag, the number of the current run, and waits that any change wakes.
+// A thread started for one run ends when that run ends, even if a new run has started
+// before it looked again: it compares its ticket, not just the flag. close() ends every
+// wait for good as the program goes.
+class RunControl {
+ public:
+  RunTicket begin_run();
+  void end_run();
+  void close();
+
+  bool is_running() const { return running_.load(std::memory_order_acquire); }
+  bool is_closing() const { return closing_.load(std::memory_order_acquire); }
+  bool is_current(RunTicket ticket) const;
+
+  // Sleeps for `duration` unless the ticket's run ends first. True when the run is still
+  // current afterwards.
+  bool sleep_within(RunTicket ticket, std::chrono::nanoseconds duration);
+  // Sleeps for `duration` unless the program closes first. True when it is not closing.
+  bool sleep_unless_closing(std::chrono::nanoseconds duration);
+
+ private:
+  std::atomic<bool> running_{false};
+  std::atomic<bool> closing_{false};
+  std::atomic<std::uint64_t> run_number_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,145 @@
+#include "ui/lumivane_app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/resource_path.h"
+#include "monitor/address_list.h"
+#include "protocols/net_interfaces.h"
+#include "ui/monitor_panels.h"
+#include "ui/open_game.h"
+#include "ui/system_log.h"
+#include "ui/theme.h"
+
+namespace lumivane {
+
+LumivaneApp::LumivaneApp(EngineOptions options, QWidget* parent) : QWidget(parent) {
+  setWindowTitle(APP_NAME);
+  setStyleSheet(QString("LumivaneApp { background: %1; }").arg(BG_MAIN));
+  setAutoFillBackground(true);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, QColor(BG_MAIN));
+  setPalette(background);
+  setFixedWidth(540);  // resizable in height only
+  setMinimumHeight(300);
+  resize(540, 1000);
+  set_identity_and_icon();
+
+  engine_ = std::make_unique<LumivaneEngine>(static_cast<EngineHost&>(*this), std::move(options));
+  system_log_ = new SystemLog(this);
+  panels_ = new MonitorPanels(*this, *system_log_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* top = new QWidget(this);
+  auto* top_layout = new QVBoxLayout(top);
+  top_layout->setContentsMargins(0, 0, 0, 0);
+  top_layout->setSpacing(0);
+  layout->addWidget(top);
+
+  tooltip = new QLabel(this);
+  tooltip->setFont(ui_font(Face::Arial, 9));
+  tooltip->setStyleSheet("QLabel { background: #ffffe0; color: #000; border: 1px solid black; }");
+  tooltip->hide();
+
+  create_fixed_header(top_layout);
+  setup_scroll_area(layout);
+  panels_->create_scrollable_content(scroll_frame);
+  show_my_ip(host_ipv4_addresses());
+  tooltip->raise();
+}
+
+LumivaneApp::~LumivaneApp() {
+  // The engine goes first, while the widgets its threads post to still exist.
+  engine_.reset();
+}
+
+void LumivaneApp::set_identity_and_icon() {
+  const QIcon icon(QString::fromStdString(resource_path("assets/icon.ico").string()));
+  if (icon.isNull() || icon.availableSizes().isEmpty()) return;  // the system's default icon stays
+  setWindowIcon(icon);
+  QApplication::setWindowIcon(icon);  // every later window too, the game's included
+}
+
+void LumivaneApp::setup_scroll_area(QVBoxLayout* parent) {
+  canvas = new QScrollArea(this);
+  canvas->setFrameShape(QFrame::NoFrame);
+  canvas->setFocusPolicy(Qt::NoFocus);
+  canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  canvas->setWidgetResizable(true);
+  canvas->setStyleSheet(QString("QScrollArea { background: %1; }").arg(BG_MAIN));
+  scroll_frame = new QWidget(canvas);
+  scroll_frame->setObjectName("scroll_frame");
+  scroll_frame->setStyleSheet(QString("#scroll_frame { background: %1; }").arg(BG_MAIN));
+  canvas->setWidget(scroll_frame);
+  parent->addWidget(canvas, 1);
+}
+
+void LumivaneApp::show_my_ip(const std::optional<std::vector<std::string>>& lookup) {
+  combo_ip->clear();
+  for (const auto& address : order_local_addresses(lookup)) combo_ip->addItem(QString::fromStdString(address));
+  combo_ip->setCurrentIndex(0);
+}
+
+std::string LumivaneApp::chosen_address() const {
+  // Entries hold no blank, but the address is, by rule, the text up to the first one.
+  return combo_ip->currentText().section(' ', 0, 0).toStdString();
+}
+
+void LumivaneApp::start_app() {
+  engine_->start_app(chosen_address(), engine_->settings().protocol_mode.load());
+}
+
+void LumivaneApp::stop_app() { engine_->stop_app(); }
+
+void LumivaneApp::send_poll() { engine_->send_poll(); }
+
+void LumivaneApp::on_close() { stop_app(); }
+
+void LumivaneApp::closeEvent(QCloseEvent* event) {
+  on_close();
+  event->accept();
+}
+
+void LumivaneApp::open_hidden_game() { open_game_window(this); }
+
+void LumivaneApp::log(const std::string& message) { system_log_->log(message); }
+
+void LumivaneApp::post(std::function<void()> task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void LumivaneApp::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  QTimer::singleShot(delay, this, std::move(task));
+}
+
+void LumivaneApp::show_running(bool running) {
+  paint_run_buttons(running);
+  combo_ip->setEnabled(!running);
+  panels_->show_running(running);
+}
+
+void LumivaneApp::paint_run_buttons(bool running) {
+  const QFont font = ui_font(Face::Arial, 12, true);
+  btn_start->setEnabled(!running);
+  btn_stop->setEnabled(running);
+  btn_start->setStyleSheet(flat_button_style(running ? "#2a4a2a" : "#4CAF50", "white", font));
+  btn_stop->setStyleSheet(flat_button_style(running ? "#F44336" : "#552222", "white", font));
+}
+
+void LumivaneApp::start_refresh_cycle() { panels_->start_refresh_cycle(); }
+
+LinkTarget LumivaneApp::link_target() {
+  return {panels_->entry_json_ip->text().toStdString(), panels_->entry_json_port->text().toStdString()};
+}
+
+}  // namespace lumivane

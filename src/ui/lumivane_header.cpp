@@ -1,0 +1,170 @@
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/resource_path.h"
+#include "ui/link_url.h"
+#include "ui/lumivane_app.h"
+#include "ui/theme.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr int HEADER_HEIGHT = 80;
+constexpr QSize LOGO_BOX{280, 80};
+constexpr QSize LOGO_FIT{260, 70};
+
+// The header logo: a picture that opens the maker's page when clicked.
+class LinkLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) QDesktopServices::openUrl(QUrl(QString::fromUtf8(LINK_URL)));
+  }
+};
+
+QPixmap fitted_logo() {
+  const QPixmap logo(QString::fromStdString(resource_path("assets/logo.png").string()));
+  if (logo.isNull()) return logo;
+  if (logo.width() <= LOGO_FIT.width() && logo.height() <= LOGO_FIT.height()) return logo;  // never enlarged
+  return logo.scaled(LOGO_FIT, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+QWidget* LumivaneApp::create_logo() {
+  auto* box = new QWidget;
+  box->setFixedSize(LOGO_BOX);
+  box->setStyleSheet(QString("background: %1;").arg(BG_LOGO));
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const QPixmap logo = fitted_logo();
+  if (!logo.isNull()) {
+    logo_label = new LinkLabel(box);
+    logo_label->setPixmap(logo);
+    logo_label->setCursor(Qt::PointingHandCursor);
+  } else {
+    logo_label = new QLabel("VELLORA WORKS", box);
+    logo_label->setFont(ui_font(Face::Impact, 20));
+    logo_label->setStyleSheet(QString("color: #dddddd; background: %1;").arg(BG_LOGO));
+  }
+  logo_label->setAlignment(Qt::AlignCenter);
+  layout->addWidget(logo_label);
+  return box;
+}
+
+QWidget* LumivaneApp::create_protocol_box() {
+  auto* box = new QWidget;
+  box->setStyleSheet(QString("background: %1;").arg(BG_HEADER));
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addStretch(1);
+  auto* caption = new QLabel("PROTOCOL", box);
+  caption->setFont(ui_font(Face::Arial, 8));
+  caption->setStyleSheet("color: #888;");
+  layout->addWidget(caption);
+  protocol_group_ = new QButtonGroup(box);
+  const QString radio_style = QString("QRadioButton { color: white; background: %1; }"
+                                      "QRadioButton::indicator:checked { background: #444; border: 2px solid #888; "
+                                      "border-radius: 6px; }"
+                                      "QRadioButton::indicator:unchecked { background: %1; border: 2px solid #888; "
+                                      "border-radius: 6px; }")
+                                  .arg(BG_HEADER);
+  const auto add_choice = [&](const QString& text, Protocol protocol) {
+    auto* radio = new QRadioButton(text, box);
+    radio->setFont(ui_font(Face::Arial, 10, true));
+    radio->setStyleSheet(radio_style);
+    radio->setChecked(engine_->settings().protocol_mode.load() == protocol);
+    connect(radio, &QRadioButton::toggled, this, [this, protocol](bool on) {
+      if (on) engine_->settings().protocol_mode.store(protocol);  // read at the next START
+    });
+    protocol_group_->addButton(radio);
+    layout->addWidget(radio);
+  };
+  add_choice("Art-Net", Protocol::ArtNet);
+  add_choice("sACN", Protocol::sACN);
+  layout->addStretch(1);
+  return box;
+}
+
+QWidget* LumivaneApp::create_control_bar() {
+  auto* bar = new QWidget;
+  bar->setObjectName("control_bar");
+  bar->setStyleSheet("#control_bar { background: #444; }");
+  bar->setAttribute(Qt::WA_StyledBackground, true);
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(10, 8, 10, 8);
+  layout->setSpacing(4);
+
+  const QFont button_font = ui_font(Face::Arial, 12, true);
+  btn_start = new QPushButton("START", bar);
+  btn_stop = new QPushButton("STOP", bar);
+  for (QPushButton* button : {btn_start, btn_stop}) {
+    button->setFont(button_font);
+    button->setFixedWidth(char_width(*button, 12) + 12);
+    button->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(button);
+  }
+  btn_start->setStyleSheet(flat_button_style("#4CAF50", "white", button_font));
+  // Before the first run the idle STOP shows its running colour; after a STOP it is dimmed.
+  btn_stop->setStyleSheet(flat_button_style("#F44336", "white", button_font));
+  btn_stop->setEnabled(false);
+  connect(btn_start, &QPushButton::clicked, this, [this] { start_app(); });
+  connect(btn_stop, &QPushButton::clicked, this, [this] { stop_app(); });
+
+  layout->addStretch(1);
+  auto* caption = new QLabel("My IP:", bar);
+  caption->setFont(ui_font(Face::Arial, 9));
+  caption->setStyleSheet("color: #ccc; background: #444;");
+  layout->addWidget(caption);
+  combo_ip = new QComboBox(bar);
+  combo_ip->setEditable(false);  // choose only, never type
+  combo_ip->setFont(ui_font(Face::Arial, 9));
+  combo_ip->setFixedWidth(char_width(*combo_ip, 16) + 24);
+  layout->addSpacing(5);
+  layout->addWidget(combo_ip);
+  layout->addSpacing(5);
+  return bar;
+}
+
+void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
+  auto* header = new QWidget;
+  header->setObjectName("header");
+  header->setStyleSheet(QString("#header { background: %1; }").arg(BG_HEADER));
+  header->setAttribute(Qt::WA_StyledBackground, true);
+  header->setFixedHeight(HEADER_HEIGHT);
+  auto* layout = new QHBoxLayout(header);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(create_logo());
+
+  btn_game = new QPushButton("👾", header);
+  btn_game->setFont(ui_font(Face::Arial, 12));
+  btn_game->setCursor(Qt::PointingHandCursor);
+  btn_game->setStyleSheet(QString("QPushButton { color: #444; background: %1; border: none; }"
+                                  "QPushButton:pressed { color: #00ff00; background: %1; }")
+                              .arg(BG_HEADER));
+  connect(btn_game, &QPushButton::clicked, this, [this] { open_hidden_game(); });
+  layout->addSpacing(5);
+  layout->addWidget(btn_game);
+  layout->addSpacing(5);
+  layout->addStretch(1);
+  layout->addWidget(create_protocol_box());
+  layout->addSpacing(10);
+
+  parent->addWidget(header);
+  parent->addWidget(create_control_bar());
+}
+
+}  // namespace lumivane

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/engine_host.h"
+
+namespace lumivane::testing {
+
+using namespace std::chrono_literals;
+
+// Stands in for the window: the test thread plays the user-interface thread and runs
+// what was posted when it pumps; timers fire when the test says so.
+class FakeHost final : public EngineHost {
+ public:
+  void post(std::function<void()> task) override {
+    const std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    changed_.notify_all();
+  }
+  void post_after(std::chrono::milliseconds, std::function<void()> task) override {
+    const std::lock_guard lock(mutex_);
+    timers_.push_back(std::move(task));
+  }
+  void log(const std::string& message) override {
+    const std::lock_guard lock(mutex_);
+    log_.push_back(message);
+    changed_.notify_all();
+  }
+  void show_running(bool running) override { shown_running_ = running; }
+  void start_refresh_cycle() override { ++refresh_starts_; }
+  LinkTarget link_target() override { return link_target_; }
+
+  // Runs posted tasks until `done` holds or the time is up.
+  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 2000ms) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+      pump();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, 5ms, [&] { return !tasks_.empty(); });
+    }
+  }
+  void pump() {
+    while (true) {
+      std::function<void()> task;
+      {
+        const std::lock_guard lock(mutex_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+  void fire_timers() {
+    std::vector<std::function<void()>> due;
+    {
+      const std::lock_guard lock(mutex_);
+      due.swap(timers_);
+    }
+    for (auto& timer : due) timer();
+  }
+  std::vector<std::string> log_lines() {
+    const std::lock_guard lock(mutex_);
+    return log_;
+  }
+  std::size_t count_lines(const std::string& line) {
+    std::size_t count = 0;
+    for (const auto& l : log_lines()) count += l == line ? 1 : 0;
+    return count;
+  }
+
+  bool shown_running() const { return shown_running_; }
+  int refresh_starts() const { return refresh_starts_; }
+  void set_link_target(LinkTarget target) { link_target_ = std::move(target); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<std::function<void()>> timers_;
+  std::vector<std::string> log_;
+  bool shown_running_ = false;
+  int refresh_starts_ = 0;
+  LinkTarget link_target_{"127.0.0.1", "9"};
+};
+
+}  // namespace lumivane::testing

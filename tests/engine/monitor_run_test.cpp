@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/lumivane_engine.h"
+#include "fake_host.h"
+#include "support/peer_fixtures.h"
+#include "support/udp_capture.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeHost;
+using testing::peer_packet;
+using testing::send_to_loopback;
+using testing::UdpCapture;
+
+struct Wire {
+  UdpCapture polls;   // where ArtPoll goes
+  UdpCapture output;  // where the run's sender sends
+  std::vector<std::uint16_t> ports = testing::free_udp_ports(2);
+  std::uint16_t artnet_port = ports[0];
+  std::uint16_t sacn_port = ports[1];
+  std::vector<std::string> diagnostics;
+  std::mutex mutex;
+
+  EngineOptions options() {
+    EngineOptions options;
+    options.receivers.artnet.port = artnet_port;
+    options.receivers.artnet.poll_target = {*parse_ipv4("127.0.0.1"), polls.port()};
+    options.receivers.sacn.port = sacn_port;
+    options.output_port = output.port();
+    const DiagnosticSink sink = [this](const std::string& line) {
+      const std::lock_guard lock(mutex);
+      diagnostics.push_back(line);
+    };
+    options.receivers.artnet.diagnostics = sink;
+    options.receivers.sacn.diagnostics = sink;
+    options.diagnostics = sink;
+    return options;
+  }
+};
+
+class MonitorRun : public ::testing::Test {
+ protected:
+  Wire wire_;
+  FakeHost host_;
+  LumivaneEngine engine_{host_, wire_.options()};
+
+  void start(const std::string& ip = "127.0.0.1", Protocol protocol = Protocol::ArtNet) {
+    ASSERT_TRUE(engine_.start_app(ip, protocol));
+    ASSERT_TRUE(host_.pump_until([&] { return engine_.is_running(); }));
+  }
+  // Sends until the engine has seen it: the receiver is built on the start worker.
+  void deliver_until(const std::vector<std::uint8_t>& datagram, std::uint16_t port, const std::function<bool()>& seen) {
+    for (int i = 0; i < 200 && !seen(); ++i) {
+      send_to_loopback(port, datagram);
+      host_.pump_until(seen, 10ms);
+    }
+    ASSERT_TRUE(seen()) << ::testing::PrintToString(wire_.diagnostics) << ::testing::PrintToString(host_.log_lines());
+  }
+};
+
+TEST_F(MonitorRun, StartRecordsArtNetTrafficPollsAndStops) {
+  start();
+  EXPECT_TRUE(host_.shown_running());
+  EXPECT_EQ(host_.refresh_starts(), 1);
+
+  deliver_until(peer_packet("artpollreply_oem0431"), wire_.artnet_port,
+                [&] { return host_.count_lines("New Device: 127.0.0.1") == 1; });
+  deliver_until(peer_packet("artdmx_len4_255_128_0"), wire_.artnet_port,
+                [&] { return engine_.state().cached_frame(3).has_value(); });
+
+  const auto devices = engine_.state().devices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].ip, "127.0.0.1");
+  EXPECT_TRUE(devices[0].info.is_sender) << "the reply named it, then it sent DMX";
+  EXPECT_EQ(devices[0].info.mfg, "0x0431");
+  EXPECT_EQ(*engine_.state().cached_frame(3), DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
+
+  host_.fire_timers();  // START's poll, 500 ms later
+  EXPECT_EQ(host_.count_lines("Sending ArtPoll..."), 1u);
+  const auto poll = wire_.polls.next();
+  ASSERT_TRUE(poll.has_value());
+  EXPECT_EQ(poll->bytes.size(), 14u);
+
+  engine_.stop_app();
+  EXPECT_FALSE(engine_.is_running());
+  EXPECT_FALSE(host_.shown_running());
+  EXPECT_EQ(host_.log_lines().front(), "Starting ArtNet Monitor on 127.0.0.1...");
+  EXPECT_EQ(host_.log_lines().back(), "Stopped.");
+  engine_.send_poll();  // after STOP the poll does nothing and logs nothing
+  EXPECT_EQ(host_.count_lines("Sending ArtPoll..."), 1u);
+  EXPECT_TRUE(engine_.state().cached_frame(3).has_value()) << "the cache outlives the run";
+}
+
+TEST_F(MonitorRun, StartPressedTwiceMakesOneRun) {
+  EXPECT_TRUE(engine_.start_app("127.0.0.1", Protocol::ArtNet));
+  EXPECT_FALSE(engine_.start_app("127.0.0.1", Protocol::ArtNet));
+  ASSERT_TRUE(host_.pump_until([&] { return engine_.is_running(); }));
+  EXPECT_FALSE(engine_.start_app("127.0.0.1", Protocol::ArtNet));
+  host_.pump_until([] { return false; }, 100ms);
+  EXPECT_EQ(host_.count_lines("Starting ArtNet Monitor on 127.0.0.1..."), 1u);
+  EXPECT_EQ(host_.refresh_starts(), 1);
+}
+
+TEST_F(MonitorRun, StopBeforeTheStartWorkerFinishedStillStopsItsReceiver) {
+  ASSERT_TRUE(engine_.start_app("127.0.0.1", Protocol::ArtNet));
+  engine_.stop_app();  // before the user-interface part ran, as closing the window can
+  host_.pump_until([&] { return host_.count_lines("Starting ArtNet Monitor on 127.0.0.1...") == 1; });
+  host_.pump_until([] { return false; }, 100ms);
+  EXPECT_FALSE(engine_.is_running()) << "the late user-interface part must not start a run";
+
+  // Whatever the worker built was stopped: nothing reaches the state.
+  for (int i = 0; i < 5; ++i) send_to_loopback(wire_.artnet_port, peer_packet("artdmx_len4_255_128_0"));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(engine_.state().cached_frame(3).has_value());
+  // And a new START works.
+  start();
+  deliver_until(peer_packet("artdmx_len4_255_128_0"), wire_.artnet_port,
+                [&] { return engine_.state().cached_frame(3).has_value(); });
+}
+
+TEST_F(MonitorRun, BindFailureLeavesARunningMonitorWithoutTraffic) {
+  start("192.0.2.1");  // an address this machine does not have
+  host_.pump_until([&] {
+    const std::lock_guard lock(wire_.mutex);
+    return !wire_.diagnostics.empty();
+  });
+  {
+    const std::lock_guard lock(wire_.mutex);
+    EXPECT_EQ(wire_.diagnostics.front(), "[ArtNet] Bind Error: Cannot assign requested address");
+  }
+  EXPECT_TRUE(engine_.is_running());
+  host_.fire_timers();
+  EXPECT_EQ(host_.count_lines("Sending ArtPoll..."), 1u) << "logged, though no poll can go out";
+  engine_.stop_app();
+  EXPECT_EQ(host_.log_lines().back(), "Stopped.");
+}
+
+TEST_F(MonitorRun, NewDeviceIsAnnouncedOnceAndDataKeepsTheSenderFlag) {
+  const std::string source = "127.0.0.1";
+  const PollReplyInfo reply{"short", "Long Name", "0x00A5"};
+  engine_.on_packet_received(PacketTag::PollReply, 0, reply, source);
+  engine_.on_packet_received(PacketTag::PollReply, 0, PollReplyInfo{"s", "Renamed", "0x1234"}, source);
+  EXPECT_EQ(host_.count_lines("New Device: 127.0.0.1"), 1u);
+  EXPECT_TRUE(engine_.state().take_dev_update_request());
+
+  engine_.on_packet_received(PacketTag::ArtNet, 1, DmxFrame::zeros(3), source);
+  EXPECT_FALSE(engine_.state().take_dev_update_request()) << "a known address sending DMX asks for no redraw";
+  const auto devices = engine_.state().devices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].info, (DeviceInfo{"Renamed", "0x1234", true}));
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace lumivane::testing {
+
+// The two ends of the pair: side A holds 2.0.0.1/8 on its veth, side B 2.0.0.2/8, each
+// with the interface's broadcast address 2.255.255.255.
+inline constexpr const char* NETNS_A_ADDRESS = "2.0.0.1";
+inline constexpr const char* NETNS_B_ADDRESS = "2.0.0.2";
+
+// What one side runs inside its namespace, in a child process of the test: it calls ready()
+// once it listens, and answers what went wrong, or an empty text when all went well.
+// Test assertions do not reach the parent from there; the answer does.
+using NetnsSide = std::function<std::string(const std::function<void()>& ready)>;
+
+struct NetnsOutcome {
+  std::string setup_error;  // empty when both namespaces were made, joined and run
+  std::string side_a;
+  std::string side_b;
+};
+
+// Runs two sides in two fresh network namespaces joined by a veth pair. Side B starts first;
+// side A starts once B has called ready() (or finished). Only the children's namespaces are
+// configured; the caller's is left alone. Children that overrun `timeout` are killed.
+NetnsOutcome run_in_netns_pair(const NetnsSide& side_a, const NetnsSide& side_b,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Making namespaces and veth pairs needs root and the ip and nsenter tools.
+bool netns_pair_supported();
+
+}  // namespace lumivane::testing

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Shows the program as a user sees it: runs it under Xvfb inside a private network
+# namespace (only loopback up), optionally drives it with xdotool, and saves a
+# screenshot. Usage: tools/screenshot.sh OUT.png [seconds] [xdotool commands...]
+# Example: tools/screenshot.sh /tmp/started.png 2 "mousemove 60 110 click 1"
+set -euo pipefail
+out=${1:?usage: tools/screenshot.sh OUT.png [seconds] [xdotool commands...]}
+wait_s=${2:-2}
+shift $(( $# >= 2 ? 2 : 1 ))
+here=$(cd "$(dirname "$0")/.." && pwd)
+exe=${LUMIVANE_EXE:-$here/build/lumivane}
+if [ "${LUMIVANE_IN_NETNS:-}" != 1 ]; then
+  exec unshare -n -- env LUMIVANE_IN_NETNS=1 LUMIVANE_EXE="$exe" "$0" "$out" "$wait_s" "$@"
+fi
+ip link set lo up
+display=:$(( 90 + RANDOM % 100 ))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+"$exe" > /tmp/lumivane-screenshot.log 2>&1 &
+app=$!
+sleep "$wait_s"
+for step in "$@"; do
+  # shellcheck disable=SC2086
+  xdotool $step
+  sleep 1
+done
+import -window root "$out"
+echo "saved $out"
