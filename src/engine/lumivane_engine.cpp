@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/universe_address.h"
+#include "engine/generator_worker.h"
+#include "engine/link_forwarder.h"
 #include "protocols/broadcast_artnet_sender.h"
 
 namespace lumivane {
@@ -93,6 +95,69 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
     if (run_.is_current(ticket)) send_poll();
   });
   host_.start_refresh_cycle();
+  start_link(ticket, host_.link_target());
+  if (output_settings_.ai_mode.load()) start_ai(ticket);
+}
+
+void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
+  workers_.spawn([this, ticket, target = std::move(target)] {
+    _binary_sender_loop(run_, ticket, state_, target, options_.diagnostics);
+  });
+}
+
+void LumivaneEngine::start_ai(RunTicket ticket) {
+  const std::uint64_t generation = ++generator_generation_;
+  GeneratorContext context{run_, settings_, output_settings_, state_, generator_generation_, generator_send_mutex_};
+  workers_.spawn([context, ticket, generation, sender = ai_sender_] { _ai_loop(context, ticket, generation, sender); });
+}
+
+bool LumivaneEngine::toggle_ai() {
+  if (output_settings_.ai_mode.load()) {
+    output_settings_.ai_mode.store(false);
+    host_.log("RU Dovuro: STOPPING...");
+    if (ai_sender_) send_zero_frames_to_generator_universes();
+    return false;  // the generator thread ends at its next look
+  }
+  output_settings_.ai_mode.store(true);
+  host_.log("RU Dovuro: STARTED");
+  if (run_.is_running()) start_ai(run_.latest());
+  return true;
+}
+
+bool LumivaneEngine::toggle_fade() {
+  const bool fade = !output_settings_.ai_fade.load();
+  output_settings_.ai_fade.store(fade);
+  return fade;
+}
+
+OneShotContext LumivaneEngine::one_shot_context(const std::string& ip) {
+  return {run_, ai_sender_, ip, options_.output_port, [this](const std::string& line) { host_.log(line); }};
+}
+
+void LumivaneEngine::do_uni_blackout(int clicked_uni_idx, const std::string& ip) {
+  const auto net = settings_.monitor_net.load();
+  if (!net) {
+    host_.log("Blackout: Net is not a number; nothing sent.");
+    return;
+  }
+  const std::int64_t target_u = universe_number(*net, settings_.monitor_sub.load(), clicked_uni_idx);
+  host_.log("Blackout: Sending ALL 0 to Universe " + std::to_string(target_u) + " (0.5s)...");
+  const auto universe = to_universe_id(target_u);
+  if (!universe) {
+    host_.log("Blackout: Universe " + std::to_string(target_u) + " does not exist; nothing sent.");
+    return;
+  }
+  workers_.spawn([context = one_shot_context(ip), universe = *universe] { _send_one_shot_zero(context, universe); });
+}
+
+void LumivaneEngine::highlight(int start_ch, int stride, const std::string& ip) {
+  host_.log("Highlight: Flashing Ch " + std::to_string(start_ch) + " (3s)");
+  const auto target = settings_.get_target_universe_id();
+  const auto universe = target ? to_universe_id(*target) : std::nullopt;
+  if (!universe) return;  // no universe to flash while the Net box reads nothing usable
+  workers_.spawn([context = one_shot_context(ip), ticket = run_.latest(), universe = *universe, start_ch, stride] {
+    _do_highlight(context, ticket, universe, start_ch, stride);
+  });
 }
 
 void LumivaneEngine::stop_app() {
@@ -108,7 +173,7 @@ void LumivaneEngine::stop_app() {
     receiver->stop();
     receiver.reset();
   }
-  if (output_settings_.ai_mode.load() && ai_sender_) send_stop_zero_frames();
+  if (output_settings_.ai_mode.load() && ai_sender_) send_zero_frames_to_generator_universes();
   if (ai_sender_) {
     ai_sender_->close();
     ai_sender_.reset();
@@ -117,13 +182,18 @@ void LumivaneEngine::stop_app() {
   host_.log("Stopped.");
 }
 
-void LumivaneEngine::send_stop_zero_frames() {
+// One all-zero frame to each of the generator's universes. Taken under the generator's
+// send lock after its mode or run has ended, so no pattern frame can follow them.
+void LumivaneEngine::send_zero_frames_to_generator_universes() {
   const auto start = settings_.get_target_universe_id();
-  if (!start) return;  // Net unreadable: no zero frames, STOP goes on
+  if (!start) return;  // Net unreadable: no zero frames, the caller goes on
   const std::int64_t amount = output_settings_.ai_amount.load().value_or(1);
   const std::vector<std::uint8_t> zeros(DMX_CHANNELS, 0);
+  const std::lock_guard lock(generator_send_mutex_);
   for (std::int64_t j = 0; j < amount; ++j) {
-    if (const auto universe = to_universe_id(*start + j)) ai_sender_->send_dmx(*universe, zeros);
+    const auto universe = to_universe_id(*start + j);
+    if (!universe) break;
+    ai_sender_->send_dmx(*universe, zeros);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "engine/engine_host.h"
+#include "engine/one_shot_commands.h"
 #include "engine/output_settings.h"
 #include "engine/run_receiver.h"
 #include "monitor/monitor_settings.h"
@@ -43,6 +44,8 @@ class LumivaneEngine {
   OutputSettings& output_settings() { return output_settings_; }
   RunControl& run_control() { return run_; }
   bool is_running() const { return run_.is_running(); }
+  // Background threads still running (start workers, link, generator, commands).
+  std::size_t background_threads() const { return workers_.alive(); }
 
   // Receiver threads: every decoded packet.
   void on_packet_received(PacketTag proto, UniverseId universe_or_type, const PacketData& data,
@@ -54,13 +57,24 @@ class LumivaneEngine {
   void stop_app();
   void send_poll();
 
+  // Output tools, UI thread. toggle_ai and toggle_fade answer the new state. The blackout
+  // and the highlight take the chosen interface address, for a sender of their own when
+  // no run is up.
+  bool toggle_ai();
+  bool toggle_fade();
+  void do_uni_blackout(int clicked_uni_idx, const std::string& ip);
+  void highlight(int start_ch, int stride, const std::string& ip);
+
   // The run's output sender, shared with whoever sends through it; empty between runs.
   std::shared_ptr<BroadcastArtNetSender> output_sender() const;
 
  private:
   void _threaded_start_receiver(std::uint64_t attempt, std::string ip, Protocol protocol);
   void _on_start_ui_update(std::uint64_t attempt, const std::string& ip);
-  void send_stop_zero_frames();
+  void send_zero_frames_to_generator_universes();
+  void start_ai(RunTicket ticket);
+  void start_link(RunTicket ticket, LinkTarget target);
+  OneShotContext one_shot_context(const std::string& ip);
   PacketCallback packet_callback();
 
   EngineHost& host_;
@@ -79,6 +93,8 @@ class LumivaneEngine {
   std::unique_ptr<RunReceiver> receiver_;
 
   std::shared_ptr<BroadcastArtNetSender> ai_sender_;  // UI thread only
+  std::atomic<std::uint64_t> generator_generation_{0};
+  std::mutex generator_send_mutex_;
 
   // Last, so that its destructor joins the threads while everything they use still exists.
   WorkerThreads workers_;

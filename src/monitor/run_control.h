@@ -26,6 +26,8 @@ class RunControl {
   bool is_running() const { return running_.load(std::memory_order_acquire); }
   bool is_closing() const { return closing_.load(std::memory_order_acquire); }
   bool is_current(RunTicket ticket) const;
+  // The ticket of the latest run (current while is_running()).
+  RunTicket latest() const { return {run_number_.load(std::memory_order_acquire)}; }
 
   // Sleeps for `duration` unless the ticket's run ends first. True when the run is still
   // current afterwards.

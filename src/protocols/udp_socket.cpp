@@ -150,6 +150,7 @@ std::error_code UdpSocket::receive_with(int flags, std::span<std::uint8_t> buffe
   datagram.size = static_cast<std::size_t>(received);
   datagram.truncated = (message.msg_flags & MSG_TRUNC) != 0;
   datagram.source = Ipv4Address{source.sin_addr.s_addr};
+  datagram.source_port = ntohs(source.sin_port);
   datagram.arrival_interface.reset();
   if (packet_info_) {
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {

@@ -31,6 +31,7 @@ struct ReceivedDatagram {
   std::size_t size = 0;          // bytes stored in the buffer
   bool truncated = false;        // the datagram was longer than the buffer
   Ipv4Address source;
+  std::uint16_t source_port = 0;
   std::optional<int> arrival_interface;  // set when packet info was asked for
   Ipv4Address destination;       // the header's destination, with packet info
 };

@@ -1,66 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <thread>
 
-#include "engine/lumivane_engine.h"
-#include "fake_host.h"
-#include "support/peer_fixtures.h"
-#include "support/udp_capture.h"
+#include "engine_fixture.h"
 
 namespace lumivane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeHost;
 using testing::peer_packet;
 using testing::send_to_loopback;
-using testing::UdpCapture;
 
-struct Wire {
-  UdpCapture polls;   // where ArtPoll goes
-  UdpCapture output;  // where the run's sender sends
-  std::vector<std::uint16_t> ports = testing::free_udp_ports(2);
-  std::uint16_t artnet_port = ports[0];
-  std::uint16_t sacn_port = ports[1];
-  std::vector<std::string> diagnostics;
-  std::mutex mutex;
-
-  EngineOptions options() {
-    EngineOptions options;
-    options.receivers.artnet.port = artnet_port;
-    options.receivers.artnet.poll_target = {*parse_ipv4("127.0.0.1"), polls.port()};
-    options.receivers.sacn.port = sacn_port;
-    options.output_port = output.port();
-    const DiagnosticSink sink = [this](const std::string& line) {
-      const std::lock_guard lock(mutex);
-      diagnostics.push_back(line);
-    };
-    options.receivers.artnet.diagnostics = sink;
-    options.receivers.sacn.diagnostics = sink;
-    options.diagnostics = sink;
-    return options;
-  }
-};
-
-class MonitorRun : public ::testing::Test {
- protected:
-  Wire wire_;
-  FakeHost host_;
-  LumivaneEngine engine_{host_, wire_.options()};
-
-  void start(const std::string& ip = "127.0.0.1", Protocol protocol = Protocol::ArtNet) {
-    ASSERT_TRUE(engine_.start_app(ip, protocol));
-    ASSERT_TRUE(host_.pump_until([&] { return engine_.is_running(); }));
-  }
-  // Sends until the engine has seen it: the receiver is built on the start worker.
-  void deliver_until(const std::vector<std::uint8_t>& datagram, std::uint16_t port, const std::function<bool()>& seen) {
-    for (int i = 0; i < 200 && !seen(); ++i) {
-      send_to_loopback(port, datagram);
-      host_.pump_until(seen, 10ms);
-    }
-    ASSERT_TRUE(seen()) << ::testing::PrintToString(wire_.diagnostics) << ::testing::PrintToString(host_.log_lines());
-  }
-};
+using MonitorRun = testing::EngineFixture;
 
 TEST_F(MonitorRun, StartRecordsArtNetTrafficPollsAndStops) {
   start();

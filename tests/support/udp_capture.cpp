@@ -19,12 +19,17 @@ std::optional<Captured> UdpCapture::next(std::chrono::milliseconds timeout) {
   ReceivedDatagram datagram;
   if (socket_.try_receive(buffer, datagram)) return std::nullopt;
   buffer.resize(datagram.size);
-  return Captured{std::move(buffer), {datagram.source, 0}};
+  return Captured{std::move(buffer), {datagram.source, datagram.source_port}};
 }
 
 std::vector<Captured> UdpCapture::drain(std::chrono::milliseconds quiet) {
   std::vector<Captured> all;
-  while (auto one = next(quiet)) all.push_back(std::move(*one));
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto one = next(quiet);
+    if (!one) break;
+    all.push_back(std::move(*one));
+  }
   return all;
 }
 

@@ -25,7 +25,8 @@ class UdpCapture {
   std::uint16_t port() const { return port_; }
   // The next datagram, or nothing when none arrives within `timeout`.
   std::optional<Captured> next(std::chrono::milliseconds timeout = 2000ms);
-  // Every datagram that arrives until `quiet` passes without one.
+  // Every datagram that arrives until `quiet` passes without one (or 5 s have passed, so
+  // that a sender that never pauses cannot hold a test forever).
   std::vector<Captured> drain(std::chrono::milliseconds quiet = 200ms);
 
  private:

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/diagnostics.h"
+#include "engine/engine_host.h"
+#include "monitor/monitor_state.h"
+#include "monitor/run_control.h"
+
+namespace lumivane {
+
+// The port field read as a whole number (surrounding blanks allowed), as typed: a number
+// that does not fit a port is accepted here and makes every send fail.
+std::optional<std::int64_t> read_port_text(std::string_view text);
+
+// Forwards every cached universe, in first-stored order, as one 514-byte link frame per
+// universe to the operator's target, a pass every 16 ms while `ticket`'s run lasts.
+// The cache is copied under the lock (frames are shared, not copied) and sent after it
+// is released, so receivers never wait for the sends; each pass still sends one
+// consistent state of the cache.
+void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state, const LinkTarget& target,
+                         const DiagnosticSink& diagnostics);
+
+}  // namespace lumivane

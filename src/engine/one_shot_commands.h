@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/dmx_types.h"
+#include "monitor/monitor_settings.h"
+#include "monitor/run_control.h"
+
+namespace lumivane {
+
+class BroadcastArtNetSender;
+
+// What a blackout or highlight thread needs: the run's sender when there was one at the
+// click, else the chosen address for a short-lived sender of its own.
+struct OneShotContext {
+  RunControl& run;
+  std::shared_ptr<BroadcastArtNetSender> run_sender;
+  std::string ip;
+  std::uint16_t output_port;
+  std::function<void(const std::string&)> log;
+};
+
+// Half a second of all-zero frames to one universe, about every 40 ms; then
+// "Blackout: Done.". Runs whether or not the monitor runs; ends early only when the
+// program closes, and then logs nothing.
+void _send_one_shot_zero(const OneShotContext& context, UniverseId universe);
+
+// Three seconds of one pixel's channels at full level on `universe`, every 100 ms, then
+// up to three zero frames 50 ms apart, all only while `ticket`'s run lasts.
+void _do_highlight(const OneShotContext& context, RunTicket ticket, UniverseId universe, int start_ch, int stride);
+
+}  // namespace lumivane

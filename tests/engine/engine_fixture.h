@@ -1,0 +1,73 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/lumivane_engine.h"
+#include "fake_host.h"
+#include "support/peer_fixtures.h"
+#include "support/udp_capture.h"
+
+namespace lumivane::testing {
+
+// Every port the engine uses, moved onto loopback listeners and free ports, and the
+// diagnostic lines it printed.
+struct Wire {
+  UdpCapture polls;   // where ArtPoll goes
+  UdpCapture output;  // where the run's sender and the one-shot senders send
+  UdpCapture link;    // the external link's target
+  std::vector<std::uint16_t> ports = free_udp_ports(2);
+  std::uint16_t artnet_port = ports[0];
+  std::uint16_t sacn_port = ports[1];
+  std::vector<std::string> diagnostics;
+  std::mutex mutex;
+
+  std::vector<std::string> lines() {
+    const std::lock_guard lock(mutex);
+    return diagnostics;
+  }
+
+  EngineOptions options() {
+    EngineOptions options;
+    options.receivers.artnet.port = artnet_port;
+    options.receivers.artnet.poll_target = {*parse_ipv4("127.0.0.1"), polls.port()};
+    options.receivers.sacn.port = sacn_port;
+    options.output_port = output.port();
+    const DiagnosticSink sink = [this](const std::string& line) {
+      const std::lock_guard lock(mutex);
+      diagnostics.push_back(line);
+    };
+    options.receivers.artnet.diagnostics = sink;
+    options.receivers.sacn.diagnostics = sink;
+    options.diagnostics = sink;
+    return options;
+  }
+};
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  Wire wire_;
+  FakeHost host_;
+  LumivaneEngine engine_{host_, wire_.options()};
+
+  EngineFixture() { host_.set_link_target({"127.0.0.1", std::to_string(wire_.link.port())}); }
+
+  void start(const std::string& ip = "127.0.0.1", Protocol protocol = Protocol::ArtNet) {
+    ASSERT_TRUE(engine_.start_app(ip, protocol));
+    ASSERT_TRUE(host_.pump_until([&] { return engine_.is_running(); }));
+  }
+  // Sends until the engine has seen it: the receiver is built on the start worker.
+  void deliver_until(const std::vector<std::uint8_t>& datagram, std::uint16_t port, const std::function<bool()>& seen) {
+    for (int i = 0; i < 200 && !seen(); ++i) {
+      send_to_loopback(port, datagram);
+      host_.pump_until(seen, 10ms);
+    }
+    ASSERT_TRUE(seen()) << ::testing::PrintToString(wire_.diagnostics) << ::testing::PrintToString(host_.log_lines());
+  }
+};
+
+}  // namespace lumivane::testing

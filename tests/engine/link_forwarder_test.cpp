@@ -1,0 +1,106 @@
+#include "engine/link_forwarder.h"
+
+#include <algorithm>
+
+#include "engine_fixture.h"
+#include "protocols/link_frame.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Captured;
+using testing::peer_packet;
+
+using LinkForwarder = testing::EngineFixture;
+
+std::vector<UniverseId> universes_of(const std::vector<Captured>& frames) {
+  std::vector<UniverseId> universes;
+  for (const auto& frame : frames) {
+    EXPECT_EQ(frame.bytes.size(), LINK_FRAME_SIZE);
+    universes.push_back(static_cast<UniverseId>(frame.bytes[0] << 8 | frame.bytes[1]));  // BE
+  }
+  return universes;
+}
+
+TEST(LinkPortText, IsReadAsAWholeNumber) {
+  EXPECT_EQ(read_port_text("9000"), 9000);
+  EXPECT_EQ(read_port_text(" 9000 "), 9000);
+  EXPECT_EQ(read_port_text("70000"), 70000) << "accepted; its sends fail";
+  EXPECT_EQ(read_port_text("90a0"), std::nullopt);
+  EXPECT_EQ(read_port_text(""), std::nullopt);
+  EXPECT_EQ(read_port_text("9000.5"), std::nullopt);
+}
+
+TEST_F(LinkForwarder, ForwardsWhatArrivesAsLinkFrames) {
+  start();
+  ASSERT_TRUE(host_.pump_until([&] { return !wire_.lines().empty(); }));
+  deliver_until(peer_packet("artdmx_len4_255_128_0"), wire_.artnet_port,
+                [&] { return engine_.state().cached_frame(3).has_value(); });
+  std::optional<Captured> frame;
+  while ((frame = wire_.link.next()) && frame->bytes[1] != 3) {
+  }
+  ASSERT_TRUE(frame.has_value());
+  std::vector<std::uint8_t> expected(LINK_FRAME_SIZE, 0);
+  expected[1] = 3;  // universe 3, BE
+  expected[2] = 255;
+  expected[3] = 128;
+  EXPECT_EQ(frame->bytes, expected);
+  EXPECT_TRUE(std::ranges::count(wire_.lines(),
+                                 "[System] External Link: Binary Mode Started -> 127.0.0.1:" +
+                                     std::to_string(wire_.link.port())) == 1);
+}
+
+TEST_F(LinkForwarder, ForwardsSacnData) {
+  start("127.0.0.1", Protocol::sACN);
+  deliver_until(peer_packet("e131_universe7_pvc5_10_20_30_40"), wire_.sacn_port,
+                [&] { return engine_.state().cached_frame(7).has_value(); });
+  std::optional<Captured> frame;
+  while ((frame = wire_.link.next()) && frame->bytes[1] != 7) {
+  }
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(std::vector<std::uint8_t>(frame->bytes.begin(), frame->bytes.begin() + 7),
+            (std::vector<std::uint8_t>{0, 7, 10, 20, 30, 40, 0}));
+}
+
+TEST_F(LinkForwarder, KeepsFirstStoredOrderWithOneForwarderAcrossQuickRestarts) {
+  engine_.state().store_frame(5, DmxFrame::zeros(1));
+  engine_.state().store_frame(3, DmxFrame::zeros(1));
+  engine_.state().store_frame(12, DmxFrame::zeros(1));
+  engine_.state().store_frame(5, DmxFrame::zeros(2));  // an update does not move it
+  start();
+  engine_.stop_app();
+  start();  // within a few milliseconds of the STOP
+  host_.pump_until([] { return false; }, 200ms);
+  engine_.stop_app();
+  const auto universes = universes_of(wire_.link.drain());
+  ASSERT_GE(universes.size(), 6u);
+  const std::vector<UniverseId> order = {5, 3, 12};
+  // Passes never interleave: a second forwarder would put a universe out of turn.
+  const auto first = std::ranges::find(universes, 5) - universes.begin();
+  for (std::size_t i = static_cast<std::size_t>(first); i < universes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(universes[i], order[(i - static_cast<std::size_t>(first)) % 3]);
+  }
+}
+
+TEST_F(LinkForwarder, NothingLeavesAfterStop) {
+  engine_.state().store_frame(1, DmxFrame::zeros(1));
+  start();
+  ASSERT_TRUE(wire_.link.next().has_value());
+  engine_.stop_app();
+  wire_.link.drain(50ms);  // at most the pass under way
+  EXPECT_FALSE(wire_.link.next(100ms).has_value());
+}
+
+TEST_F(LinkForwarder, PortTextWithALetterForwardsNothing) {
+  host_.set_link_target({"127.0.0.1", "90a0"});
+  engine_.state().store_frame(1, DmxFrame::zeros(1));
+  start();
+  EXPECT_FALSE(wire_.link.next(200ms).has_value());
+  for (const auto& line : wire_.lines()) EXPECT_EQ(line.find("External Link"), std::string::npos);
+  EXPECT_TRUE(engine_.is_running());
+}
+
+}  // namespace
+}  // namespace lumivane

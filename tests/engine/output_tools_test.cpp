@@ -1,0 +1,190 @@
+#include <algorithm>
+
+#include "engine_fixture.h"
+#include "protocols/artnet_codec.h"
+#include "protocols/broadcast_artnet_sender.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Captured;
+
+using OutputTools = testing::EngineFixture;
+
+struct SentDmx {
+  std::uint8_t sequence;
+  UniverseId universe;
+  std::vector<std::uint8_t> channels;
+  std::uint16_t source_port;
+  bool all_zero() const { return std::ranges::all_of(channels, [](std::uint8_t v) { return v == 0; }); }
+};
+
+std::vector<SentDmx> decode_all(const std::vector<Captured>& datagrams) {
+  std::vector<SentDmx> sent;
+  for (const auto& datagram : datagrams) {
+    EXPECT_EQ(datagram.bytes.size(), ARTDMX_SENT_SIZE);
+    const auto packet = decode_artnet(datagram.bytes);
+    const auto* dmx = std::get_if<ArtDmxView>(&packet);
+    if (dmx == nullptr) continue;
+    sent.push_back({datagram.bytes[ARTDMX_SEQUENCE_OFFSET], dmx->universe,
+                    std::vector<std::uint8_t>(dmx->channels.begin(), dmx->channels.end()), datagram.source.port});
+  }
+  return sent;
+}
+
+TEST_F(OutputTools, StopWithTheGeneratorOnSendsZeroFramesToEachUniverse) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> amount;
+    std::vector<UniverseId> zeroed;
+  };
+  const Case cases[] = {{"amount 3", 3, {5, 6, 7}}, {"amount emptied", std::nullopt, {5}}, {"amount 0", 0, {}}};
+  engine_.output_settings().set_palette_slot(0, Rgb{255, 255, 255});  // pattern frames are never all zero
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.settings().target_uni.store(5);
+    engine_.output_settings().ai_amount.store(c.amount);
+    engine_.output_settings().ai_mode.store(true);
+    start();
+    host_.pump_until([] { return false; }, 60ms);
+    engine_.stop_app();
+    const auto after_stop = decode_all(wire_.output.drain(100ms));
+    std::vector<UniverseId> zeroed;
+    for (const auto& sent : after_stop) {
+      if (sent.all_zero()) zeroed.push_back(sent.universe);
+    }
+    // The pattern frames of a pass already under way may precede them, never follow them.
+    ASSERT_GE(after_stop.size(), zeroed.size());
+    EXPECT_EQ(zeroed, c.zeroed);
+    if (!zeroed.empty()) {
+      EXPECT_TRUE(after_stop.back().all_zero());
+    }
+  }
+}
+
+TEST_F(OutputTools, GeneratorSendsAndCachesTheBandsToConsecutiveUniverses) {
+  engine_.settings().target_uni.store(15);  // Net 1, Sub-Net 0: 15, then Sub-Net 1's 0 and 1 as 16, 17
+  engine_.output_settings().ai_amount.store(3);
+  engine_.output_settings().set_palette_slot(2, Rgb{255, 0, 0});
+  engine_.toggle_ai();
+  EXPECT_EQ(host_.log_lines().back(), "RU Dovuro: STARTED");
+  start();
+  ASSERT_TRUE(host_.pump_until([&] { return engine_.state().cached_frame(17).has_value(); }));
+  std::vector<Captured> first_pass;
+  for (int i = 0; i < 3; ++i) first_pass.push_back(*wire_.output.next());
+  const auto sent = decode_all(first_pass);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].universe, 15);
+  EXPECT_EQ(sent[1].universe, 16);
+  EXPECT_EQ(sent[2].universe, 17);
+  EXPECT_EQ(sent[0].channels[0], 255);
+  EXPECT_EQ(sent[0].channels[1], 0);
+  EXPECT_EQ(sent[0].channels[510], 0);
+  const auto cached = *engine_.state().cached_frame(16);
+  EXPECT_EQ(cached[0], 255);
+  EXPECT_FALSE(engine_.state().last_seen(16).has_value()) << "its own frames are not traffic";
+
+  engine_.output_settings().ai_amount.store(4);
+  EXPECT_FALSE(engine_.toggle_ai());
+  EXPECT_EQ(host_.log_lines().back(), "RU Dovuro: STOPPING...");
+  // The switch-off's zero frames go out at once; no pattern frame follows them.
+  const auto after = decode_all(wire_.output.drain(150ms));
+  ASSERT_GE(after.size(), 4u);
+  std::vector<UniverseId> last_four;
+  for (auto it = after.end() - 4; it != after.end(); ++it) {
+    EXPECT_TRUE(it->all_zero());
+    last_four.push_back(it->universe);
+  }
+  EXPECT_EQ(last_four, (std::vector<UniverseId>{15, 16, 17, 18}));
+}
+
+TEST_F(OutputTools, QuickOffOnLeavesExactlyOneGenerator) {
+  engine_.toggle_ai();
+  start();
+  const auto steady = [&] { return engine_.background_threads() == 2; };  // the link and one generator
+  ASSERT_TRUE(host_.pump_until(steady));
+  engine_.toggle_ai();
+  engine_.toggle_ai();
+  engine_.stop_app();
+  start();  // STOP and START during the generator's pause
+  engine_.toggle_ai();
+  engine_.toggle_ai();
+  ASSERT_TRUE(host_.pump_until(steady));
+  host_.pump_until([] { return false; }, 100ms);
+  EXPECT_TRUE(steady());
+}
+
+TEST_F(OutputTools, SwitchingOffWhileStoppedSendsNothing) {
+  engine_.toggle_ai();
+  engine_.toggle_ai();
+  EXPECT_FALSE(wire_.output.next(100ms).has_value());
+  EXPECT_EQ(host_.log_lines(), (std::vector<std::string>{"RU Dovuro: STARTED", "RU Dovuro: STOPPING..."}));
+}
+
+TEST_F(OutputTools, BlackoutWhileStoppedUsesAShortLivedSender) {
+  engine_.settings().monitor_net.store(3);
+  engine_.settings().monitor_sub.store(2);
+  engine_.do_uni_blackout(15, "127.0.0.1");
+  ASSERT_TRUE(host_.pump_until([&] { return host_.count_lines("Blackout: Done.") == 1; }));
+  EXPECT_EQ(host_.log_lines().front(), "Blackout: Sending ALL 0 to Universe 559 (0.5s)...");
+  const auto sent = decode_all(wire_.output.drain(50ms));
+  ASSERT_GE(sent.size(), 10u);
+  EXPECT_LE(sent.size(), 13u);
+  EXPECT_EQ(sent.front().sequence, 0) << "a sender of its own counts from 0";
+  for (const auto& frame : sent) {
+    EXPECT_EQ(frame.universe, 559);
+    EXPECT_TRUE(frame.all_zero());
+  }
+  EXPECT_EQ(engine_.settings().target_uni.load(), 0) << "the selection stays";
+}
+
+TEST_F(OutputTools, BlackoutWhileRunningUsesTheRunsSender) {
+  start();
+  engine_.do_uni_blackout(5, "127.0.0.1");
+  ASSERT_TRUE(host_.pump_until([&] { return host_.count_lines("Blackout: Done.") == 1; }));
+  engine_.do_uni_blackout(5, "127.0.0.1");
+  ASSERT_TRUE(host_.pump_until([&] { return host_.count_lines("Blackout: Done.") == 2; }));
+  const auto sent = decode_all(wire_.output.drain(50ms));
+  ASSERT_GE(sent.size(), 2u);
+  for (std::size_t i = 1; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i].source_port, sent[0].source_port) << "one sender for the run";
+    EXPECT_EQ(sent[i].sequence, static_cast<std::uint8_t>(sent[i - 1].sequence + 1)) << "its counter runs on";
+  }
+}
+
+TEST_F(OutputTools, HighlightFlashesOnePixelAndStopEndsIt) {
+  struct Case {
+    int start_ch;
+    std::vector<std::size_t> lit;  // 0-based channel indices at 255
+  };
+  const Case cases[] = {{509, {508, 509, 510, 511}},  // RGBW pixel 127: channels 509-512
+                        {513, {}}};                   // RGBW pixel 128: nothing within 512
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start_ch);
+    start();
+    engine_.highlight(c.start_ch, 4, "127.0.0.1");
+    EXPECT_EQ(host_.log_lines().back(), "Highlight: Flashing Ch " + std::to_string(c.start_ch) + " (3s)");
+    ASSERT_TRUE(wire_.output.next().has_value());
+    host_.pump_until([] { return false; }, 250ms);
+    engine_.stop_app();
+    const auto sent = decode_all(wire_.output.drain(150ms));
+    ASSERT_FALSE(sent.empty());
+    for (const auto& frame : sent) {
+      for (std::size_t ch = 0; ch < DMX_CHANNELS; ++ch) {
+        const bool lit = std::ranges::find(c.lit, ch) != c.lit.end();
+        ASSERT_EQ(frame.channels[ch], lit ? 255 : 0) << "channel index " << ch << ": no closing zero frames after STOP";
+      }
+    }
+    EXPECT_FALSE(wire_.output.next(150ms).has_value());
+  }
+}
+
+TEST_F(OutputTools, HighlightWhileStoppedOnlyLogs) {
+  engine_.highlight(1, 3, "127.0.0.1");
+  EXPECT_EQ(host_.log_lines(), std::vector<std::string>{"Highlight: Flashing Ch 1 (3s)"});
+  EXPECT_FALSE(wire_.output.next(200ms).has_value());
+}
+
+}  // namespace
+}  // namespace lumivane
