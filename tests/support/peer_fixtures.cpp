@@ -22,7 +22,7 @@ std::vector<std::uint8_t> from_hex(const std::string& hex) {
 
 std::vector<std::uint8_t> peer_packet(const std::string& name) {
   const char* folder = std::getenv("LUMIVANE_FIXTURES");
-  const std::string path = std::string(folder ? folder : "../shared/fixtures") + "/peer-packets.txt";
+  const std::string path = std::string(folder ? folder : "tests/fixtures") + "/peer-packets.txt";
   std::ifstream file(path);
   std::string line;
   while (std::getline(file, line)) {
