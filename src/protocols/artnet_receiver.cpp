@@ -1,23 +1,11 @@
 #include "protocols/artnet_receiver.h"
 
+#include "protocols/listening_socket.h"
 #include "protocols/net_interfaces.h"
 
 namespace lumivane {
 
 namespace {
-
-Ipv4Address parse_or_throw(const std::string& text) {
-  if (auto address = parse_ipv4(text)) return *address;
-  throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-}
-
-UdpSocket listening_socket(Ipv4Endpoint local, int receive_buffer_bytes) {
-  UdpSocket socket;
-  socket.enable_address_reuse();
-  socket.request_receive_buffer(receive_buffer_bytes);
-  socket.bind(local);
-  return socket;
-}
 
 constexpr Ipv4Address ANY_ADDRESS{0};
 constexpr Ipv4Address LIMITED_BROADCAST{0xFFFFFFFFu};
@@ -32,9 +20,9 @@ ArtNetReceiver::~ArtNetReceiver() { stop(); }
 bool ArtNetReceiver::start() {
   if (running()) return true;
   try {
-    const Ipv4Address local = parse_or_throw(ip_bind_);
+    const Ipv4Address local = parse_bind_address(ip_bind_);
     std::vector<ListenSocket> sockets;
-    sockets.push_back({listening_socket({local, options_.port}, options_.receive_buffer_bytes), std::nullopt});
+    sockets.push_back({open_listening_socket({local, options_.port}, options_.receive_buffer_bytes), std::nullopt});
     const auto port = sockets.front().socket.local_endpoint().port;
     add_broadcast_listeners(local, sockets);
 
@@ -67,12 +55,12 @@ void ArtNetReceiver::add_broadcast_listeners(Ipv4Address local, std::vector<List
   // Best effort: unicast already works, and another program holding the port without
   // address reuse must not stop the monitor from starting.
   try {
-    sockets.push_back({listening_socket({*interface->broadcast, options_.port}, options_.receive_buffer_bytes),
+    sockets.push_back({open_listening_socket({*interface->broadcast, options_.port}, options_.receive_buffer_bytes),
                        std::nullopt});
   } catch (const std::system_error&) {
   }
   try {
-    UdpSocket limited = listening_socket({LIMITED_BROADCAST, options_.port}, options_.receive_buffer_bytes);
+    UdpSocket limited = open_listening_socket({LIMITED_BROADCAST, options_.port}, options_.receive_buffer_bytes);
     limited.enable_packet_info();
     sockets.push_back({std::move(limited), interface->index});
   } catch (const std::system_error&) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/diagnostics.h"
+#include "protocols/listening_socket.h"
 #include "protocols/packet_callback.h"
 #include "protocols/receiver_thread.h"
 #include "protocols/udp_socket.h"
@@ -17,9 +18,7 @@ namespace lumivane {
 struct ReceiverOptions {
   std::uint16_t port = ARTNET_PORT;
   Ipv4Endpoint poll_target{Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT};  // 255.255.255.255
-  // Enough for about a second of a very busy show network: at 100 000 datagrams a second
-  // the kernel counts roughly 2.3 KiB per queued 530-byte datagram.
-  int receive_buffer_bytes = 8 * 1024 * 1024;
+  int receive_buffer_bytes = DEFAULT_RECEIVE_BUFFER_BYTES;
   DiagnosticSink diagnostics = print_diagnostic;
 };
 

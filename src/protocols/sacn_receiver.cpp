@@ -1,5 +1,7 @@
 #include "protocols/sacn_receiver.h"
 
+#include "protocols/listening_socket.h"
+
 namespace lumivane {
 
 sACNReceiver::sACNReceiver(std::string ip_bind, PacketCallback callback, SacnReceiverOptions options)
@@ -11,11 +13,8 @@ std::optional<bool> sACNReceiver::start() {
   const std::lock_guard lock(mutex_);
   if (receive_thread_.running()) return std::nullopt;
   try {
-    const auto local = parse_ipv4(ip_bind_);
-    if (!local) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-    UdpSocket socket;
-    socket.enable_address_reuse();
-    socket.bind({*local, options_.port});
+    UdpSocket socket = open_listening_socket({parse_bind_address(ip_bind_), options_.port},
+                                             options_.receive_buffer_bytes);
     const std::uint16_t port = socket.local_endpoint().port;
     std::vector<ListenSocket> sockets;
     sockets.push_back({std::move(socket), std::nullopt});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/diagnostics.h"
+#include "protocols/listening_socket.h"
 #include "protocols/packet_callback.h"
 #include "protocols/receiver_thread.h"
 #include "protocols/sacn_codec.h"
@@ -16,6 +17,7 @@ namespace lumivane {
 // What the sACN receiver binds and where it reports; tests move the port and catch the lines.
 struct SacnReceiverOptions {
   std::uint16_t port = SACN_PORT;
+  int receive_buffer_bytes = DEFAULT_RECEIVE_BUFFER_BYTES;
   DiagnosticSink diagnostics = print_diagnostic;
 };
 

@@ -122,13 +122,16 @@ TEST(ArtNetDecode, PeerDatagrams) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_artnet(peer_packet("artpoll_talktome02"))));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_artnet(peer_packet("arttodrequest"))));
 
-  const auto short_dmx = decode_artnet(peer_packet("artdmx_len4_255_128_0"));
+  // Decoded views point into the datagram, so the datagrams are kept.
+  const Bytes short_bytes = peer_packet("artdmx_len4_255_128_0");
+  const auto short_dmx = decode_artnet(short_bytes);
   const auto* dmx = std::get_if<ArtDmxView>(&short_dmx);
   ASSERT_NE(dmx, nullptr);
   EXPECT_EQ(dmx->universe, 3);
   EXPECT_EQ(Bytes(dmx->channels.begin(), dmx->channels.end()), (Bytes{255, 128, 0, 0}));
 
-  const auto ramp = decode_artnet(peer_packet("artdmx_530_ramp"));
+  const Bytes ramp_bytes = peer_packet("artdmx_530_ramp");
+  const auto ramp = decode_artnet(ramp_bytes);
   const auto* full = std::get_if<ArtDmxView>(&ramp);
   ASSERT_NE(full, nullptr);
   EXPECT_EQ(full->universe, 3);
