@@ -1,0 +1,94 @@
+#include "monitor/monitor_state.h"
+
+#include <gtest/gtest.h>
+
+namespace lumivane {
+namespace {
+
+// A clock the test sets by hand.
+struct ManualClock {
+  double now = 1000.0;
+  SecondsClock clock() {
+    return [this] { return now; };
+  }
+};
+
+class MonitorStateTest : public ::testing::Test {
+ protected:
+  ManualClock time_;
+  MonitorState state_{time_.clock()};
+
+  void dmx(UniverseId universe, std::vector<std::uint8_t> values = {1}, const std::string& source = "2.0.0.9") {
+    state_.record_packet(PacketTag::ArtNet, universe, DmxFrame(values), source);
+  }
+};
+
+TEST_F(MonitorStateTest, ActivityWindowIsStrictlyUnderTwoSeconds) {
+  struct Case {
+    double age;
+    bool active;
+  };
+  for (const Case c : {Case{1.9, true}, Case{2.0, false}, Case{0.0, true}}) {
+    SCOPED_TRACE(c.age);
+    MonitorState state(time_.clock());
+    time_.now = 1000.0;
+    state.record_packet(PacketTag::ArtNet, 17, DmxFrame::zeros(3), "2.0.0.9");  // Net 1, Sub-Net 1, Universe 1
+    time_.now = 1000.0 + c.age;
+    const auto snapshot = state.snapshot(0, 1, 17);
+    EXPECT_EQ(snapshot.active_subnets.test(1), c.active);
+    EXPECT_EQ(snapshot.active_universes.test(1), c.active);
+  }
+}
+
+TEST_F(MonitorStateTest, SubNetActivitySpansTheSelectedNetOnly) {
+  dmx(17);   // Net 1, Sub-Net 1
+  dmx(300);  // Net 2, Sub-Net 2, Universe 12
+  const auto net2_sub0 = state_.snapshot(1, 0, 256);
+  EXPECT_EQ(net2_sub0.active_subnets, std::bitset<16>(1u << 2)) << "universe 17 lights nothing on Net 2";
+  EXPECT_TRUE(net2_sub0.active_universes.none());
+  const auto net2_sub2 = state_.snapshot(1, 2, 300);
+  EXPECT_TRUE(net2_sub2.active_universes.test(12));
+  EXPECT_EQ(net2_sub2.frame, DmxFrame(std::vector<std::uint8_t>{1}));
+}
+
+TEST_F(MonitorStateTest, UncachedOrUncomputableSelectionShowsZeros) {
+  EXPECT_EQ(state_.snapshot(0, 0, 5).frame, DmxFrame::zeros(512));
+  EXPECT_EQ(state_.snapshot(0, 0, std::nullopt).frame, DmxFrame::zeros(512));
+  EXPECT_EQ(state_.snapshot(1000, 0, 256000).frame, DmxFrame::zeros(512)) << "beyond 16 bits";
+}
+
+TEST_F(MonitorStateTest, CacheKeepsFirstStoredOrderAndLaterFramesWin) {
+  dmx(5, {1}, "2.0.0.1");
+  dmx(3);
+  state_.store_frame(12, DmxFrame::zeros(2));
+  dmx(5, {9}, "2.0.0.2");  // a second source on the same universe: the later frame wins
+  const auto cache = state_.cache_snapshot();
+  ASSERT_EQ(cache.size(), 3u);
+  EXPECT_EQ(cache[0].universe, 5);
+  EXPECT_EQ(cache[1].universe, 3);
+  EXPECT_EQ(cache[2].universe, 12);
+  EXPECT_EQ(cache[0].frame, DmxFrame(std::vector<std::uint8_t>{9}));
+  EXPECT_FALSE(state_.last_seen(12).has_value()) << "the program's own frames are not traffic";
+  const auto devices = state_.devices();
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[1].ip, "2.0.0.9");
+  EXPECT_EQ(devices[2].info, (DeviceInfo{"Unknown Controller", "???", true}));
+}
+
+TEST_F(MonitorStateTest, DeviceRecordsFollowRepliesAndData) {
+  const PollReplyInfo reply{"short", "Console", "0x00A5"};
+  EXPECT_TRUE(state_.record_packet(PacketTag::PollReply, 0, reply, "2.0.0.5")) << "new: announce it";
+  EXPECT_TRUE(state_.take_dev_update_request());
+  EXPECT_FALSE(state_.take_dev_update_request()) << "taking clears the request";
+  EXPECT_FALSE(state_.record_packet(PacketTag::PollReply, 0, PollReplyInfo{"", "", "0x0001"}, "2.0.0.5"));
+  EXPECT_TRUE(state_.take_dev_update_request()) << "a known address's reply asks for a redraw too";
+  EXPECT_EQ(state_.devices()[0].info, (DeviceInfo{"", "0x0001", false})) << "an empty long name gives an empty name";
+  dmx(1, {1}, "2.0.0.5");
+  EXPECT_FALSE(state_.take_dev_update_request());
+  EXPECT_TRUE(state_.devices()[0].info.is_sender);
+  EXPECT_FALSE(state_.record_packet(PacketTag::PollReply, 0, DmxFrame::zeros(1), "2.0.0.6")) << "mismatched data";
+  EXPECT_EQ(state_.devices().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumivane
