@@ -1,0 +1,245 @@
+// Intake throughput on loopback: how many ArtDmx and E1.31 datagrams a second the monitor
+// takes in, next to the physical limit of this machine (a bare receive loop), measured in
+// one run. Prints receive-thread CPU per datagram, datagrams per second, the ratios to
+// the bare loop, and datagrams lost (sent but never recorded).
+//
+//   intake_bench [datagrams per case]
+#include <poll.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/link_forwarder.h"
+#include "engine/lumivane_engine.h"
+#include "protocols/artnet_codec.h"
+#include "protocols/listening_socket.h"
+#include "protocols/net_interfaces.h"
+#include "protocols/sacn_codec.h"
+#include "protocols/udp_socket.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A host that swallows everything: the benchmark has no window.
+class SilentHost final : public EngineHost {
+ public:
+  void post(std::function<void()>) override {}
+  void post_after(std::chrono::milliseconds, std::function<void()>) override {}
+  void log(const std::string&) override {}
+  void show_running(bool) override {}
+  void start_refresh_cycle() override {}
+  LinkTarget link_target() override { return {"127.0.0.1", "9"}; }
+};
+
+std::vector<std::vector<std::uint8_t>> artdmx_datagrams(int universes) {
+  std::vector<std::vector<std::uint8_t>> datagrams;
+  std::vector<std::uint8_t> channels(512, 0x40);
+  for (int u = 0; u < universes; ++u) {
+    const auto datagram = encode_artdmx(0, static_cast<UniverseId>(u), channels);
+    datagrams.emplace_back(datagram.begin(), datagram.end());
+  }
+  return datagrams;
+}
+
+std::vector<std::vector<std::uint8_t>> e131_datagrams(int universes) {
+  std::vector<std::vector<std::uint8_t>> datagrams;
+  for (int u = 0; u < universes; ++u) {
+    std::vector<std::uint8_t> d(638, 0);
+    const std::uint8_t identifier[] = {0x41, 0x53, 0x43, 0x2D, 0x45, 0x31, 0x2E, 0x31, 0x37, 0, 0, 0};
+    d[1] = 0x10;                                       // preamble size
+    std::copy(std::begin(identifier), std::end(identifier), d.begin() + 4);
+    d[16] = 0x72; d[17] = 0x6E;                        // root flags and length (638 - 16)
+    d[21] = 0x04;                                      // root vector: data
+    d[38] = 0x72; d[39] = 0x58;                        // framing flags and length
+    d[43] = 0x02;                                      // framing vector: DMP
+    d[108] = 100;                                      // priority
+    d[113] = static_cast<std::uint8_t>(u >> 8);        // universe, BE
+    d[114] = static_cast<std::uint8_t>(u & 0xFF);
+    d[115] = 0x72; d[116] = 0x0B;                      // DMP flags and length
+    d[117] = 0x02; d[118] = 0xA1; d[122] = 0x01;       // vector, types, increment
+    d[123] = 0x02; d[124] = 0x01;                      // 513 property values
+    datagrams.push_back(std::move(d));
+  }
+  return datagrams;
+}
+
+// Sends `count` datagrams round-robin over the set, as fast as one thread can, or paced.
+void send_all(std::uint16_t port, const std::vector<std::vector<std::uint8_t>>& set, int count, double rate) {
+  UdpSocket socket;
+  const Ipv4Endpoint target{*parse_ipv4("127.0.0.1"), port};
+  const auto start = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    if (rate > 0) {
+      const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i / rate));
+      while (Clock::now() < due) {
+      }
+    }
+    while (socket.send_to(set[static_cast<std::size_t>(i) % set.size()], target) ==
+           std::errc::no_buffer_space) {
+    }
+  }
+}
+
+struct Result {
+  long received = 0;
+  double seconds = 0;      // first to last datagram
+  double cpu_seconds = 0;  // receive thread CPU over the same span
+};
+
+// (a) The limit: a loop that only reads and counts.
+Result bare_drain(const std::vector<std::vector<std::uint8_t>>& set, int count) {
+  UdpSocket socket = open_listening_socket({*parse_ipv4("127.0.0.1"), 0}, DEFAULT_RECEIVE_BUFFER_BYTES);
+  const auto port = socket.local_endpoint().port;
+  Result result;
+  std::thread receiver([&] {
+    std::vector<std::uint8_t> buffer(2048);
+    ReceivedDatagram datagram;
+    pollfd wait{socket.native_handle(), POLLIN, 0};
+    Clock::time_point first, last;
+    double cpu_first = 0, cpu_last = 0;
+    while (::poll(&wait, 1, 300) > 0) {
+      while (!socket.try_receive(buffer, datagram)) {
+        if (result.received++ == 0) {
+          first = Clock::now();
+          cpu_first = thread_cpu_seconds();
+        }
+      }
+      last = Clock::now();
+      cpu_last = thread_cpu_seconds();
+    }
+    result.seconds = std::chrono::duration<double>(last - first).count();
+    result.cpu_seconds = cpu_last - cpu_first;
+  });
+  send_all(port, set, count, 0);
+  receiver.join();
+  return result;
+}
+
+// (b) and (c): the real receiver into the real monitor state, optionally with a refresh
+// snapshot every 20 ms and the link forwarding every 16 ms beside it.
+Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count, double rate,
+                      bool with_display_and_link) {
+  SilentHost host;
+  EngineOptions options;
+  options.diagnostics = [](const std::string&) {};
+  options.receivers.artnet.diagnostics = options.diagnostics;
+  options.receivers.sacn.diagnostics = options.diagnostics;
+  auto engine = std::make_unique<LumivaneEngine>(host, options);
+
+  std::atomic<long> received{0};
+  Clock::time_point first, last;
+  double cpu_first = 0, cpu_last = 0;
+  const PacketCallback callback = [&](PacketTag tag, UniverseId universe, const PacketData& data,
+                                      const std::string& source) {
+    engine->on_packet_received(tag, universe, data, source);
+    if (received.fetch_add(1, std::memory_order_relaxed) == 0) {
+      first = Clock::now();
+      cpu_first = thread_cpu_seconds();
+    }
+    last = Clock::now();
+    cpu_last = thread_cpu_seconds();
+  };
+  std::optional<std::uint16_t> port;
+  std::unique_ptr<ArtNetReceiver> artnet;
+  std::unique_ptr<sACNReceiver> sacn;
+  ReceiverOptions artnet_options;
+  artnet_options.port = 0;
+  artnet_options.diagnostics = options.diagnostics;
+  SacnReceiverOptions sacn_options;
+  sacn_options.port = 0;
+  sacn_options.diagnostics = options.diagnostics;
+  if (protocol == Protocol::ArtNet) {
+    artnet = std::make_unique<ArtNetReceiver>("127.0.0.1", callback, artnet_options);
+    artnet->start();
+    port = artnet->listening_port();
+  } else {
+    sacn = std::make_unique<sACNReceiver>("127.0.0.1", callback, sacn_options);
+    sacn->start();
+    port = sacn->listening_port();
+  }
+
+  std::atomic<bool> done{false};
+  RunControl link_run;
+  std::vector<std::thread> load;
+  if (with_display_and_link) {
+    load.emplace_back([&] {  // the display's snapshot
+      while (!done) {
+        engine->state().snapshot(0, 0, 0);
+        std::this_thread::sleep_for(20ms);
+      }
+    });
+    load.emplace_back([&] {  // the real link, to a port nobody reads
+      _binary_sender_loop(link_run, link_run.begin_run(), engine->state(), {"127.0.0.1", "9"},
+                          [](const std::string&) {});
+    });
+  }
+  send_all(*port, set, count, rate);
+  long seen = -1;
+  while (seen != received.load()) {  // until the queue has drained
+    seen = received.load();
+    std::this_thread::sleep_for(300ms);
+  }
+  done = true;
+  link_run.end_run();
+  for (auto& thread : load) thread.join();
+  Result result;
+  result.received = received.load();
+  result.seconds = std::chrono::duration<double>(last - first).count();
+  result.cpu_seconds = cpu_last - cpu_first;
+  return result;
+}
+
+void report(const char* name, const Result& r, int sent, const Result* limit) {
+  const double pps = r.received / r.seconds;
+  const double cpu_us = r.cpu_seconds / r.received * 1e6;
+  std::printf("%-44s %9.0f /s  %5.2f us CPU/datagram  lost %6d", name, pps, cpu_us,
+              sent - static_cast<int>(r.received));
+  if (limit) {
+    const double limit_cpu = limit->cpu_seconds / limit->received;
+    std::printf("  CPU ratio limit/this %.2f", limit_cpu / (r.cpu_seconds / r.received));
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+}  // namespace lumivane
+
+int main(int argc, char** argv) {
+  using namespace lumivane;
+  if (!network_is_isolated()) {
+    std::fprintf(stderr, "run inside a private network namespace (bench/run does)\n");
+    return 1;
+  }
+  const int count = argc > 1 ? std::atoi(argv[1]) : 300000;
+  for (const int universes : {16, 512}) {
+    std::printf("-- ArtDmx 530 bytes, %d universes, %d datagrams\n", universes, count);
+    const auto set = artdmx_datagrams(universes);
+    const Result limit = bare_drain(set, count);
+    report("(a) bare receive loop", limit, count, nullptr);
+    report("(b) receiver + monitor state", monitor_intake(Protocol::ArtNet, set, count, 0, false), count, &limit);
+    report("(c) (b) + display snapshot and link", monitor_intake(Protocol::ArtNet, set, count, 0, true), count,
+           &limit);
+    report("(b) paced at 100 000/s", monitor_intake(Protocol::ArtNet, set, count, 100000, false), count, &limit);
+  }
+  std::printf("-- E1.31 638 bytes, 512 universes, %d datagrams\n", count);
+  const auto e131 = e131_datagrams(512);
+  const Result limit = bare_drain(e131, count);
+  report("(a) bare receive loop", limit, count, nullptr);
+  report("(b) receiver + monitor state", monitor_intake(Protocol::sACN, e131, count, 0, false), count, &limit);
+  return 0;
+}
