@@ -12,6 +12,7 @@ LUMIVANE_PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-noto-cjk fonts-noto-color-emoji fontconfig
   xvfb xdotool x11-utils imagemagick
   iproute2 util-linux
+  desktop-file-utils appstream strace
 )
 
 lumivane_install_packages() {

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setApplicationName("Lumivane");
+  QGuiApplication::setDesktopFileName("works.vellora.Lumivane");  // ties the window to its menu entry
 
   auto* window = new lumivane::LumivaneApp;
   window->setAttribute(Qt::WA_DeleteOnClose);

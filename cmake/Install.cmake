@@ -1,0 +1,73 @@
+# What `cmake --install` and `cpack -G DEB` put on a technician's machine: the program and
+# its pictures, a menu entry, the icon in the hicolor theme and an AppStream description.
+# Only the window is installable: without Qt there is nothing to install.
+if(NOT TARGET lumivane)
+  return()
+endif()
+include(GNUInstallDirs)
+
+# One name ties the menu entry, the icon and the AppStream component together.
+set(LUMIVANE_APP_ID works.vellora.Lumivane)
+set(LUMIVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(LUMIVANE_PACKAGE_CONTACT "Vellora Works <lumivane@vellora.works>" CACHE STRING
+    "Maintainer line of the Debian package")
+
+# The program finds its pictures at <bin>/../share/lumivane/assets (core/resource_path),
+# so these two keep their literal names whatever the GNU directory variables say.
+install(TARGETS lumivane RUNTIME DESTINATION bin)
+if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/assets)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION share/lumivane/assets
+          FILES_MATCHING PATTERN "*.png" PATTERN "*.ico")
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The theme icons are cut from assets/icon.ico at build time, so the ICO stays the one
+# picture to draw and the PNGs can never drift from it.
+if(EXISTS ${PROJECT_SOURCE_DIR}/assets/icon.ico)
+  add_executable(hicolor_icons ${PROJECT_SOURCE_DIR}/packaging/hicolor_icons.cpp)
+  target_link_libraries(hicolor_icons PRIVATE Qt6::Gui)
+  lumivane_strict(hicolor_icons)
+
+  set(icon_root ${PROJECT_BINARY_DIR}/packaging/hicolor)
+  set(icon_files)
+  foreach(size IN LISTS LUMIVANE_ICON_SIZES)
+    set(icon_file ${icon_root}/${size}x${size}/apps/${LUMIVANE_APP_ID}.png)
+    list(APPEND icon_files ${icon_file})
+    install(FILES ${icon_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_command(OUTPUT ${icon_files}
+    COMMAND hicolor_icons ${PROJECT_SOURCE_DIR}/assets/icon.ico ${icon_root} ${LUMIVANE_APP_ID} ${LUMIVANE_ICON_SIZES}
+    DEPENDS hicolor_icons ${PROJECT_SOURCE_DIR}/assets/icon.ico
+    COMMENT "Cutting the hicolor theme icons from assets/icon.ico")
+  add_custom_target(lumivane_theme_icons ALL DEPENDS ${icon_files})
+endif()
+
+# The Debian package: `cpack -G DEB` in the build folder (needs dpkg-shlibdeps from dpkg-dev).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lumivane)
+set(CPACK_PACKAGE_VENDOR "Vellora Works")
+set(CPACK_PACKAGE_CONTACT "${LUMIVANE_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monitor and test tool for DMX512 over Art-Net and sACN")
+# Lines of the long description stay under 80 characters, as Debian policy asks.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Lumivane shows which Art-Net and sACN universes carry traffic, the first 170"
+  "pixels of a universe as colour squares, ten channels as scrolling scopes and"
+  "the devices on the network. It also sends Art-Net test patterns, blackouts"
+  "and pixel highlights, and forwards every universe to a 3D visualiser over UDP."
+  "It needs no configuration.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LUMIVANE_LINK_URL}")
+# The libraries (Qt 6, the C++ runtime) are read off the binary; the fonts the window and
+# the game name cannot be, so they are listed.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-noto-color-emoji, fonts-noto-cjk")
+include(CPack)
