@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <string_view>
+#include <unordered_map>
+
+#include "blinkstorm/game_assets.h"
+#include "blinkstorm/game_model.h"
+#include "blinkstorm/random_source.h"
+
+namespace lumivane::blinkstorm {
+
+QColor to_qcolor(std::string_view colour);
+
+// A brush that paints only some pixels, aligned to the canvas origin: 50 paints every
+// other pixel in a checkerboard, 75 three of every four; the layers below show through.
+QBrush dot_brush(const QColor& colour, int percent);
+
+// Paints the game canvas from the model, every layer afresh in its order. The fonts and
+// the dot brushes are made once.
+class GamePainter {
+ public:
+  GamePainter();
+
+  // The scene of one tick (background to end screens) onto a cleared layer. Takes the
+  // beam's look from `random` and drops a message whose time is over.
+  void paint_scene(QPainter& painter, GameModel& model, const GameImages& images, RandomSource& random,
+                   double now) const;
+  // The pick-up texts, kept above the scene until their timers remove them.
+  void paint_pickup_texts(QPainter& painter, const GameModel& model) const;
+
+  // Where the ending's logo and its link text sit, for painting and for the pointer alike.
+  QRect logo_rect(const GameImages& images) const;
+  QRect contact_rect() const;
+
+ private:
+  void paint_background(QPainter& painter, const GameModel& model, const GameImages& images) const;
+  void paint_beam(QPainter& painter, const GameModel& model, RandomSource& random) const;
+  void paint_objects(QPainter& painter, const GameModel& model, const GameImages& images) const;
+  void paint_boss(QPainter& painter, const Boss& boss, const GameImages& images) const;
+  void paint_texts(QPainter& painter, GameModel& model, double now) const;
+  void paint_end_screens(QPainter& painter, const GameModel& model, const GameImages& images) const;
+  // Centred on the point; each line of a text of several lines is centred on its own.
+  void text(QPainter& painter, double x, double y, const QString& text, const QFont& font,
+            const QColor& colour) const;
+
+  static constexpr std::size_t TEXT_CACHE_LIMIT = 64;
+
+  QFont font_symbol_;
+  QFont font_message_;
+  QFont font_overheat_;
+  QFont font_game_over_;
+  QFont font_score_;
+  QFont font_english_;
+  QFont font_japanese_;
+  QFont font_contact_;
+  QFont font_pickup_;
+  QBrush blue_dots_;
+  QBrush black_dots_;
+  QRect contact_rect_;
+  mutable std::unordered_map<QString, QImage> text_cache_;
+};
+
+}  // namespace lumivane::blinkstorm
