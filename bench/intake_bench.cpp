@@ -23,6 +23,17 @@
 #include "protocols/sacn_codec.h"
 #include "protocols/udp_socket.h"
 
+// Every allocation of the process is counted, to show what one datagram costs the heap.
+std::atomic<long> allocations{0};
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
 namespace lumivane {
 namespace {
 
@@ -96,6 +107,7 @@ void send_all(std::uint16_t port, const std::vector<std::vector<std::uint8_t>>& 
 }
 
 struct Result {
+  long allocations = 0;    // heap allocations while the datagrams were taken in
   long received = 0;
   double seconds = 0;      // first to last datagram
   double cpu_seconds = 0;  // receive thread CPU over the same span
@@ -184,16 +196,19 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
       }
     });
     load.emplace_back([&] {  // the real link, to a port nobody reads
+      std::mutex pass_lock;
       _binary_sender_loop(link_run, link_run.begin_run(), engine->state(), {"127.0.0.1", "9"},
-                          [](const std::string&) {});
+                          [](const std::string&) {}, pass_lock);
     });
   }
+  const long allocations_before = allocations.load();
   send_all(*port, set, count, rate);
   long seen = -1;
   while (seen != received.load()) {  // until the queue has drained
     seen = received.load();
     std::this_thread::sleep_for(300ms);
   }
+  const long allocations_after = allocations.load();
   done = true;
   link_run.end_run();
   for (auto& thread : load) thread.join();
@@ -201,6 +216,7 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   result.received = received.load();
   result.seconds = std::chrono::duration<double>(last - first).count();
   result.cpu_seconds = cpu_last - cpu_first;
+  result.allocations = allocations_after - allocations_before;
   return result;
 }
 
@@ -209,6 +225,7 @@ void report(const char* name, const Result& r, int sent, const Result* limit) {
   const double cpu_us = r.cpu_seconds / r.received * 1e6;
   std::printf("%-44s %9.0f /s  %5.2f us CPU/datagram  lost %6d", name, pps, cpu_us,
               sent - static_cast<int>(r.received));
+  if (r.allocations) std::printf("  %.2f allocations/datagram", static_cast<double>(r.allocations) / r.received);
   if (limit) {
     const double limit_cpu = limit->cpu_seconds / limit->received;
     std::printf("  CPU ratio limit/this %.2f", limit_cpu / (r.cpu_seconds / r.received));

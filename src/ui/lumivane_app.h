@@ -35,6 +35,8 @@ class LumivaneApp : public QWidget, private EngineHost {
   void on_close();
   void open_hidden_game();
   void show_my_ip(const std::optional<std::vector<std::string>>& lookup);
+  // The selected "My IP:" entry up to its first blank; the blackout and highlight take it.
+  std::string chosen_address() const;
 
   LumivaneEngine& engine() { return *engine_; }
   QPushButton* btn_start = nullptr;
@@ -66,7 +68,6 @@ class LumivaneApp : public QWidget, private EngineHost {
   QWidget* create_control_bar();
   void setup_scroll_area(QVBoxLayout* parent);
   void paint_run_buttons(bool running);
-  std::string chosen_address() const;
 
   SystemLog* system_log_ = nullptr;
   MonitorPanels* panels_ = nullptr;

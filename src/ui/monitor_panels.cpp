@@ -1,13 +1,26 @@
 #include "ui/monitor_panels.h"
 
+#include <QComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "display/pixel_colours.h"
+#include "ui/display_refresh.h"
 #include "ui/lumivane_app.h"
+#include "ui/panels/device_section.h"
+#include "ui/panels/generator_panel.h"
+#include "ui/panels/grid_canvas.h"
+#include "ui/panels/link_section.h"
+#include "ui/panels/pixel_canvas.h"
+#include "ui/panels/pixel_section.h"
+#include "ui/panels/section_frame.h"
+#include "ui/panels/spin_field.h"
+#include "ui/panels/traffic_section.h"
+#include "ui/panels/wave_section.h"
 #include "ui/system_log.h"
 #include "ui/theme.h"
 
@@ -16,71 +29,134 @@ namespace lumivane {
 MonitorPanels::MonitorPanels(LumivaneApp& app, SystemLog& system_log)
     : QObject(&app), app_(app), system_log_(system_log) {}
 
-QWidget* MonitorPanels::titled_section(QWidget* parent, QVBoxLayout* layout, const QString& title,
-                                       const QString& title_color, int title_points, bool bold_title) {
-  auto* section = new QGroupBox(title, parent);
-  const QFont font = ui_font(Face::Arial, title_points, bold_title);
-  section->setStyleSheet(QString("QGroupBox { background: %1; border: 1px solid #555; margin-top: %4px; "
-                                 "font-family: \"%5\"; font-size: %6pt; font-weight: %7; }"
-                                 "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: %2; "
-                                 "background: %3; padding: 0 2px; }")
-                             .arg(BG_PANEL, title_color, BG_MAIN)
-                             .arg(title_points + 6)
-                             .arg(font.families().join("\", \""))
-                             .arg(title_points)
-                             .arg(bold_title ? "bold" : "normal"));
-  layout->addWidget(section);
-  return section;
-}
-
 void MonitorPanels::create_scrollable_content(QWidget* parent) {
+  LumivaneEngine& engine = app_.engine();
   auto* content = new QVBoxLayout(parent);
   content->setContentsMargins(12, 5, 12, 5);
   content->setSpacing(0);
+  const auto add = [content](QWidget* section, int above, int below, int stretch = 0) {
+    content->addSpacing(above);
+    content->addWidget(section, stretch);
+    content->addSpacing(below);
+  };
 
-  auto* log_section = titled_section(parent, content, "5. System Log", "#aaa", 8, false);
-  auto* log_layout = new QVBoxLayout(log_section);
+  generator = new GeneratorPanel(engine, parent);
+  add(generator, 5, 5);
+  traffic = new TrafficSection(engine.settings(), parent);
+  add(traffic, 0, 8);
+  pixels = new PixelSection(engine.settings(), parent);
+  add(pixels, 0, 8, 1);
+  waves = new WaveSection(engine.settings(), parent);
+  add(waves, 0, 8);
+  devices = new DeviceSection([this] { app_.send_poll(); }, parent);
+  add(devices, 0, 8);
+
+  auto* log_section = titled_section("5. System Log", quiet_section_look(), parent);
+  QWidget* log_body = section_body(*log_section, 0);
+  auto* log_layout = new QVBoxLayout(log_body);
   log_layout->setContentsMargins(5, 5, 5, 5);
-  system_log_.log_area()->setParent(log_section);
+  system_log_.log_area()->setParent(log_body);
   log_layout->addWidget(system_log_.log_area());
-  content->addSpacing(10);
+  add(log_section, 0, 10);
 
-  auto* link_section = titled_section(parent, content, "6. External Link (Binary via UDP)", "#aaa", 8, false);
-  auto* row = new QHBoxLayout(link_section);
-  row->setContentsMargins(5, 5, 5, 5);
-  const auto caption = [&](const QString& text) {
-    auto* label = new QLabel(text, link_section);
-    label->setStyleSheet("color: #ccc; background: transparent;");
-    row->addWidget(label);
-    return label;
-  };
-  const auto entry = [&](const QString& text, int chars) {
-    auto* field = new QLineEdit(text, link_section);
-    field->setAlignment(Qt::AlignCenter);
-    field->setStyleSheet("QLineEdit { background: #555; color: #fff; border: none; }"
-                         "QLineEdit:disabled { background: #444; color: #999; }");
-    field->setFixedWidth(char_width(*field, chars) + 8);
-    row->addWidget(field);
-    row->addSpacing(5);
-    return field;
-  };
-  caption("Target IP:");
-  entry_json_ip = entry("127.0.0.1", 12);
-  caption("Port:");
-  entry_json_port = entry("9000", 6);
-  auto* note = caption("(Sends Binary Data for Blender V2.00)");
-  note->setFont(ui_font(Face::Arial, 8));
-  note->setStyleSheet("color: #666; background: transparent;");
-  row->addStretch(1);
-  content->addSpacing(10);
-  content->addStretch(1);
+  link = new LinkSection(parent);
+  add(link, 0, 10);
+  entry_json_ip = link->entry_json_ip;
+  entry_json_port = link->entry_json_port;
+
+  traffic->cv_sub->on_click = [this](int idx) { on_sub_click(idx); };
+  traffic->cv_uni->on_click = [this](int idx) { on_uni_click(idx); };
+  traffic->cv_uni->on_right_click = [this](int idx, QPoint screen) { on_uni_right_click(screen, idx); };
+  pixels->cv_pix->on_hover = [this](Point canvas, QPoint screen) { on_pix_hover(canvas, screen); };
+  pixels->cv_pix->on_leave = [this] { on_pix_leave(); };
+  pixels->cv_pix->on_click = [this](Point canvas) { on_pix_click(canvas); };
+
+  uni_menu = new QMenu(parent);
+  uni_menu->setTearOffEnabled(false);
+  uni_menu->addAction("ALL 000 (0.5s)", this, [this] { do_uni_blackout(); });
+
+  refresh = new DisplayRefresh(
+      engine, {traffic->cv_sub, traffic->cv_uni, pixels->cv_pix, pixels->combo_color, waves, devices}, this);
 }
 
-void MonitorPanels::start_refresh_cycle() {}
+void MonitorPanels::start_refresh_cycle() { refresh->start_refresh_cycle(); }
 
-void MonitorPanels::show_running(bool running) {
-  entry_json_ip->setEnabled(!running);
-  entry_json_port->setEnabled(!running);
+void MonitorPanels::show_running(bool running) { link->show_running(running); }
+
+void MonitorPanels::on_sub_click(int idx) {
+  app_.engine().settings().monitor_sub.store(idx);
+  // Outlines move only with a refresh; with the Net box unreadable none is asked for.
+  if (update_target_label()) trigger_manual_update();
+}
+
+void MonitorPanels::on_uni_click(int idx) {
+  app_.engine().settings().target_uni.store(idx);
+  if (update_target_label()) trigger_manual_update();
+}
+
+bool MonitorPanels::update_target_label() {
+  const MonitorSettings& settings = app_.engine().settings();
+  const auto net = settings.monitor_net.load();
+  if (!net) return false;
+  QString text;
+  if (settings.protocol_mode.load() == Protocol::ArtNet) {
+    // The Net as typed, not reduced by one: the operator's own numbering.
+    text = QString("Target: Art-Net [Net:%1 Sub:%2 Uni:%3]")
+               .arg(*net)
+               .arg(settings.monitor_sub.load())
+               .arg(settings.target_uni.load());
+  } else {
+    text = QString("Target: sACN [Universe %1]").arg(*settings.get_target_universe_id());
+  }
+  pixels->lbl_target->setText(text);
+  return true;
+}
+
+void MonitorPanels::trigger_manual_update() { refresh->trigger_manual_update(); }
+
+int MonitorPanels::pixel_stride() const {
+  const auto order = parse_colour_order(pixels->combo_color->currentText().toStdString());
+  return channel_stride(order.value_or(ColourOrder::RGB));
+}
+
+void MonitorPanels::on_pix_hover(Point canvas, QPoint screen) {
+  QLabel* tooltip = app_.tooltip;
+  const auto pixel = pixel_at(canvas);
+  if (!pixel) {
+    tooltip->hide();
+    return;
+  }
+  tooltip->setText(QString::fromStdString(pixel_hover_text(*pixel, pixel_stride())));
+  tooltip->adjustSize();
+  const QPoint in_window = app_.mapFromGlobal(screen);
+  const Point place = tooltip_position({in_window.x(), in_window.y()}, {app_.width(), app_.height()});
+  tooltip->move(place.x, place.y);
+  tooltip->show();
+  tooltip->raise();
+}
+
+void MonitorPanels::on_pix_leave() { app_.tooltip->hide(); }
+
+void MonitorPanels::on_pix_click(Point canvas) {
+  const auto pixel = pixel_at(canvas);
+  if (!pixel) return;
+  const int stride = pixel_stride();
+  const int first = pixel_channels(*pixel, stride).first;
+  if (app_.engine().settings().highlight_mode.load()) {
+    app_.engine().highlight(first, stride, app_.chosen_address());
+    return;
+  }
+  waves->spin_start->set_value(first);  // shows it even beyond the arrows' 503
+}
+
+void MonitorPanels::on_uni_right_click(QPoint screen, int idx) {
+  clicked_uni_idx = idx;
+  // A pop-up that does not block: the menu closes and releases the pointer by itself.
+  uni_menu->popup(screen);
+}
+
+void MonitorPanels::do_uni_blackout() {
+  app_.engine().do_uni_blackout(clicked_uni_idx, app_.chosen_address());
 }
 
 }  // namespace lumivane

@@ -1,35 +1,70 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+
+#include "display/grid_geometry.h"
 
 class QLineEdit;
-class QVBoxLayout;
+class QMenu;
 class QWidget;
 
 namespace lumivane {
 
+class DeviceSection;
+class DisplayRefresh;
+class GeneratorPanel;
+class LinkSection;
 class LumivaneApp;
+class PixelSection;
 class SystemLog;
+class TrafficSection;
+class WaveSection;
 
-// The content of the scroll area: the generator panel and the numbered sections, with
-// the display refresh that keeps them live while the monitor runs.
+// The content of the scroll area: the generator panel and the six numbered sections,
+// the pointer handling on the grids and the pixel squares, and the display refresh that
+// keeps them live while the monitor runs.
 class MonitorPanels : public QObject {
  public:
   MonitorPanels(LumivaneApp& app, SystemLog& system_log);
 
-  // Builds every section into the scroll area's inner frame.
+  // Builds every section into the scroll area's inner frame, once.
   void create_scrollable_content(QWidget* parent);
   // The run's first refresh; each periodic refresh arms the next.
   void start_refresh_cycle();
   // Link fields are editable only between runs.
   void show_running(bool running);
 
+  void on_sub_click(int idx);
+  void on_uni_click(int idx);
+  // Rewrites the target label from the settings; false, leaving the text as it was,
+  // while the Net box cannot be read.
+  bool update_target_label();
+  void trigger_manual_update();
+
+  void on_pix_hover(Point canvas, QPoint screen);
+  void on_pix_leave();
+  void on_pix_click(Point canvas);
+
+  // Right click on Universe square idx: remembers it and offers the blackout there.
+  void on_uni_right_click(QPoint screen, int idx);
+  void do_uni_blackout();
+
+  GeneratorPanel* generator = nullptr;
+  TrafficSection* traffic = nullptr;
+  PixelSection* pixels = nullptr;
+  WaveSection* waves = nullptr;
+  DeviceSection* devices = nullptr;
+  LinkSection* link = nullptr;
+  DisplayRefresh* refresh = nullptr;
+
+  QMenu* uni_menu = nullptr;
+  int clicked_uni_idx = 0;
   QLineEdit* entry_json_ip = nullptr;
   QLineEdit* entry_json_port = nullptr;
 
  private:
-  QWidget* titled_section(QWidget* parent, QVBoxLayout* layout, const QString& title, const QString& title_color,
-                          int title_points, bool bold_title);
+  int pixel_stride() const;
 
   LumivaneApp& app_;
   SystemLog& system_log_;

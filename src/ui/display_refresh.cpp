@@ -1,0 +1,128 @@
+#include "ui/display_refresh.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <algorithm>
+
+#include "display/pixel_colours.h"
+#include "engine/lumivane_engine.h"
+#include "ui/panels/device_section.h"
+#include "ui/panels/grid_canvas.h"
+#include "ui/panels/pixel_canvas.h"
+#include "ui/panels/wave_canvas.h"
+#include "ui/panels/wave_section.h"
+#include "ui/theme.h"
+
+namespace lumivane {
+
+namespace {
+
+const QString GRID_OUTLINE = "#555";
+constexpr int SELECTED_OUTLINE_WIDTH = 3;
+
+SquareLook square_look(bool active, bool selected) {
+  return {active ? COLOR_ACTIVE : COLOR_INACTIVE, selected ? COLOR_SELECTED : GRID_OUTLINE,
+          selected ? SELECTED_OUTLINE_WIDTH : 1};
+}
+
+}  // namespace
+
+DisplayRefresh::DisplayRefresh(LumivaneEngine& engine, RefreshViews views, QObject* parent)
+    : QObject(parent), engine_(engine), views_(views) {
+  periodic_timer_.setSingleShot(true);
+  periodic_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&periodic_timer_, &QTimer::timeout, this, [this] {
+    // A timer armed in an earlier run has nothing more to do, even if a new run is up.
+    if (engine_.run_control().is_current(ticket_)) update_ui_frame();
+  });
+}
+
+void DisplayRefresh::start_refresh_cycle() {
+  periodic_timer_.stop();
+  ticket_ = engine_.run_control().latest();
+  update_ui_frame();
+}
+
+void DisplayRefresh::update_ui_frame() {
+  if (!draw()) return;  // stopped: the cycle ends here
+  ++counts_.periodic;
+  // The delay is chosen anew each time, so switching High Speed acts from the next refresh.
+  const bool high_speed = engine_.settings().high_speed_mode.load();
+  periodic_timer_.start(high_speed ? HIGH_SPEED_DELAY : NORMAL_DELAY);
+}
+
+void DisplayRefresh::trigger_manual_update() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (draw()) ++counts_.manual;
+      },
+      Qt::QueuedConnection);
+}
+
+void DisplayRefresh::check_and_update_dev_list() {
+  MonitorState& state = engine_.state();
+  const double now = state.now();
+  // The request is taken only when a redraw may happen, so that one arriving too soon
+  // stays pending for the first refresh after the spacing has passed.
+  if (now - last_dev_update_time_ <= TABLE_REDRAW_SPACING) return;
+  if (!state.take_dev_update_request()) return;
+  last_dev_update_time_ = now;
+  try {
+    views_.devices->_refresh_tree(state.devices());
+  } catch (...) {
+    // The table keeps whatever rows were written.
+  }
+}
+
+bool DisplayRefresh::draw() {
+  if (!engine_.is_running()) return false;
+  check_and_update_dev_list();
+
+  const MonitorSettings& settings = engine_.settings();
+  const auto net = settings.monitor_net.load();
+  if (!net) return true;  // Net being retyped: nothing to select, try again next time
+  const std::int64_t net_index = std::max<std::int64_t>(0, *net - 1);
+  try {
+    const ActivitySnapshot snapshot =
+        engine_.state().snapshot(net_index, settings.monitor_sub.load(), settings.get_target_universe_id());
+    draw_squares(snapshot);
+    draw_pixels(snapshot.frame);
+    draw_waves(snapshot.frame);
+  } catch (...) {
+    // A failed drawing ends this refresh only; the cycle goes on.
+  }
+  return true;
+}
+
+void DisplayRefresh::draw_squares(const ActivitySnapshot& snapshot) {
+  const MonitorSettings& settings = engine_.settings();
+  const int sub = settings.monitor_sub.load();
+  const int uni = settings.target_uni.load();
+  for (int i = 0; i < GRID_SQUARES; ++i) {
+    const auto bit = static_cast<std::size_t>(i);
+    views_.cv_sub->set_square(i, square_look(snapshot.active_subnets.test(bit), i == sub));
+    views_.cv_uni->set_square(i, square_look(snapshot.active_universes.test(bit), i == uni));
+  }
+}
+
+void DisplayRefresh::draw_pixels(const DmxFrame& frame) {
+  const ColourOrder order =
+      parse_colour_order(views_.combo_color->currentText().toStdString()).value_or(ColourOrder::RGB);
+  views_.cv_pix->set_pixels(pixel_colours(frame.values(), order));
+}
+
+void DisplayRefresh::draw_waves(const DmxFrame& frame) {
+  const auto updates = wave_history_.append(frame.values(), engine_.settings().pulse_start_ch.load());
+  for (std::size_t i = 0; i < WAVE_STRIPS; ++i) {
+    const WaveStripUpdate& update = updates[i];
+    const QString label = QString::number(update.channel);
+    QLabel* wave_label = views_.waves->wave_labels[i];
+    if (wave_label->text() != label) wave_label->setText(label);
+    WaveCanvas* canvas = views_.waves->wave_canvases[i];
+    if (update.update_line) canvas->set_line(wave_history_.samples(i));
+    canvas->set_value_text(QString::number(update.sample));
+  }
+}
+
+}  // namespace lumivane

@@ -1,0 +1,168 @@
+#include "ui/panels/generator_panel.h"
+
+#include <QColorDialog>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "engine/lumivane_engine.h"
+#include "ui/panels/section_frame.h"
+#include "ui/panels/spin_field.h"
+#include "ui/panels/value_slider.h"
+#include "ui/theme.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr int CAPTION_CHARS = 6;
+
+QLabel* row_caption(const QString& text, QWidget* parent) {
+  auto* label = caption(text, "#ccc", ui_font(Face::Arial, 9), parent);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setFixedWidth(char_width(*label, CAPTION_CHARS));
+  return label;
+}
+
+QPushButton* flat_button(const QString& text, const QFont& font, int chars, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setFont(font);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFixedWidth(char_width(*button, chars) + 12);
+  return button;
+}
+
+}  // namespace
+
+std::optional<Rgb> ask_colour(QWidget* parent) {
+  const QColor chosen = QColorDialog::getColor(QColor(), parent, "Select Color");
+  if (!chosen.isValid()) return std::nullopt;
+  return Rgb{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+             static_cast<std::uint8_t>(chosen.blue())};
+}
+
+QString swatch_text(const Rgb& colour) {
+  return QString("#%1%2%3")
+      .arg(colour.r, 2, 16, QLatin1Char('0'))
+      .arg(colour.g, 2, 16, QLatin1Char('0'))
+      .arg(colour.b, 2, 16, QLatin1Char('0'));
+}
+
+Swatch::Swatch(QWidget* parent) : QLabel(parent) {
+  // Four characters of Arial 9: the default face here is wider than the one the panel was
+  // laid out for, and ten swatches of it would push the panel past the window's width.
+  setFont(ui_font(Face::Arial, 9));
+  setCursor(Qt::PointingHandCursor);
+  setFixedSize(char_width(*this, 4) + 4, fontMetrics().height() + 4);
+  set_background(GeneratorPanel::EMPTY_SWATCH);
+}
+
+void Swatch::set_background(const QString& color) {
+  background_ = color;
+  setStyleSheet(QString("QLabel { background: %1; border: 2px ridge #555; }").arg(color));
+}
+
+void Swatch::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && on_left_click) on_left_click();
+  if (event->button() == Qt::RightButton && on_right_click) on_right_click();
+}
+
+GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroupBox(parent), engine_(engine) {
+  OutputSettings& settings = engine_.output_settings();
+  style_section(*this, "RU Dovuro (Sender / Broadcast)", {BG_MAIN, COLOR_AI_ON, 12, true});
+  QWidget* body = section_body(*this, 5);
+  auto* rows = new QVBoxLayout(body);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+
+  const auto slider_row = [&](const QString& text, int minimum, int maximum, std::atomic<double>& setting) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(0);
+    row->addWidget(row_caption(text, body), 0, Qt::AlignBottom);
+    auto* slider = new ValueSlider(minimum, maximum, static_cast<int>(setting.load()), body);
+    slider->on_change = [&setting](int value) { setting.store(value); };
+    row->addSpacing(5);
+    row->addWidget(slider, 1);
+    row->addSpacing(5);
+    rows->addLayout(row);
+    return slider;
+  };
+  slider_speed = slider_row("Speed:", 0, 30, settings.ai_speed);
+  slider_width = slider_row("Width:", 1, 50, settings.ai_width);
+
+  auto* palette_row = new QHBoxLayout;
+  palette_row->setContentsMargins(0, 5, 0, 5);
+  palette_row->setSpacing(0);
+  palette_row->addWidget(row_caption("Palette:", body));
+  for (std::size_t i = 0; i < palette_labels.size(); ++i) {
+    auto* swatch = new Swatch(body);
+    const int idx = static_cast<int>(i);
+    swatch->on_left_click = [this, idx] { pick_color(idx); };
+    swatch->on_right_click = [this, idx] { clear_color(idx); };
+    palette_row->addSpacing(2);
+    palette_row->addWidget(swatch);
+    palette_row->addSpacing(2);
+    palette_labels[i] = swatch;
+  }
+  palette_row->addSpacing(5);
+  palette_row->addWidget(caption("(L:Set/R:Clr)", "#666", ui_font(Face::Arial, 7), body));
+  palette_row->addSpacing(5);
+  palette_row->addStretch(1);
+  rows->addLayout(palette_row);
+
+  auto* control_row = new QHBoxLayout;
+  control_row->setContentsMargins(0, 5, 0, 0);
+  control_row->setSpacing(0);
+  btn_fade = flat_button("Fade: OFF", ui_font(Face::Arial, 10), 10, body);
+  connect(btn_fade, &QPushButton::clicked, this, [this] { toggle_fade(); });
+  control_row->addSpacing(55);
+  control_row->addWidget(btn_fade);
+  control_row->addSpacing(5 + 2);
+  control_row->addWidget(caption("Amount:", "#ccc", ui_font(Face::Arial, 9), body));
+  control_row->addSpacing(2 + 5);
+  spin_amt = new SpinField(1, 16, settings.ai_amount, 3, body->font(), body);
+  control_row->addWidget(spin_amt);
+  control_row->addSpacing(5);
+  control_row->addStretch(1);
+  btn_ai = flat_button("START", ui_font(Face::Arial, 10, true), 12, body);
+  connect(btn_ai, &QPushButton::clicked, this, [this] { toggle_ai(); });
+  control_row->addWidget(btn_ai);
+  control_row->addSpacing(5);
+  rows->addLayout(control_row);
+
+  paint_fade(settings.ai_fade.load());
+  paint_ai(settings.ai_mode.load());
+}
+
+void GeneratorPanel::pick_color(int idx) {
+  const auto colour = choose_colour_(this);
+  if (!colour) return;  // cancelled: slot and swatch stay as they were
+  engine_.output_settings().set_palette_slot(static_cast<std::size_t>(idx), *colour);
+  palette_labels.at(static_cast<std::size_t>(idx))->set_background(swatch_text(*colour));
+}
+
+void GeneratorPanel::clear_color(int idx) {
+  engine_.output_settings().set_palette_slot(static_cast<std::size_t>(idx), std::nullopt);
+  palette_labels.at(static_cast<std::size_t>(idx))->set_background(EMPTY_SWATCH);
+}
+
+void GeneratorPanel::toggle_fade() { paint_fade(engine_.toggle_fade()); }
+
+void GeneratorPanel::toggle_ai() { paint_ai(engine_.toggle_ai()); }
+
+void GeneratorPanel::paint_fade(bool on) {
+  btn_fade->setText(on ? "Fade: ON" : "Fade: OFF");
+  btn_fade->setStyleSheet(
+      flat_button_style(on ? COLOR_AI_ON : "#444", on ? "black" : "#aaa", btn_fade->font()));
+}
+
+void GeneratorPanel::paint_ai(bool on) {
+  btn_ai->setText(on ? "ACTIVE \u258D\u258D" : "START");
+  btn_ai->setStyleSheet(flat_button_style(on ? COLOR_AI_ON : "#444", on ? "#000" : "#aaa", btn_ai->font()));
+}
+
+}  // namespace lumivane

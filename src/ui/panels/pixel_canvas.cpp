@@ -1,0 +1,69 @@
+#include "ui/panels/pixel_canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/panels/grid_canvas.h"
+#include "ui/theme.h"
+
+namespace lumivane {
+
+namespace {
+
+QPoint canvas_point(const QMouseEvent& event) { return event.position().toPoint(); }
+
+}  // namespace
+
+PixelCanvas::PixelCanvas(QWidget* parent) : QWidget(parent) {
+  // 220 px high as built; it takes spare height when the window is taller than the panels.
+  setMinimumSize(pixel_square(PIXEL_COLUMNS - 1).right() + PIXEL_MARGIN, HEIGHT);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setFocusPolicy(Qt::NoFocus);
+  setMouseTracking(true);
+  setAutoFillBackground(true);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, QColor(BG_CANVAS));
+  setPalette(background);
+}
+
+QSize PixelCanvas::sizeHint() const { return minimumSize(); }
+
+void PixelCanvas::set_pixels(const PixelColours& colours) {
+  for (int i = 0; i < PIXEL_COUNT; ++i) {
+    PixelColour& current = rects_[static_cast<std::size_t>(i)];
+    const PixelColour& next = colours[static_cast<std::size_t>(i)];
+    if (current == next) continue;
+    current = next;
+    update(painted_area(pixel_square(i), 1));
+  }
+}
+
+void PixelCanvas::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setPen(QColor(OUTLINE));
+  for (int i = 0; i < PIXEL_COUNT; ++i) {
+    const Rect square = pixel_square(i);
+    if (!event->rect().intersects(painted_area(square, 1))) continue;
+    const PixelColour& colour = rects_[static_cast<std::size_t>(i)];
+    // A missing pixel ("#000") and a black one ("#000000") look the same.
+    painter.setBrush(QColor(colour.r, colour.g, colour.b));
+    painter.drawRect(QRect(square.x, square.y, square.width, square.height));
+  }
+}
+
+void PixelCanvas::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = canvas_point(*event);
+  if (on_hover) on_hover({at.x(), at.y()}, event->globalPosition().toPoint());
+}
+
+void PixelCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = canvas_point(*event);
+  if (on_click) on_click({at.x(), at.y()});
+}
+
+void PixelCanvas::leaveEvent(QEvent*) {
+  if (on_leave) on_leave();
+}
+
+}  // namespace lumivane

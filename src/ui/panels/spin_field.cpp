@@ -1,0 +1,63 @@
+#include "ui/panels/spin_field.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace lumivane {
+
+namespace {
+
+// Room for the arrow buttons and the field's frame, beside the characters.
+constexpr int ARROWS_WIDTH = 22;
+
+}  // namespace
+
+SpinField::SpinField(int minimum, int maximum, AtomicReading& setting, int chars, const QFont& font,
+                     QWidget* parent)
+    : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum), setting_(setting) {
+  setFont(font);
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+  setKeyboardTracking(true);
+  setAccelerated(false);
+  setFocusPolicy(Qt::ClickFocus);  // no box takes the keyboard before the operator clicks it
+  setStyleSheet(
+      "QAbstractSpinBox { background: #555; color: #fff; border: none; padding: 1px 2px; "
+      "selection-background-color: #777; }"
+      "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { background: #444; width: 14px; "
+      "border: none; }"
+      "QAbstractSpinBox::up-arrow { width: 0; height: 0; border-left: 4px solid #444; "
+      "border-right: 4px solid #444; border-bottom: 4px solid #ddd; }"
+      "QAbstractSpinBox::down-arrow { width: 0; height: 0; border-left: 4px solid #444; "
+      "border-right: 4px solid #444; border-top: 4px solid #ddd; }");
+  setFixedWidth(QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars + ARROWS_WIDTH);
+  const auto shown = setting_.load();
+  lineEdit()->setText(shown ? QString::number(*shown) : QString());
+  connect(lineEdit(), &QLineEdit::textChanged, this,
+          [this](const QString& text) { setting_.store(read_spin_text(text.toStdString())); });
+}
+
+void SpinField::set_value(std::int64_t value) {
+  lineEdit()->setText(QString::number(value));
+  setting_.store(value);  // also when the text was already this number
+}
+
+void SpinField::stepBy(int steps) {
+  // The arrows always land inside the range: from an unreadable text they start at the
+  // low end, from a typed number beyond the range they come back to its nearest end.
+  const auto current = setting_.load();
+  const std::int64_t stepped = current ? *current + steps : minimum_;
+  set_value(std::clamp<std::int64_t>(stepped, minimum_, maximum_));
+  selectAll();
+}
+
+QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+
+QValidator::State SpinField::validate(QString&, int&) const {
+  return QValidator::Acceptable;  // whatever is typed stands; readers decide what it means
+}
+
+void SpinField::fixup(QString&) const {}
+
+}  // namespace lumivane

@@ -1,0 +1,61 @@
+#include "ui/panels/wave_section.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "monitor/monitor_settings.h"
+#include "ui/panels/section_frame.h"
+#include "ui/panels/spin_field.h"
+#include "ui/panels/wave_canvas.h"
+#include "ui/theme.h"
+
+namespace lumivane {
+
+WaveSection::WaveSection(MonitorSettings& settings, QWidget* parent) : QGroupBox(parent) {
+  style_section(*this, "3. Dimmer Pulse (10 Channels Stacked)", numbered_section_look());
+  QWidget* body = section_body(*this, 5);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* head = new QHBoxLayout;
+  head->setContentsMargins(0, 0, 0, 5);
+  head->setSpacing(0);
+  head->addWidget(caption("Start Channel:", "#ccc", ui_font(Face::Arial, 9), body));
+  head->addSpacing(5);
+  spin_start = new SpinField(1, 503, settings.pulse_start_ch, 5, body->font(), body);
+  head->addWidget(spin_start);
+  head->addSpacing(5);
+  head->addWidget(caption("(Click Pixel above to set)", "#888", ui_font(Face::Arial, 8), body));
+  head->addStretch(1);
+  check_high_speed =
+      check_button("\u26A1 High Speed (50fps)", "#ffdd00", ui_font(Face::Arial, 8, true), body);
+  check_high_speed->setChecked(settings.high_speed_mode.load());
+  connect(check_high_speed, &QCheckBox::toggled, this,
+          [&settings](bool on) { settings.high_speed_mode.store(on); });
+  head->addWidget(check_high_speed);
+  head->addSpacing(5);
+  column->addLayout(head);
+
+  const QFont label_font = ui_font(Face::Arial, 9, true);
+  for (std::size_t i = 0; i < WAVE_STRIPS; ++i) {
+    auto* strip = new QHBoxLayout;
+    strip->setContentsMargins(0, 1, 0, 1);
+    strip->setSpacing(0);
+    auto* label = new QLabel(QString::number(i + 1), body);
+    label->setFont(label_font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet("QLabel { background: #222; color: #aaa; }");
+    label->setFixedSize(char_width(*label, 4) + 4, WAVE_HEIGHT);
+    strip->addWidget(label);
+    auto* canvas = new WaveCanvas(body);
+    strip->addWidget(canvas, 1);
+    column->addLayout(strip);
+    wave_labels[i] = label;
+    wave_canvases[i] = canvas;
+  }
+}
+
+}  // namespace lumivane
