@@ -35,25 +35,24 @@ constexpr QPoint CONTACT_CENTRE{400, 720};
 const QString CONTACT_TEXT = QStringLiteral("Click to Contact");
 
 // Tk-style shapes: (x1, y1)-(x2, y2) corners, a 1 px outline unless none is asked for.
-void rectangle(QPainter& p, double x1, double y1, double x2, double y2, const QColor& fill,
-               const QColor* outline = &BLACK, int outline_width = 1) {
+void set_shape_look(QPainter& p, const QColor& fill, const QColor* outline, int outline_width) {
   p.setBrush(fill);
   if (outline) {
     p.setPen(QPen(*outline, outline_width));
   } else {
     p.setPen(Qt::NoPen);
   }
+}
+
+void rectangle(QPainter& p, double x1, double y1, double x2, double y2, const QColor& fill,
+               const QColor* outline = &BLACK, int outline_width = 1) {
+  set_shape_look(p, fill, outline, outline_width);
   p.drawRect(QRectF(x1, y1, x2 - x1, y2 - y1));
 }
 
 void oval(QPainter& p, double x1, double y1, double x2, double y2, const QColor& fill,
           const QColor* outline = &BLACK, int outline_width = 1) {
-  p.setBrush(fill);
-  if (outline) {
-    p.setPen(QPen(*outline, outline_width));
-  } else {
-    p.setPen(Qt::NoPen);
-  }
+  set_shape_look(p, fill, outline, outline_width);
   p.drawEllipse(QRectF(x1, y1, x2 - x1, y2 - y1));
 }
 

@@ -44,9 +44,7 @@ QString device_state_text(const DeviceInfo& info) {
 DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) : QGroupBox(parent) {
   style_section(*this, "4. Device List", numbered_section_look());
   QWidget* body = section_body(*this, 5);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = section_column(body);
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 5);

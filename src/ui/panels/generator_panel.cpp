@@ -74,9 +74,7 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   OutputSettings& settings = engine_.output_settings();
   style_section(*this, "RU Dovuro (Sender / Broadcast)", {BG_MAIN, COLOR_AI_ON, 12, true});
   QWidget* body = section_body(*this, 5);
-  auto* rows = new QVBoxLayout(body);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
+  auto* rows = section_column(body);
 
   const auto slider_row = [&](const QString& text, int minimum, int maximum, std::atomic<double>& setting) {
     auto* row = new QHBoxLayout;

@@ -16,9 +16,7 @@ namespace lumivane {
 PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupBox(parent) {
   style_section(*this, "2. Pixel Grid (First 170 Pixels)", numbered_section_look());
   QWidget* body = section_body(*this, 5);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = section_column(body);
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 5);

@@ -75,4 +75,11 @@ QCheckBox* check_button(const QString& text, const QString& color, const QFont& 
   return check;
 }
 
+QVBoxLayout* section_column(QWidget* body) {
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  return column;
+}
+
 }  // namespace lumivane

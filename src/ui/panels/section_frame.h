@@ -6,6 +6,7 @@ class QBoxLayout;
 class QCheckBox;
 class QFont;
 class QGroupBox;
+class QVBoxLayout;
 class QLabel;
 class QWidget;
 
@@ -31,6 +32,10 @@ QGroupBox* titled_section(const QString& title, const SectionLook& look, QWidget
 // The widget a section's content goes into, `inner` pixels inside the border. It carries
 // the application's font, so that the content does not inherit the title's.
 QWidget* section_body(QGroupBox& box, int inner);
+
+// A tight top-to-bottom layout (no margins, no spacing) filling a section's body; the
+// rows bring their own spacing.
+QVBoxLayout* section_column(QWidget* body);
 
 // A caption in the given colour on a transparent background, so that it takes the look of
 // whatever section it sits in.

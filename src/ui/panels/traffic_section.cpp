@@ -15,9 +15,7 @@ namespace lumivane {
 TrafficSection::TrafficSection(MonitorSettings& settings, QWidget* parent) : QGroupBox(parent) {
   style_section(*this, "1. Universe Traffic", numbered_section_look());
   QWidget* body = section_body(*this, 5);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = section_column(body);
 
   auto* net_row = new QHBoxLayout;
   net_row->setContentsMargins(0, 5, 0, 5);

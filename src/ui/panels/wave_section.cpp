@@ -16,9 +16,7 @@ namespace lumivane {
 WaveSection::WaveSection(MonitorSettings& settings, QWidget* parent) : QGroupBox(parent) {
   style_section(*this, "3. Dimmer Pulse (10 Channels Stacked)", numbered_section_look());
   QWidget* body = section_body(*this, 5);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = section_column(body);
 
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 5);
