@@ -1,6 +1,6 @@
-# Shared by ./run and ./test: installs the Debian packages the build, the window and the
-# tests need (only those missing), then configures and builds into build/.
-# Sourced, not run.
+# Shared by ./run, ./test and the tools: installs the Debian packages the build, the window,
+# the tests and the fuzz targets need (only those missing), then configures and builds into
+# build/ (or a preset's folder). Sourced, not run.
 
 LUMIVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LUMIVANE_BUILD=${LUMIVANE_BUILD:-$LUMIVANE_ROOT/build}
@@ -13,6 +13,7 @@ LUMIVANE_PACKAGES=(
   xvfb xdotool x11-utils imagemagick
   iproute2 util-linux
   desktop-file-utils appstream strace
+  clang libclang-rt-14-dev
 )
 
 lumivane_install_packages() {
@@ -33,4 +34,13 @@ lumivane_build() {
     cmake -S "$LUMIVANE_ROOT" -B "$LUMIVANE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   fi
   cmake --build "$LUMIVANE_BUILD"
+}
+
+# The sanitizer builds of CMakePresets.json (asan, tsan), each in its own folder.
+lumivane_build_preset() {
+  local preset=$1
+  if [ ! -f "$LUMIVANE_ROOT/build-$preset/build.ninja" ]; then
+    (cd "$LUMIVANE_ROOT" && cmake --preset "$preset")
+  fi
+  cmake --build "$LUMIVANE_ROOT/build-$preset"
 }

@@ -27,7 +27,7 @@ std::optional<std::int64_t> read_port_text(std::string_view text) {
 }
 
 void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state, const LinkTarget& target,
-                         const DiagnosticSink& diagnostics) {
+                         const DiagnosticSink& diagnostics, std::mutex& pass_lock) {
   const auto port = read_port_text(target.port_text);
   if (!port) return;  // no message and no retry: the run goes on without forwarding
   std::optional<UdpSocket> socket;
@@ -45,6 +45,7 @@ void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& 
   const Ipv4Endpoint destination{address.value_or(Ipv4Address{}), static_cast<std::uint16_t>(sendable ? *port : 0)};
 
   while (run.sleep_within(ticket, PASS_INTERVAL)) {
+    const std::lock_guard pass(pass_lock);
     const auto cache = state.cache_snapshot();
     if (!sendable) continue;
     for (const auto& entry : cache) {

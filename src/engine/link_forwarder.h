@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -20,7 +21,11 @@ std::optional<std::int64_t> read_port_text(std::string_view text);
 // The cache is copied under the lock (frames are shared, not copied) and sent after it
 // is released, so receivers never wait for the sends; each pass still sends one
 // consistent state of the cache.
+//
+// `pass_lock` is shared by the forwarders of all runs and held for each whole pass: over
+// a big cache a pass outlasts the 16 ms pause, and a STOP and START in the middle of one
+// would otherwise let the stopped run's last pass interleave with the new run's first.
 void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state, const LinkTarget& target,
-                         const DiagnosticSink& diagnostics);
+                         const DiagnosticSink& diagnostics, std::mutex& pass_lock);
 
 }  // namespace lumivane

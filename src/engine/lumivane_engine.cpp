@@ -101,7 +101,7 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
 
 void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
   workers_.spawn([this, ticket, target = std::move(target)] {
-    _binary_sender_loop(run_, ticket, state_, target, options_.diagnostics);
+    _binary_sender_loop(run_, ticket, state_, target, options_.diagnostics, link_pass_mutex_);
   });
 }
 

@@ -95,6 +95,8 @@ class LumivaneEngine {
   std::shared_ptr<BroadcastArtNetSender> ai_sender_;  // UI thread only
   std::atomic<std::uint64_t> generator_generation_{0};
   std::mutex generator_send_mutex_;
+  // One link pass at a time, across the forwarders of successive runs.
+  std::mutex link_pass_mutex_;
 
   // Last, so that its destructor joins the threads while everything they use still exists.
   WorkerThreads workers_;

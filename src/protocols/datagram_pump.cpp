@@ -41,11 +41,14 @@ void DatagramPump::run(const Handler& handler) {
   sockets_.clear();
 }
 
-// Reads every datagram queued on one socket, so that a busy socket costs one wait per
-// burst rather than one per datagram. False when the socket failed, which ends run().
+// Reads the datagrams queued on one socket, so that a busy socket costs one wait per
+// burst rather than one per datagram, but no more than a batch: a socket flooded faster
+// than the handler keeps up would otherwise never run dry, and the other sockets (the
+// unicast address beside the broadcast ones) would never be read. False when the socket
+// failed, which ends run().
 bool DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
   ReceivedDatagram datagram;
-  while (running()) {
+  for (std::size_t read = 0; read < DRAIN_BATCH && running(); ++read) {
     const std::error_code error = listen.socket.try_receive(buffer_, datagram);
     if (error == std::errc::resource_unavailable_try_again || error == std::errc::interrupted) return true;
     if (error) return false;

@@ -29,25 +29,34 @@ PixelCanvas::PixelCanvas(QWidget* parent) : QWidget(parent) {
 QSize PixelCanvas::sizeHint() const { return minimumSize(); }
 
 void PixelCanvas::set_pixels(const PixelColours& colours) {
+  // One repaint of the rectangle around every changed square, not one per square: a
+  // region of up to 170 separate squares makes the painter clip each fill against all of
+  // them, which costs several times more than repainting the squares in between.
+  QRect changed;
   for (int i = 0; i < PIXEL_COUNT; ++i) {
     PixelColour& current = rects_[static_cast<std::size_t>(i)];
     const PixelColour& next = colours[static_cast<std::size_t>(i)];
     if (current == next) continue;
     current = next;
-    update(painted_area(pixel_square(i), 1));
+    changed |= painted_area(pixel_square(i), 1);
   }
+  if (!changed.isNull()) update(changed);
 }
 
 void PixelCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.setPen(QColor(OUTLINE));
+  const QColor outline(OUTLINE);
   for (int i = 0; i < PIXEL_COUNT; ++i) {
     const Rect square = pixel_square(i);
     if (!event->rect().intersects(painted_area(square, 1))) continue;
     const PixelColour& colour = rects_[static_cast<std::size_t>(i)];
+    // The same pixels as drawRect with a 1 px outline (which covers one more column and
+    // row than the square), from two plain fills: a stroked rectangle costs the painter
+    // about three times as much, 170 times a refresh.
+    painter.fillRect(QRect(square.x, square.y, square.width + 1, square.height + 1), outline);
     // A missing pixel ("#000") and a black one ("#000000") look the same.
-    painter.setBrush(QColor(colour.r, colour.g, colour.b));
-    painter.drawRect(QRect(square.x, square.y, square.width, square.height));
+    painter.fillRect(QRect(square.x + 1, square.y + 1, square.width - 1, square.height - 1),
+                     QColor(colour.r, colour.g, colour.b));
   }
 }
 

@@ -1,0 +1,297 @@
+// One display refresh as the running window does it, with a filled monitor state: the
+// snapshot, 32 grid squares, 170 pixel squares in each colour order and ten strips with a
+// full history. Measured without painting (the refresh's own work, each refresh's repaint
+// done outside the timing) and with painting (the refresh, then the event loop turn that
+// repaints what changed into the offscreen window, as the program does 20 or 50 times a
+// second; and, as the worst case, a grab that renders the whole scroll area). Also the
+// device table rebuild with 64 and 512 devices.
+//
+// "core_%_at_50/s" is the share of one core that 50 refreshes a second would use, from the
+// user-interface thread's CPU time.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScrollArea>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/lumivane_engine.h"
+#include "protocols/net_interfaces.h"
+#include "protocols/udp_socket.h"
+#include "ui/display_refresh.h"
+#include "ui/lumivane_app.h"
+#include "ui/monitor_panels.h"
+#include "ui/panels/device_section.h"
+#include "ui/panels/pixel_canvas.h"
+#include "ui/panels/pixel_section.h"
+#include "ui/panels/wave_canvas.h"
+#include "ui/panels/wave_section.h"
+
+namespace lumivane {
+namespace {
+
+// Every universe stays active for the whole run.
+constexpr double FIXED_NOW = 100.0;
+// 680 channels, so that "RGBW" too has all 170 pixels present.
+constexpr std::size_t FRAME_CHANNELS = 680;
+constexpr UniverseId SELECTED_UNIVERSE = 0;  // Net 1, Sub-Net 0, Universe 0
+
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The user-interface thread's CPU time over the timed parts of a benchmark, turned into
+// the share of one core that 50 refreshes a second use.
+class CoreShare {
+ public:
+  void begin() { started_ = thread_cpu_seconds(); }
+  void end() { used_ += thread_cpu_seconds() - started_; }
+  void report(benchmark::State& state) const {
+    const double per_refresh = used_ / static_cast<double>(state.iterations());
+    state.counters["us_cpu/refresh"] = per_refresh * 1e6;
+    state.counters["core_%_at_50/s"] = per_refresh * 50.0 * 100.0;
+  }
+
+ private:
+  double started_ = 0.0;
+  double used_ = 0.0;
+};
+
+DmxFrame busy_frame(int phase) {
+  std::vector<std::uint8_t> values(FRAME_CHANNELS);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint8_t>(i * 37 + 11 + phase * 101);
+  return DmxFrame(values);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  long paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The main window, running, on loopback: the receiver listens on ephemeral ports, and the
+// poll, the output sender and the link all send to one loopback socket nobody reads.
+class RunningWindow {
+ public:
+  RunningWindow() {
+    sink_.bind({*parse_ipv4("127.0.0.1"), 0});
+    EngineOptions options;
+    options.receivers.artnet.port = 0;
+    options.receivers.artnet.poll_target = sink_.local_endpoint();
+    options.receivers.artnet.diagnostics = [](const std::string&) {};
+    options.receivers.sacn.port = 0;
+    options.receivers.sacn.diagnostics = [](const std::string&) {};
+    options.output_port = sink_.local_endpoint().port;
+    options.diagnostics = [](const std::string&) {};
+    options.clock = [] { return FIXED_NOW; };
+    app_ = std::make_unique<LumivaneApp>(std::move(options));
+    app_->combo_ip->setCurrentIndex(app_->combo_ip->findText("127.0.0.1"));
+    app_->panels()->entry_json_port->setText(QString::number(sink_.local_endpoint().port));
+    app_->show();
+    fill_state();
+    app_->start_app();
+    pump_until([this] { return engine().is_running(); }, 3000);
+    pump_for(700);  // the first refresh, the table and START's poll 500 ms later are behind us
+
+    app_->panels()->pixels->cv_pix->installEventFilter(&pixel_paints);
+    app_->panels()->waves->wave_canvases[0]->installEventFilter(&wave_paints);
+  }
+
+  ~RunningWindow() {
+    app_->stop_app();
+    pump_for(100);
+  }
+
+  LumivaneEngine& engine() { return app_->engine(); }
+  MonitorPanels& panels() { return *app_->panels(); }
+  LumivaneApp& app() { return *app_; }
+  bool running() { return engine().is_running(); }
+
+  void set_colour_order(int index) {
+    panels().pixels->combo_color->setCurrentIndex(index);
+    pump_for(20);
+  }
+
+  // The selected universe gets the next of two frames that differ in every channel, so
+  // that every pixel square and every strip changes.
+  void next_frame() {
+    engine().state().store_frame(SELECTED_UNIVERSE, frames_[next_++ & 1]);
+  }
+
+  static void process_events() { QApplication::processEvents(QEventLoop::AllEvents); }
+  static void pump_for(int ms) {
+    pump_until([] { return false; }, ms);
+  }
+  template <typename Done>
+  static void pump_until(Done done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
+  PaintCounter pixel_paints;
+  PaintCounter wave_paints;
+
+ private:
+  // All 16 universes of the selected Sub-Net and one universe in each other Sub-Net of
+  // Net 1, so that all 32 squares are lit; a few senders in the device table.
+  void fill_state() {
+    MonitorState& state = engine().state();
+    const DmxFrame frame = busy_frame(0);
+    std::vector<UniverseId> universes;
+    for (UniverseId u = 0; u < 16; ++u) universes.push_back(u);
+    for (UniverseId sub = 1; sub < 16; ++sub) universes.push_back(static_cast<UniverseId>(sub * 16 + 3));
+    for (std::size_t i = 0; i < universes.size(); ++i) {
+      state.record_packet(PacketTag::ArtNet, universes[i], frame, "10.0.0." + std::to_string(1 + i % 4));
+    }
+  }
+
+  UdpSocket sink_;
+  std::unique_ptr<LumivaneApp> app_;
+  DmxFrame frames_[2] = {busy_frame(0), busy_frame(1)};
+  unsigned next_ = 0;
+};
+
+RunningWindow* window = nullptr;
+
+const char* order_name(int index) {
+  static const char* const names[] = {"RGB", "GRB", "BRG", "RGBW"};
+  return names[index];
+}
+
+// The refresh's own work: snapshot, squares, pixels, strips, and the repaint requests it
+// makes. The repaint itself runs outside the timing, so that requests do not pile up.
+void BM_RefreshWork(benchmark::State& state) {
+  if (!window->running()) state.SkipWithError("the monitor did not start");
+  window->set_colour_order(static_cast<int>(state.range(0)));
+  state.SetLabel(order_name(static_cast<int>(state.range(0))));
+  DisplayRefresh& refresh = *window->panels().refresh;
+  CoreShare share;
+  for (auto _ : state) {
+    share.begin();
+    window->next_frame();
+    refresh.update_ui_frame();
+    share.end();
+    state.PauseTiming();
+    RunningWindow::process_events();
+    state.ResumeTiming();
+  }
+  share.report(state);
+}
+BENCHMARK(BM_RefreshWork)->DenseRange(0, 3)->ArgName("order")->Unit(benchmark::kMicrosecond);
+
+// The refresh and the event loop turn that paints what it changed into the window's
+// offscreen backing store, as the running program does.
+void BM_RefreshPainted(benchmark::State& state) {
+  if (!window->running()) state.SkipWithError("the monitor did not start");
+  window->set_colour_order(static_cast<int>(state.range(0)));
+  state.SetLabel(order_name(static_cast<int>(state.range(0))));
+  DisplayRefresh& refresh = *window->panels().refresh;
+  const long pixel_paints = window->pixel_paints.paints;
+  const long wave_paints = window->wave_paints.paints;
+  CoreShare share;
+  for (auto _ : state) {
+    share.begin();
+    window->next_frame();
+    refresh.update_ui_frame();
+    RunningWindow::process_events();
+    share.end();
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  // 1.0 each shows that every refresh really reached the window.
+  state.counters["pixel_paints/refresh"] = static_cast<double>(window->pixel_paints.paints - pixel_paints) / iterations;
+  state.counters["wave_paints/refresh"] = static_cast<double>(window->wave_paints.paints - wave_paints) / iterations;
+  share.report(state);
+}
+BENCHMARK(BM_RefreshPainted)->DenseRange(0, 3)->ArgName("order")->Unit(benchmark::kMicrosecond);
+
+// The worst case: the refresh, then the whole visible scroll area rendered afresh.
+void BM_RefreshGrabScrollArea(benchmark::State& state) {
+  if (!window->running()) state.SkipWithError("the monitor did not start");
+  window->set_colour_order(0);
+  DisplayRefresh& refresh = *window->panels().refresh;
+  QScrollArea* scroll_area = window->app().canvas;
+  CoreShare share;
+  for (auto _ : state) {
+    share.begin();
+    window->next_frame();
+    refresh.update_ui_frame();
+    const QPixmap picture = scroll_area->grab();
+    benchmark::DoNotOptimize(picture.cacheKey());
+    share.end();
+    state.PauseTiming();
+    RunningWindow::process_events();  // the ordinary repaint, not counted here
+    state.ResumeTiming();
+  }
+  share.report(state);
+}
+BENCHMARK(BM_RefreshGrabScrollArea)->Unit(benchmark::kMicrosecond);
+
+void record_devices(MonitorState& state, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string ip = "10.0." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
+    if (i % 2 == 0) {
+      const std::string name = "Node " + std::to_string(i);
+      state.record_packet(PacketTag::PollReply, 0, PollReplyInfo{name, name + " long name", "0x1234"}, ip);
+    } else {
+      state.record_packet(PacketTag::ArtNet, static_cast<UniverseId>(i), DmxFrame::zeros(512), ip);
+    }
+  }
+}
+
+// The table rebuild as the throttle does it: the records copied under the lock, then
+// _refresh_tree; with or without the event loop turn that repaints the table.
+void BM_RefreshTree(benchmark::State& state) {
+  MonitorState recorded([] { return FIXED_NOW; });
+  record_devices(recorded, static_cast<int>(state.range(0)));
+  DeviceSection& section = *window->panels().devices;
+  const bool paint = state.range(1) != 0;
+  state.SetLabel(paint ? "painted" : "not painted");
+  for (auto _ : state) {
+    section._refresh_tree(recorded.devices());
+    if (paint) {
+      RunningWindow::process_events();
+    } else {
+      state.PauseTiming();
+      RunningWindow::process_events();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["devices"] = static_cast<double>(recorded.devices().size());
+}
+BENCHMARK(BM_RefreshTree)
+    ->ArgsProduct({{64, 512}, {0, 1}})
+    ->ArgNames({"devices", "paint"})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lumivane
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  {
+    lumivane::RunningWindow running;
+    lumivane::window = &running;
+    benchmark::RunSpecifiedBenchmarks();
+    lumivane::window = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# How often each thread of the program wakes while it sits stopped: under Xvfb, inside a
+# private network namespace with only loopback up, it counts every thread's context
+# switches over a quiet spell right after start-up and again after a START on 127.0.0.1
+# and a STOP (a running spell in between is shown for comparison). Stopped, no thread may
+# wake more than once a second.
+#
+#   tools/idle_wakeups.sh [seconds per spell=10]
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+spell=${1:-10}
+if [ "${LUMIVANE_ISOLATED:-}" != 1 ]; then
+  lumivane_install_packages
+  lumivane_build
+  exec unshare --net -- env LUMIVANE_ISOLATED=1 LUMIVANE_BUILD="$LUMIVANE_BUILD" "$0" "$@"
+fi
+ip link set lo up
+unset QT_QPA_PLATFORM  # the real window system, as an operator has it
+
+# Window coordinates of the controls, in the window as built (540 px wide, header on top).
+COMBO_IP="456 99"
+BTN_START="69 99"
+BTN_STOP="185 99"
+
+display=:$(( 90 + RANDOM % 100 ))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=
+out=$(mktemp)
+before=$(mktemp)
+after=$(mktemp)
+cleanup() {
+  for pid in $app $xvfb; do kill "$pid" 2>/dev/null || true; done
+  rm -f "$out" "$before" "$after"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+cd "$LUMIVANE_BUILD"
+"$LUMIVANE_BUILD/lumivane" > "$out" 2>&1 &
+app=$!
+window=$(xdotool search --sync --onlyvisible --name '^Lumivane$' | head -n 1)
+click() {
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$window" $1 click 1
+}
+
+switches() {  # "tid name switches" per thread, voluntary and involuntary together
+  for task in /proc/"$app"/task/*; do
+    printf '%s %s %s\n' "${task##*/}" "$(tr ' ' _ < "$task/comm")" \
+      "$(awk '/ctxt_switches/ {s += $2} END {print s}' "$task/status")"
+  done | sort
+}
+failed=0
+spell() {  # title, and whether the limit applies
+  switches > "$before"
+  sleep "$spell"
+  switches > "$after"
+  echo "-- $1: context switches per thread over $spell s"
+  join "$before" "$after" | awk -v s="$spell" '{ n = $5 - $3; printf "   %-8s %-18s %6d  (%.1f/s)\n", $1, $2, n, n / s }'
+  local worst
+  worst=$(join "$before" "$after" | awk -v s="$spell" '{ n = $5 - $3; if (n > w) w = n } END { printf "%.1f", w / s }')
+  echo "   busiest thread: $worst wake-ups/s"
+  if [ "$2" = limit ]; then
+    if awk -v w="$worst" 'BEGIN { exit !(w <= 1.0) }'; then
+      echo "   stopped and idle: at most 1 wake-up/s per thread: met"
+    else
+      echo "   stopped and idle: at most 1 wake-up/s per thread: NOT met"
+      failed=1
+    fi
+  fi
+}
+
+sleep 3  # start-up done
+spell "started, stopped" limit
+click "$COMBO_IP"
+sleep 0.5
+xdotool key End Return  # 127.0.0.1 is the last entry
+sleep 0.5
+click "$BTN_START"
+sleep 2
+grep -q "Listening on 127.0.0.1" "$out" || { echo "START on 127.0.0.1 did not happen:" >&2; cat "$out" >&2; exit 1; }
+spell "running, no traffic (for comparison)" none
+click "$BTN_STOP"
+sleep 2
+spell "after START and STOP" limit
+exit "$failed"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Peak resident memory of the program as an operator runs it: under Xvfb, inside a
+# private network namespace with only loopback up. It chooses 127.0.0.1 in the address
+# list, presses START, feeds ArtDmx for 512 universes from a loopback sender (which also
+# checks, on the external link's default target, that all 512 are cached and forwarded),
+# opens the hidden game and lets it run, then reads the kernel's high-water mark.
+#
+#   tools/measure_memory.sh [universes=512] [seconds of feed=8]
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+universes=${1:-512}
+feed_seconds=${2:-8}
+if [ "${LUMIVANE_ISOLATED:-}" != 1 ]; then
+  lumivane_install_packages
+  lumivane_build
+  exec unshare --net -- env LUMIVANE_ISOLATED=1 LUMIVANE_BUILD="$LUMIVANE_BUILD" "$0" "$@"
+fi
+ip link set lo up
+unset QT_QPA_PLATFORM  # the real window system, as an operator has it
+
+# Window coordinates of the controls, in the window as built (540 px wide, header on top).
+COMBO_IP="456 99"
+BTN_START="69 99"
+BTN_GAME="293 40"
+
+display=:$(( 90 + RANDOM % 100 ))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=
+feed=
+out=$(mktemp)
+cleanup() {
+  for pid in $feed $app $xvfb; do kill "$pid" 2>/dev/null || true; done
+  rm -f "$out"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+memory() {  # "VmRSS VmHWM" in KiB
+  awk '/^VmRSS:/ {rss=$2} /^VmHWM:/ {hwm=$2} END {print rss, hwm}' "/proc/$app/status"
+}
+report() {
+  local rss hwm
+  read -r rss hwm < <(memory)
+  awk -v what="$1" -v rss="$rss" -v hwm="$hwm" \
+    'BEGIN { printf "%-46s RSS %7.1f MiB   peak %7.1f MiB\n", what, rss / 1024, hwm / 1024 }'
+}
+click() {  # x y, in the main window
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$window" $1 click 1
+}
+
+cd "$LUMIVANE_BUILD"  # its assets sit beside the executable
+"$LUMIVANE_BUILD/lumivane" > "$out" 2>&1 &
+app=$!
+window=$(xdotool search --sync --onlyvisible --name '^Lumivane$' | head -n 1)
+sleep 2
+report "started, stopped"
+
+click "$COMBO_IP"
+sleep 0.5
+xdotool key End Return  # 127.0.0.1 is the last entry
+sleep 0.5
+click "$BTN_START"
+for _ in $(seq 50); do grep -q "Listening on 127.0.0.1" "$out" && break; sleep 0.1; done
+if ! grep -q "Listening on 127.0.0.1" "$out"; then
+  echo "START on 127.0.0.1 did not happen; the program said:" >&2
+  cat "$out" >&2
+  exit 1
+fi
+
+"$LUMIVANE_BUILD/bench/universe_feed" "$universes" "$feed_seconds" &
+feed=$!
+sleep 3
+report "running, $universes universes cached"
+click "$BTN_GAME"
+xdotool search --sync --onlyvisible --name '^Blinkstorm' >/dev/null
+sleep 3
+report "running, $universes universes, game open"
+if wait "$feed"; then feed_ok=1; else feed_ok=0; fi
+feed=
+report "at the end"
+read -r _ hwm < <(memory)
+awk -v hwm="$hwm" 'BEGIN { printf "peak RSS: %.1f MiB (VmHWM)\n", hwm / 1024 }'
+[ "$feed_ok" = 1 ] || { echo "not every universe reached the cache (see above)" >&2; exit 1; }
