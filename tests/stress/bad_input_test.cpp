@@ -513,8 +513,9 @@ TEST_F(BadInput, AFloodOfForeignDatagramsLeavesOnlyTheValidOnes) {
       }
     }
     const auto after = ProcessCounters::now();
-    EXPECT_EQ(after.open_fds, before.open_fds);
-    EXPECT_EQ(after.threads, before.threads);
+    // Nothing may grow; a thread of an earlier step that ends meanwhile may make them shrink.
+    EXPECT_LE(after.open_fds, before.open_fds);
+    EXPECT_LE(after.threads, before.threads);
     ::testing::Test::RecordProperty(std::string(protocol_text(protocol)) + "_rss_growth_kib",
                                     std::to_string((static_cast<std::int64_t>(after.rss_bytes) -
                                                     static_cast<std::int64_t>(before.rss_bytes)) / 1024));
