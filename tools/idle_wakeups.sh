@@ -9,12 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 spell=${1:-10}
-if [ "${LUMIVANE_ISOLATED:-}" != 1 ]; then
-  lumivane_install_packages
-  lumivane_build
-  exec unshare --net -- env LUMIVANE_ISOLATED=1 LUMIVANE_BUILD="$LUMIVANE_BUILD" "$0" "$@"
-fi
-ip link set lo up
+lumivane_isolate "$0" "$@"
 unset QT_QPA_PLATFORM  # the real window system, as an operator has it
 
 # Window coordinates of the controls, in the window as built (540 px wide, header on top).

@@ -44,3 +44,14 @@ lumivane_build_preset() {
   fi
   cmake --build "$LUMIVANE_ROOT/build-$preset"
 }
+
+# Re-runs the calling script (pass "$0" "$@") inside a private network namespace with only
+# loopback up, after installing and building, unless it already runs in one.
+lumivane_isolate() {
+  if [ "${LUMIVANE_ISOLATED:-}" != 1 ]; then
+    lumivane_install_packages
+    lumivane_build
+    exec unshare --net -- env LUMIVANE_ISOLATED=1 LUMIVANE_BUILD="$LUMIVANE_BUILD" "$@"
+  fi
+  ip link set lo up
+}
