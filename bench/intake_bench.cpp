@@ -72,18 +72,24 @@ std::vector<std::vector<std::uint8_t>> e131_datagrams(int universes) {
   for (int u = 0; u < universes; ++u) {
     std::vector<std::uint8_t> d(638, 0);
     const std::uint8_t identifier[] = {0x41, 0x53, 0x43, 0x2D, 0x45, 0x31, 0x2E, 0x31, 0x37, 0, 0, 0};
-    d[1] = 0x10;                                       // preamble size
+    d[1] = 0x10;  // preamble size
     std::copy(std::begin(identifier), std::end(identifier), d.begin() + 4);
-    d[16] = 0x72; d[17] = 0x6E;                        // root flags and length (638 - 16)
-    d[21] = 0x04;                                      // root vector: data
-    d[38] = 0x72; d[39] = 0x58;                        // framing flags and length
-    d[43] = 0x02;                                      // framing vector: DMP
-    d[108] = 100;                                      // priority
-    d[113] = static_cast<std::uint8_t>(u >> 8);        // universe, BE
+    d[16] = 0x72;
+    d[17] = 0x6E;  // root flags and length (638 - 16)
+    d[21] = 0x04;  // root vector: data
+    d[38] = 0x72;
+    d[39] = 0x58;                                // framing flags and length
+    d[43] = 0x02;                                // framing vector: DMP
+    d[108] = 100;                                // priority
+    d[113] = static_cast<std::uint8_t>(u >> 8);  // universe, BE
     d[114] = static_cast<std::uint8_t>(u & 0xFF);
-    d[115] = 0x72; d[116] = 0x0B;                      // DMP flags and length
-    d[117] = 0x02; d[118] = 0xA1; d[122] = 0x01;       // vector, types, increment
-    d[123] = 0x02; d[124] = 0x01;                      // 513 property values
+    d[115] = 0x72;
+    d[116] = 0x0B;  // DMP flags and length
+    d[117] = 0x02;
+    d[118] = 0xA1;
+    d[122] = 0x01;  // vector, types, increment
+    d[123] = 0x02;
+    d[124] = 0x01;  // 513 property values
     datagrams.push_back(std::move(d));
   }
   return datagrams;
@@ -96,7 +102,8 @@ void send_all(std::uint16_t port, const std::vector<std::vector<std::uint8_t>>& 
   const auto start = Clock::now();
   for (int i = 0; i < count; ++i) {
     if (rate > 0) {
-      const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i / rate));
+      const auto due =
+          start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i / rate));
       while (Clock::now() < due) {
       }
     }
@@ -107,7 +114,7 @@ void send_all(std::uint16_t port, const std::vector<std::vector<std::uint8_t>>& 
 }
 
 struct Result {
-  long allocations = 0;    // heap allocations while the datagrams were taken in
+  long allocations = 0;  // heap allocations while the datagrams were taken in
   long received = 0;
   double seconds = 0;      // first to last datagram
   double cpu_seconds = 0;  // receive thread CPU over the same span
@@ -144,8 +151,8 @@ Result bare_drain(const std::vector<std::vector<std::uint8_t>>& set, int count) 
 
 // (b) and (c): the real receiver into the real monitor state, optionally with a refresh
 // snapshot every 20 ms and the link forwarding every 16 ms beside it.
-Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count, double rate,
-                      bool with_display_and_link) {
+Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count,
+                      double rate, bool with_display_and_link) {
   SilentHost host;
   EngineOptions options;
   options.diagnostics = [](const std::string&) {};
@@ -197,8 +204,9 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
     });
     load.emplace_back([&] {  // the real link, to a port nobody reads
       std::mutex pass_lock;
-      _binary_sender_loop(link_run, link_run.begin_run(), engine->state(), {"127.0.0.1", "9"},
-                          [](const std::string&) {}, pass_lock);
+      _binary_sender_loop(
+          link_run, link_run.begin_run(), engine->state(), {"127.0.0.1", "9"}, [](const std::string&) {},
+          pass_lock);
     });
   }
   const long allocations_before = allocations.load();
@@ -225,7 +233,8 @@ void report(const char* name, const Result& r, int sent, const Result* limit) {
   const double cpu_us = r.cpu_seconds / r.received * 1e6;
   std::printf("%-44s %9.0f /s  %5.2f us CPU/datagram  lost %6d", name, pps, cpu_us,
               sent - static_cast<int>(r.received));
-  if (r.allocations) std::printf("  %.2f allocations/datagram", static_cast<double>(r.allocations) / r.received);
+  if (r.allocations)
+    std::printf("  %.2f allocations/datagram", static_cast<double>(r.allocations) / r.received);
   if (limit) {
     const double limit_cpu = limit->cpu_seconds / limit->received;
     std::printf("  CPU ratio limit/this %.2f", limit_cpu / (r.cpu_seconds / r.received));
@@ -248,15 +257,18 @@ int main(int argc, char** argv) {
     const auto set = artdmx_datagrams(universes);
     const Result limit = bare_drain(set, count);
     report("(a) bare receive loop", limit, count, nullptr);
-    report("(b) receiver + monitor state", monitor_intake(Protocol::ArtNet, set, count, 0, false), count, &limit);
-    report("(c) (b) + display snapshot and link", monitor_intake(Protocol::ArtNet, set, count, 0, true), count,
+    report("(b) receiver + monitor state", monitor_intake(Protocol::ArtNet, set, count, 0, false), count,
            &limit);
-    report("(b) paced at 100 000/s", monitor_intake(Protocol::ArtNet, set, count, 100000, false), count, &limit);
+    report("(c) (b) + display snapshot and link", monitor_intake(Protocol::ArtNet, set, count, 0, true),
+           count, &limit);
+    report("(b) paced at 100 000/s", monitor_intake(Protocol::ArtNet, set, count, 100000, false), count,
+           &limit);
   }
   std::printf("-- E1.31 638 bytes, 512 universes, %d datagrams\n", count);
   const auto e131 = e131_datagrams(512);
   const Result limit = bare_drain(e131, count);
   report("(a) bare receive loop", limit, count, nullptr);
-  report("(b) receiver + monitor state", monitor_intake(Protocol::sACN, e131, count, 0, false), count, &limit);
+  report("(b) receiver + monitor state", monitor_intake(Protocol::sACN, e131, count, 0, false), count,
+         &limit);
   return 0;
 }

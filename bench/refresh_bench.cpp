@@ -68,7 +68,8 @@ class CoreShare {
 
 DmxFrame busy_frame(int phase) {
   std::vector<std::uint8_t> values(FRAME_CHANNELS);
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint8_t>(i * 37 + 11 + phase * 101);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<std::uint8_t>(i * 37 + 11 + phase * 101);
   return DmxFrame(values);
 }
 
@@ -129,9 +130,7 @@ class RunningWindow {
 
   // The selected universe gets the next of two frames that differ in every channel, so
   // that every pixel square and every strip changes.
-  void next_frame() {
-    engine().state().store_frame(SELECTED_UNIVERSE, frames_[next_++ & 1]);
-  }
+  void next_frame() { engine().state().store_frame(SELECTED_UNIVERSE, frames_[next_++ & 1]); }
 
   static void process_events() { QApplication::processEvents(QEventLoop::AllEvents); }
   static void pump_for(int ms) {
@@ -214,8 +213,10 @@ void BM_RefreshPainted(benchmark::State& state) {
   }
   const auto iterations = static_cast<double>(state.iterations());
   // 1.0 each shows that every refresh really reached the window.
-  state.counters["pixel_paints/refresh"] = static_cast<double>(window->pixel_paints.paints - pixel_paints) / iterations;
-  state.counters["wave_paints/refresh"] = static_cast<double>(window->wave_paints.paints - wave_paints) / iterations;
+  state.counters["pixel_paints/refresh"] =
+      static_cast<double>(window->pixel_paints.paints - pixel_paints) / iterations;
+  state.counters["wave_paints/refresh"] =
+      static_cast<double>(window->wave_paints.paints - wave_paints) / iterations;
   share.report(state);
 }
 BENCHMARK(BM_RefreshPainted)->DenseRange(0, 3)->ArgName("order")->Unit(benchmark::kMicrosecond);

@@ -43,16 +43,19 @@ int main(int argc, char** argv) {
     ReceivedDatagram datagram;
     while (!done.load() && !link.receive(buffer, datagram)) {
       if (datagram.size != LINK_FRAME_SIZE) continue;
-      forwarded.insert(static_cast<UniverseId>(buffer[LINK_UNIVERSE_OFFSET] << 8 | buffer[LINK_UNIVERSE_OFFSET + 1]));
+      forwarded.insert(
+          static_cast<UniverseId>(buffer[LINK_UNIVERSE_OFFSET] << 8 | buffer[LINK_UNIVERSE_OFFSET + 1]));
     }
   });
 
   UdpSocket sender;
   std::vector<std::uint8_t> channels(DMX_CHANNELS);
   const auto end = std::chrono::steady_clock::now() + duration;
-  for (std::uint8_t sequence = 1; std::chrono::steady_clock::now() < end; sequence = sequence == 255 ? 1 : sequence + 1) {
+  for (std::uint8_t sequence = 1; std::chrono::steady_clock::now() < end;
+       sequence = sequence == 255 ? 1 : sequence + 1) {
     for (int u = 0; u < universes; ++u) {
-      for (std::size_t c = 0; c < channels.size(); ++c) channels[c] = static_cast<std::uint8_t>(c + u + sequence);
+      for (std::size_t c = 0; c < channels.size(); ++c)
+        channels[c] = static_cast<std::uint8_t>(c + u + sequence);
       sender.send_to(encode_artdmx(sequence, static_cast<UniverseId>(u), channels), {loopback, ARTNET_PORT});
     }
     std::this_thread::sleep_for(20ms);

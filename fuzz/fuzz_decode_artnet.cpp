@@ -42,16 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (const auto* view = std::get_if<ArtDmxView>(&packet)) {
     require(dmx, "ArtDmx only from the ID, OpDmx and 18 bytes");
-    require(view->universe == le16(datagram, ARTDMX_UNIVERSE_OFFSET), "universe is bytes 14-15, LE, all 16 bits");
+    require(view->universe == le16(datagram, ARTDMX_UNIVERSE_OFFSET),
+            "universe is bytes 14-15, LE, all 16 bits");
     require(view->channels.empty() || view->channels.data() == data + ARTDMX_DATA_OFFSET,
-          "channels are the datagram's own bytes from byte 18 on");
-    const std::size_t expected = std::min<std::size_t>(be16(datagram, ARTDMX_LENGTH_OFFSET), size - ARTDMX_DATA_OFFSET);
+            "channels are the datagram's own bytes from byte 18 on");
+    const std::size_t expected =
+        std::min<std::size_t>(be16(datagram, ARTDMX_LENGTH_OFFSET), size - ARTDMX_DATA_OFFSET);
     require(view->channels.size() == expected, "Length, BE, cut at the end of the datagram");
   } else if (const auto* info = std::get_if<PollReplyInfo>(&packet)) {
     require(reply, "ArtPollReply only from the ID, OpPollReply and 107 bytes");
     require(info->oem == format_oem(be16(datagram, POLLREPLY_OEM_OFFSET)), "OEM is bytes 20-21, BE");
     require(info->oem.size() == 6 && info->oem.starts_with("0x"), "OEM text is 0x and four digits");
-    require(is_name_text(info->short_name, POLLREPLY_SHORT_NAME_SIZE), "short name: UTF-8 without zero bytes");
+    require(is_name_text(info->short_name, POLLREPLY_SHORT_NAME_SIZE),
+            "short name: UTF-8 without zero bytes");
     require(is_name_text(info->long_name, POLLREPLY_LONG_NAME_SIZE), "long name: UTF-8 without zero bytes");
   } else {
     require(!dmx && !reply, "a well-formed ArtDmx or ArtPollReply was dropped");

@@ -26,19 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> datagram(data, size);
   const auto packet = decode_sacn(datagram);
 
-  const bool data_packet =
-      size >= SACN_MIN_SIZE &&
-      std::equal(ACN_PACKET_IDENTIFIER.begin(), ACN_PACKET_IDENTIFIER.end(), data + SACN_PACKET_IDENTIFIER_OFFSET) &&
-      be(datagram, SACN_ROOT_VECTOR_OFFSET, 4) == VECTOR_ROOT_E131_DATA &&
-      be(datagram, SACN_FRAMING_VECTOR_OFFSET, 4) == VECTOR_E131_DATA_PACKET &&
-      datagram[SACN_START_CODE_OFFSET] == DMX_NULL_START_CODE;
+  const bool data_packet = size >= SACN_MIN_SIZE &&
+                           std::equal(ACN_PACKET_IDENTIFIER.begin(), ACN_PACKET_IDENTIFIER.end(),
+                                      data + SACN_PACKET_IDENTIFIER_OFFSET) &&
+                           be(datagram, SACN_ROOT_VECTOR_OFFSET, 4) == VECTOR_ROOT_E131_DATA &&
+                           be(datagram, SACN_FRAMING_VECTOR_OFFSET, 4) == VECTOR_E131_DATA_PACKET &&
+                           datagram[SACN_START_CODE_OFFSET] == DMX_NULL_START_CODE;
 
   if (!packet) {
     require(!data_packet, "a data packet with levels was dropped");
     return 0;
   }
   require(data_packet, "accepted only with identifier, both vectors, 126 bytes and START code 0");
-  require(packet->universe == be(datagram, SACN_UNIVERSE_OFFSET, 2), "universe is bytes 113-114, BE, unchanged");
+  require(packet->universe == be(datagram, SACN_UNIVERSE_OFFSET, 2),
+          "universe is bytes 113-114, BE, unchanged");
   require(packet->channels.empty() || packet->channels.data() == data + SACN_CHANNELS_OFFSET,
           "channels are the datagram's own bytes from byte 126 on");
   // The property value count includes the START code.

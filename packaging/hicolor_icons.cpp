@@ -27,12 +27,14 @@ std::vector<QImage> read_entries(const QString& path) {
     QImage entry = reader.read();
     if (!entry.isNull()) entries.push_back(std::move(entry));
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const QImage& a, const QImage& b) { return edge(a) < edge(b); });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const QImage& a, const QImage& b) { return edge(a) < edge(b); });
   return entries;
 }
 
 QImage icon_of_size(const std::vector<QImage>& entries, int size) {
-  const auto covering = std::find_if(entries.begin(), entries.end(), [size](const QImage& e) { return edge(e) >= size; });
+  const auto covering =
+      std::find_if(entries.begin(), entries.end(), [size](const QImage& e) { return edge(e) >= size; });
   const QImage& source = covering != entries.end() ? *covering : entries.back();
   const QImage scaled = source.size() == QSize(size, size)
                             ? source

@@ -19,9 +19,7 @@ DmxFrame DmxFrame::zeros(std::size_t count) {
   return frame;
 }
 
-bool operator==(const DmxFrame& a, const DmxFrame& b) {
-  return std::ranges::equal(a.values(), b.values());
-}
+bool operator==(const DmxFrame& a, const DmxFrame& b) { return std::ranges::equal(a.values(), b.values()); }
 
 std::array<std::uint8_t, DMX_CHANNELS> wire_channels(std::span<const std::uint8_t> values) {
   std::array<std::uint8_t, DMX_CHANNELS> out{};

@@ -59,9 +59,7 @@ std::optional<int> pixel_at(Point p) {
   return pixel;
 }
 
-ChannelRange pixel_channels(int pixel, int stride) {
-  return {pixel * stride + 1, pixel * stride + stride};
-}
+ChannelRange pixel_channels(int pixel, int stride) { return {pixel * stride + 1, pixel * stride + stride}; }
 
 std::string pixel_hover_text(int pixel, int stride) {
   const ChannelRange channels = pixel_channels(pixel, stride);

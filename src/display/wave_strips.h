@@ -63,7 +63,7 @@ class WaveStrips {
   // One refresh: samples ten consecutive channels from the Start Channel and appends each
   // to its strip.
   std::array<WaveStripUpdate, WAVE_STRIPS> append(std::span<const std::uint8_t> frame,
-                                                   std::optional<std::int64_t> pulse_start_ch);
+                                                  std::optional<std::int64_t> pulse_start_ch);
 
   std::span<const std::uint8_t> samples(std::size_t strip) const { return history_[strip].samples(); }
   std::vector<WavePoint> points(std::size_t strip) const { return wave_points(samples(strip)); }

@@ -27,7 +27,8 @@ void _ai_loop(GeneratorContext context, RunTicket ticket, std::uint64_t generati
     if (const auto start = context.settings.get_target_universe_id()) {
       const std::int64_t amount = context.output.ai_amount.load().value_or(1);
       const auto colours = palette_colours(context.output.ai_palette());
-      const auto values = band_frame(colours, context.output.ai_width.load(), context.output.ai_fade.load(), t);
+      const auto values =
+          band_frame(colours, context.output.ai_width.load(), context.output.ai_fade.load(), t);
       t = next_phase(t, context.output.ai_speed.load(), colours.size());
       const DmxFrame frame(values);
       const std::lock_guard lock(context.send_mutex);

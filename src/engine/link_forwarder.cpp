@@ -26,8 +26,8 @@ std::optional<std::int64_t> read_port_text(std::string_view text) {
   return value;
 }
 
-void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state, const LinkTarget& target,
-                         const DiagnosticSink& diagnostics, std::mutex& pass_lock) {
+void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state,
+                         const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock) {
   const auto port = read_port_text(target.port_text);
   if (!port) return;  // no message and no retry: the run goes on without forwarding
   std::optional<UdpSocket> socket;
@@ -42,14 +42,16 @@ void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& 
   // the loop still runs, as sends that fail would.
   const auto address = resolve_ipv4(target.ip);
   const bool sendable = address && *port >= 0 && *port <= 0xFFFF;
-  const Ipv4Endpoint destination{address.value_or(Ipv4Address{}), static_cast<std::uint16_t>(sendable ? *port : 0)};
+  const Ipv4Endpoint destination{address.value_or(Ipv4Address{}),
+                                 static_cast<std::uint16_t>(sendable ? *port : 0)};
 
   while (run.sleep_within(ticket, PASS_INTERVAL)) {
     const std::lock_guard pass(pass_lock);
     const auto cache = state.cache_snapshot();
     if (!sendable) continue;
     for (const auto& entry : cache) {
-      socket->send_to(encode_link_frame(entry.universe, entry.frame.values()), destination);  // failures ignored
+      socket->send_to(encode_link_frame(entry.universe, entry.frame.values()),
+                      destination);  // failures ignored
     }
   }
 }

@@ -25,7 +25,7 @@ std::optional<std::int64_t> read_port_text(std::string_view text);
 // `pass_lock` is shared by the forwarders of all runs and held for each whole pass: over
 // a big cache a pass outlasts the 16 ms pause, and a STOP and START in the middle of one
 // would otherwise let the stopped run's last pass interleave with the new run's first.
-void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state, const LinkTarget& target,
-                         const DiagnosticSink& diagnostics, std::mutex& pass_lock);
+void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state,
+                         const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock);
 
 }  // namespace lumivane

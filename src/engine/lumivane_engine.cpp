@@ -107,8 +107,10 @@ void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
 
 void LumivaneEngine::start_ai(RunTicket ticket) {
   const std::uint64_t generation = ++generator_generation_;
-  GeneratorContext context{run_, settings_, output_settings_, state_, generator_generation_, generator_send_mutex_};
-  workers_.spawn([context, ticket, generation, sender = ai_sender_] { _ai_loop(context, ticket, generation, sender); });
+  GeneratorContext context{
+      run_, settings_, output_settings_, state_, generator_generation_, generator_send_mutex_};
+  workers_.spawn(
+      [context, ticket, generation, sender = ai_sender_] { _ai_loop(context, ticket, generation, sender); });
 }
 
 bool LumivaneEngine::toggle_ai() {
@@ -147,7 +149,8 @@ void LumivaneEngine::do_uni_blackout(int clicked_uni_idx, const std::string& ip)
     host_.log("Blackout: Universe " + std::to_string(target_u) + " does not exist; nothing sent.");
     return;
   }
-  workers_.spawn([context = one_shot_context(ip), universe = *universe] { _send_one_shot_zero(context, universe); });
+  workers_.spawn(
+      [context = one_shot_context(ip), universe = *universe] { _send_one_shot_zero(context, universe); });
 }
 
 void LumivaneEngine::highlight(int start_ch, int stride, const std::string& ip) {
@@ -155,9 +158,8 @@ void LumivaneEngine::highlight(int start_ch, int stride, const std::string& ip) 
   const auto target = settings_.get_target_universe_id();
   const auto universe = target ? to_universe_id(*target) : std::nullopt;
   if (!universe) return;  // no universe to flash while the Net box reads nothing usable
-  workers_.spawn([context = one_shot_context(ip), ticket = run_.latest(), universe = *universe, start_ch, stride] {
-    _do_highlight(context, ticket, universe, start_ch, stride);
-  });
+  workers_.spawn([context = one_shot_context(ip), ticket = run_.latest(), universe = *universe, start_ch,
+                  stride] { _do_highlight(context, ticket, universe, start_ch, stride); });
 }
 
 void LumivaneEngine::stop_app() {

@@ -23,8 +23,8 @@ class BroadcastArtNetSender;
 
 // The ports and sinks the engine uses; tests move them off the real ones.
 struct EngineOptions {
-  RunReceiverPorts receivers;                // listening ports, poll target, diagnostics
-  std::uint16_t output_port = ARTNET_PORT;   // where the run's sender sends ArtDmx
+  RunReceiverPorts receivers;               // listening ports, poll target, diagnostics
+  std::uint16_t output_port = ARTNET_PORT;  // where the run's sender sends ArtDmx
   DiagnosticSink diagnostics = print_diagnostic;
   SecondsClock clock = steady_seconds;
 };

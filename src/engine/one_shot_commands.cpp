@@ -64,7 +64,8 @@ void _send_one_shot_zero(const OneShotContext& context, UniverseId universe) {
   context.log("Blackout: Done.");
 }
 
-void _do_highlight(const OneShotContext& context, RunTicket ticket, UniverseId universe, int start_ch, int stride) {
+void _do_highlight(const OneShotContext& context, RunTicket ticket, UniverseId universe, int start_ch,
+                   int stride) {
   const CommandSender sender(context);
   if (!sender) return;
   const auto flash = flash_frame(start_ch, stride);

@@ -30,6 +30,7 @@ void _send_one_shot_zero(const OneShotContext& context, UniverseId universe);
 
 // Three seconds of one pixel's channels at full level on `universe`, every 100 ms, then
 // up to three zero frames 50 ms apart, all only while `ticket`'s run lasts.
-void _do_highlight(const OneShotContext& context, RunTicket ticket, UniverseId universe, int start_ch, int stride);
+void _do_highlight(const OneShotContext& context, RunTicket ticket, UniverseId universe, int start_ch,
+                   int stride);
 
 }  // namespace lumivane

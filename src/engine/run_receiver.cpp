@@ -32,9 +32,10 @@ class SacnRunReceiver final : public RunReceiver {
 
 }  // namespace
 
-std::unique_ptr<RunReceiver> make_run_receiver(Protocol protocol, const std::string& ip, PacketCallback callback,
-                                               const RunReceiverPorts& ports) {
-  if (protocol == Protocol::ArtNet) return std::make_unique<ArtNetRunReceiver>(ip, std::move(callback), ports.artnet);
+std::unique_ptr<RunReceiver> make_run_receiver(Protocol protocol, const std::string& ip,
+                                               PacketCallback callback, const RunReceiverPorts& ports) {
+  if (protocol == Protocol::ArtNet)
+    return std::make_unique<ArtNetRunReceiver>(ip, std::move(callback), ports.artnet);
   return std::make_unique<SacnRunReceiver>(ip, std::move(callback), ports.sacn);
 }
 

@@ -25,7 +25,7 @@ struct RunReceiverPorts {
   SacnReceiverOptions sacn;
 };
 
-std::unique_ptr<RunReceiver> make_run_receiver(Protocol protocol, const std::string& ip, PacketCallback callback,
-                                               const RunReceiverPorts& ports);
+std::unique_ptr<RunReceiver> make_run_receiver(Protocol protocol, const std::string& ip,
+                                               PacketCallback callback, const RunReceiverPorts& ports);
 
 }  // namespace lumivane

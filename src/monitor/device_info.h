@@ -6,8 +6,8 @@ namespace lumivane {
 
 // What the monitor knows of one source address.
 struct DeviceInfo {
-  std::string name;  // "Unknown Controller" for a DMX-only source, else the last reply's long name
-  std::string mfg;   // "???" for a DMX-only source, else the last reply's OEM text
+  std::string name;        // "Unknown Controller" for a DMX-only source, else the last reply's long name
+  std::string mfg;         // "???" for a DMX-only source, else the last reply's OEM text
   bool is_sender = false;  // the address has sent DMX data at least once
   friend bool operator==(const DeviceInfo&, const DeviceInfo&) = default;
 };

@@ -77,7 +77,9 @@ ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub
   const std::int64_t base = net_base + sub * 16;
   const std::lock_guard lock(data_lock);
   const double now = clock_();
-  const auto in_range = [](std::int64_t id) { return id >= 0 && id < static_cast<std::int64_t>(UNIVERSE_COUNT); };
+  const auto in_range = [](std::int64_t id) {
+    return id >= 0 && id < static_cast<std::int64_t>(UNIVERSE_COUNT);
+  };
   for (std::int64_t u = 0; u < 16; ++u) {
     if (in_range(base + u) && recent(last_seen_[static_cast<std::size_t>(base + u)], now)) {
       snapshot.active_universes.set(static_cast<std::size_t>(u));

@@ -52,7 +52,8 @@ class MonitorState {
 
   // net_index is Net − 1 clamped at 0; sub is the selected Sub-Net; target the selected
   // universe number, nothing when it cannot be computed.
-  ActivitySnapshot snapshot(std::int64_t net_index, std::int64_t sub, std::optional<std::int64_t> target) const;
+  ActivitySnapshot snapshot(std::int64_t net_index, std::int64_t sub,
+                            std::optional<std::int64_t> target) const;
 
   // Every cached universe in the order it was first stored.
   std::vector<CachedUniverse> cache_snapshot() const;

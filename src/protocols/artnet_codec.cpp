@@ -25,7 +25,8 @@ ArtNetPacket decode_dmx(const ByteReader& reader) {
 ArtNetPacket decode_poll_reply(const ByteReader& reader) {
   if (reader.size() < POLLREPLY_MIN_SIZE) return std::monostate{};
   PollReplyInfo info;
-  info.short_name = name_field_text(reader.bytes_up_to(POLLREPLY_SHORT_NAME_OFFSET, POLLREPLY_SHORT_NAME_SIZE));
+  info.short_name =
+      name_field_text(reader.bytes_up_to(POLLREPLY_SHORT_NAME_OFFSET, POLLREPLY_SHORT_NAME_SIZE));
   info.long_name = name_field_text(reader.bytes_up_to(POLLREPLY_LONG_NAME_OFFSET, POLLREPLY_LONG_NAME_SIZE));
   info.oem = format_oem(reader.u16_be(POLLREPLY_OEM_OFFSET).value_or(0));
   return info;

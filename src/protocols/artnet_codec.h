@@ -22,15 +22,15 @@ inline constexpr std::uint16_t OP_DMX = 0x5000;
 
 // Field offsets shared by ArtDmx and ArtPoll.
 inline constexpr std::size_t ARTNET_ID_OFFSET = 0;
-inline constexpr std::size_t ARTNET_OPCODE_OFFSET = 8;       // LE
-inline constexpr std::size_t ARTNET_PROTVER_OFFSET = 10;     // BE
-inline constexpr std::size_t ARTNET_HEADER_SIZE = 10;        // ID + OpCode
+inline constexpr std::size_t ARTNET_OPCODE_OFFSET = 8;    // LE
+inline constexpr std::size_t ARTNET_PROTVER_OFFSET = 10;  // BE
+inline constexpr std::size_t ARTNET_HEADER_SIZE = 10;     // ID + OpCode
 
 // ArtDmx.
 inline constexpr std::size_t ARTDMX_SEQUENCE_OFFSET = 12;
 inline constexpr std::size_t ARTDMX_PHYSICAL_OFFSET = 13;
-inline constexpr std::size_t ARTDMX_UNIVERSE_OFFSET = 14;    // LE: SubUni, then Net
-inline constexpr std::size_t ARTDMX_LENGTH_OFFSET = 16;      // BE
+inline constexpr std::size_t ARTDMX_UNIVERSE_OFFSET = 14;  // LE: SubUni, then Net
+inline constexpr std::size_t ARTDMX_LENGTH_OFFSET = 16;    // BE
 inline constexpr std::size_t ARTDMX_DATA_OFFSET = 18;
 inline constexpr std::size_t ARTDMX_SENT_SIZE = ARTDMX_DATA_OFFSET + DMX_CHANNELS;  // 530
 
@@ -40,7 +40,7 @@ inline constexpr std::size_t ARTPOLL_PRIORITY_OFFSET = 13;
 inline constexpr std::size_t ARTPOLL_SIZE = 14;
 
 // ArtPollReply: only these fields are read.
-inline constexpr std::size_t POLLREPLY_OEM_OFFSET = 20;         // BE
+inline constexpr std::size_t POLLREPLY_OEM_OFFSET = 20;  // BE
 inline constexpr std::size_t POLLREPLY_SHORT_NAME_OFFSET = 26;
 inline constexpr std::size_t POLLREPLY_SHORT_NAME_SIZE = 18;
 inline constexpr std::size_t POLLREPLY_LONG_NAME_OFFSET = 44;

@@ -22,7 +22,8 @@ bool ArtNetReceiver::start() {
   try {
     const Ipv4Address local = parse_bind_address(ip_bind_);
     std::vector<ListenSocket> sockets;
-    sockets.push_back({open_listening_socket({local, options_.port}, options_.receive_buffer_bytes), std::nullopt});
+    sockets.push_back(
+        {open_listening_socket({local, options_.port}, options_.receive_buffer_bytes), std::nullopt});
     const auto port = sockets.front().socket.local_endpoint().port;
     add_broadcast_listeners(local, sockets);
 
@@ -55,12 +56,14 @@ void ArtNetReceiver::add_broadcast_listeners(Ipv4Address local, std::vector<List
   // Best effort: unicast already works, and another program holding the port without
   // address reuse must not stop the monitor from starting.
   try {
-    sockets.push_back({open_listening_socket({*interface->broadcast, options_.port}, options_.receive_buffer_bytes),
-                       std::nullopt});
+    sockets.push_back(
+        {open_listening_socket({*interface->broadcast, options_.port}, options_.receive_buffer_bytes),
+         std::nullopt});
   } catch (const std::system_error&) {
   }
   try {
-    UdpSocket limited = open_listening_socket({LIMITED_BROADCAST, options_.port}, options_.receive_buffer_bytes);
+    UdpSocket limited =
+        open_listening_socket({LIMITED_BROADCAST, options_.port}, options_.receive_buffer_bytes);
     limited.enable_packet_info();
     sockets.push_back({std::move(limited), interface->index});
   } catch (const std::system_error&) {
@@ -80,8 +83,7 @@ void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv
   if (const auto* dmx = std::get_if<ArtDmxView>(&packet)) {
     callback_(PacketTag::ArtNet, dmx->universe, PacketData{DmxFrame(dmx->channels)}, format_ipv4(source));
   } else if (auto* reply = std::get_if<PollReplyInfo>(&packet)) {
-    callback_(PacketTag::PollReply, 0, PacketData{std::move(*reply)},
-              format_ipv4(source));
+    callback_(PacketTag::PollReply, 0, PacketData{std::move(*reply)}, format_ipv4(source));
   }
 }
 

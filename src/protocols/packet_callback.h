@@ -15,9 +15,12 @@ enum class PacketTag { ArtNet, sACN, PollReply };
 
 constexpr std::string_view tag_text(PacketTag tag) {
   switch (tag) {
-    case PacketTag::ArtNet: return "ArtNet";
-    case PacketTag::sACN: return "sACN";
-    case PacketTag::PollReply: return "PollReply";
+    case PacketTag::ArtNet:
+      return "ArtNet";
+    case PacketTag::sACN:
+      return "sACN";
+    case PacketTag::PollReply:
+      return "PollReply";
   }
   return {};
 }

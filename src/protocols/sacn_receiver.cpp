@@ -13,8 +13,8 @@ std::optional<bool> sACNReceiver::start() {
   const std::lock_guard lock(mutex_);
   if (receive_thread_.running()) return std::nullopt;
   try {
-    UdpSocket socket = open_listening_socket({parse_bind_address(ip_bind_), options_.port},
-                                             options_.receive_buffer_bytes);
+    UdpSocket socket =
+        open_listening_socket({parse_bind_address(ip_bind_), options_.port}, options_.receive_buffer_bytes);
     const std::uint16_t port = socket.local_endpoint().port;
     std::vector<ListenSocket> sockets;
     sockets.push_back({std::move(socket), std::nullopt});

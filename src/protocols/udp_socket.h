@@ -28,12 +28,12 @@ std::string format_ipv4(Ipv4Address address);
 std::optional<Ipv4Address> resolve_ipv4(const std::string& host);
 
 struct ReceivedDatagram {
-  std::size_t size = 0;          // bytes stored in the buffer
-  bool truncated = false;        // the datagram was longer than the buffer
+  std::size_t size = 0;    // bytes stored in the buffer
+  bool truncated = false;  // the datagram was longer than the buffer
   Ipv4Address source;
   std::uint16_t source_port = 0;
   std::optional<int> arrival_interface;  // set when packet info was asked for
-  Ipv4Address destination;       // the header's destination, with packet info
+  Ipv4Address destination;               // the header's destination, with packet info
 };
 
 // The one wrapper around the operating system's UDP socket calls. Set-up calls throw
@@ -50,7 +50,7 @@ class UdpSocket {
 
   void enable_address_reuse();
   void enable_broadcast();
-  void enable_packet_info();  // report the arrival interface and destination of each datagram
+  void enable_packet_info();               // report the arrival interface and destination of each datagram
   void request_receive_buffer(int bytes);  // best effort: the system may grant less
   void bind(Ipv4Endpoint local);
   Ipv4Endpoint local_endpoint() const;

@@ -86,7 +86,8 @@ void LumivaneApp::setup_scroll_area(QVBoxLayout* parent) {
 
 void LumivaneApp::show_my_ip(const std::optional<std::vector<std::string>>& lookup) {
   combo_ip->clear();
-  for (const auto& address : order_local_addresses(lookup)) combo_ip->addItem(QString::fromStdString(address));
+  for (const auto& address : order_local_addresses(lookup))
+    combo_ip->addItem(QString::fromStdString(address));
   combo_ip->setCurrentIndex(0);
 }
 

@@ -75,12 +75,14 @@ QWidget* LumivaneApp::create_protocol_box() {
   caption->setStyleSheet("color: #888;");
   layout->addWidget(caption);
   protocol_group_ = new QButtonGroup(box);
-  const QString radio_style = QString("QRadioButton { color: white; background: %1; }"
-                                      "QRadioButton::indicator:checked { background: #444; border: 2px solid #888; "
-                                      "border-radius: 6px; }"
-                                      "QRadioButton::indicator:unchecked { background: %1; border: 2px solid #888; "
-                                      "border-radius: 6px; }")
-                                  .arg(BG_HEADER);
+  const QString radio_style =
+      QString(
+          "QRadioButton { color: white; background: %1; }"
+          "QRadioButton::indicator:checked { background: #444; border: 2px solid #888; "
+          "border-radius: 6px; }"
+          "QRadioButton::indicator:unchecked { background: %1; border: 2px solid #888; "
+          "border-radius: 6px; }")
+          .arg(BG_HEADER);
   const auto add_choice = [&](const QString& text, Protocol protocol) {
     auto* radio = new QRadioButton(text, box);
     radio->setFont(ui_font(Face::Arial, 10, true));

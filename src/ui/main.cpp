@@ -19,9 +19,10 @@ bool display_available() {
 
 int main(int argc, char** argv) {
   if (!display_available()) {
-    std::fputs("Lumivane needs a display: none is set (DISPLAY). On a machine without one, run it under "
-               "Xvfb: xvfb-run -a ./run\n",
-               stderr);
+    std::fputs(
+        "Lumivane needs a display: none is set (DISPLAY). On a machine without one, run it under "
+        "Xvfb: xvfb-run -a ./run\n",
+        stderr);
     return 1;
   }
   QApplication application(argc, argv);

@@ -20,7 +20,8 @@ SystemLog::SystemLog(QWidget* parent) : QObject(parent), log_area_(new QPlainTex
 
 void SystemLog::log(const std::string& message) {
   const QString text = QString::fromStdString(message);
-  QMetaObject::invokeMethod(this, [this, text] { append(text); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, text] { append(text); }, Qt::QueuedConnection);
 }
 
 void SystemLog::append(const QString& message) {

@@ -39,8 +39,9 @@ int char_width(const QWidget& widget, int chars) {
 }
 
 QString flat_button_style(const QString& background, const QString& text, const QFont& font) {
-  return QString("QPushButton { background: %1; color: %2; border: none; font-family: \"%3\"; "
-                 "font-size: %4pt; font-weight: %5; padding: 3px 6px; }")
+  return QString(
+             "QPushButton { background: %1; color: %2; border: none; font-family: \"%3\"; "
+             "font-size: %4pt; font-weight: %5; padding: 3px 6px; }")
       .arg(background, text, font.families().join("\", \""))
       .arg(font.pointSizeF())
       .arg(font.bold() ? "bold" : "normal");

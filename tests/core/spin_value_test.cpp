@@ -11,11 +11,24 @@ TEST(SpinText, ReadsAsTheOperatorTypedIt) {
     std::optional<std::int64_t> reading;
   };
   const Case cases[] = {
-      {"5", 5},          {"0", 0},           {"-3", -3},         {"+7", 7},
-      {" 12 ", 12},      {"999", 999},       // beyond a box's range still counts
-      {"3.7", 3},        {"-2.5", -2},       {".5", 0},          {"4.", 4},  // a decimal's whole part
-      {"", std::nullopt}, {"  ", std::nullopt}, {"1a", std::nullopt}, {"a", std::nullopt},
-      {"1e3", std::nullopt}, {"1.2.3", std::nullopt}, {"-", std::nullopt}, {"nan", std::nullopt},
+      {"5", 5},
+      {"0", 0},
+      {"-3", -3},
+      {"+7", 7},
+      {" 12 ", 12},
+      {"999", 999},  // beyond a box's range still counts
+      {"3.7", 3},
+      {"-2.5", -2},
+      {".5", 0},
+      {"4.", 4},  // a decimal's whole part
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"1a", std::nullopt},
+      {"a", std::nullopt},
+      {"1e3", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"-", std::nullopt},
+      {"nan", std::nullopt},
       {"99999999999", std::nullopt},  // beyond 32 bits
   };
   for (const auto& c : cases) {

@@ -10,9 +10,9 @@ TEST(UniverseNumber, FollowsThePortAddressRule) {
     std::int64_t net, sub, uni, number;
   };
   const Case cases[] = {
-      {1, 0, 0, 0},       {2, 3, 4, 308},   {128, 15, 15, 32767},  // largest 15-bit
-      {0, 2, 3, 35},      {-5, 2, 3, 35},   // Net below 1 counts as 1
-      {3, 2, 15, 559},    {1, 0, 15, 15},
+      {1, 0, 0, 0},    {2, 3, 4, 308}, {128, 15, 15, 32767},  // largest 15-bit
+      {0, 2, 3, 35},   {-5, 2, 3, 35},                        // Net below 1 counts as 1
+      {3, 2, 15, 559}, {1, 0, 15, 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.net << ":" << c.sub << ":" << c.uni);

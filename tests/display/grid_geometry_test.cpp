@@ -31,9 +31,9 @@ TEST(GridGeometry, ClicksHitTheSquareThatIsPainted) {
     EXPECT_EQ(grid_square_at(grid_label_centre(i)), i);
   }
   const std::vector<Point> outside = {
-      {54, 10},  {56, 10},  // gap between columns 0 and 1
-      {10, 33},  {10, 35},  // gap between the rows
-      {1, 5},    {2, 4},    {439, 5}, {10, 64}, {-3, -3},
+      {54, 10}, {56, 10},  // gap between columns 0 and 1
+      {10, 33}, {10, 35},  // gap between the rows
+      {1, 5},   {2, 4},   {439, 5}, {10, 64}, {-3, -3},
   };
   for (const Point p : outside) {
     SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
@@ -58,7 +58,7 @@ TEST(PixelGeometry, PointerToPixel) {
   const Case cases[] = {
       {{31, 10}, 0},  // the gap right of a square belongs to it
       {{33, 10}, 1},
-      {{9, 40}, std::nullopt},  // left of the grid: floor division gives column -1
+      {{9, 40}, std::nullopt},     // left of the grid: floor division gives column -1
       {{250, 200}, std::nullopt},  // row 8, column 10: the empty part of the ninth row
       {{470, 20}, std::nullopt},   // column 20
       {{10, 10}, 0},
@@ -116,13 +116,10 @@ TEST(Tooltip, GoesBelowRightAndFlipsAtTheWindowEdges) {
     Point place;
   };
   const Case cases[] = {
-      {{100, 100}, {540, 400}, {115, 115}},
-      {{460, 100}, {540, 400}, {375, 115}},
+      {{100, 100}, {540, 400}, {115, 115}}, {{460, 100}, {540, 400}, {375, 115}},
       {{445, 100}, {540, 400}, {460, 115}},  // reaching the edge exactly still fits
-      {{446, 100}, {540, 400}, {361, 115}},
-      {{100, 335}, {540, 400}, {115, 350}},
-      {{100, 336}, {540, 400}, {115, 286}},
-      {{500, 390}, {540, 400}, {415, 340}},
+      {{446, 100}, {540, 400}, {361, 115}}, {{100, 335}, {540, 400}, {115, 350}},
+      {{100, 336}, {540, 400}, {115, 286}}, {{500, 390}, {540, 400}, {415, 340}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pointer.x << "," << c.pointer.y);

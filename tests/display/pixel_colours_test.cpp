@@ -13,10 +13,14 @@ constexpr ColourOrder ALL_ORDERS[] = {ColourOrder::RGB, ColourOrder::GRB, Colour
 
 const char* name(ColourOrder order) {
   switch (order) {
-    case ColourOrder::RGB: return "RGB";
-    case ColourOrder::GRB: return "GRB";
-    case ColourOrder::BRG: return "BRG";
-    case ColourOrder::RGBW: return "RGBW";
+    case ColourOrder::RGB:
+      return "RGB";
+    case ColourOrder::GRB:
+      return "GRB";
+    case ColourOrder::BRG:
+      return "BRG";
+    case ColourOrder::RGBW:
+      return "RGBW";
   }
   return "?";
 }

@@ -61,12 +61,14 @@ class EngineFixture : public ::testing::Test {
     ASSERT_TRUE(host_.pump_until([&] { return engine_.is_running(); }));
   }
   // Sends until the engine has seen it: the receiver is built on the start worker.
-  void deliver_until(const std::vector<std::uint8_t>& datagram, std::uint16_t port, const std::function<bool()>& seen) {
+  void deliver_until(const std::vector<std::uint8_t>& datagram, std::uint16_t port,
+                     const std::function<bool()>& seen) {
     for (int i = 0; i < 200 && !seen(); ++i) {
       send_to_loopback(port, datagram);
       host_.pump_until(seen, 10ms);
     }
-    ASSERT_TRUE(seen()) << ::testing::PrintToString(wire_.diagnostics) << ::testing::PrintToString(host_.log_lines());
+    ASSERT_TRUE(seen()) << ::testing::PrintToString(wire_.diagnostics)
+                        << ::testing::PrintToString(host_.log_lines());
   }
 };
 

@@ -46,9 +46,8 @@ TEST_F(LinkForwarder, ForwardsWhatArrivesAsLinkFrames) {
   expected[2] = 255;
   expected[3] = 128;
   EXPECT_EQ(frame->bytes, expected);
-  EXPECT_TRUE(std::ranges::count(wire_.lines(),
-                                 "[System] External Link: Binary Mode Started -> 127.0.0.1:" +
-                                     std::to_string(wire_.link.port())) == 1);
+  EXPECT_TRUE(std::ranges::count(wire_.lines(), "[System] External Link: Binary Mode Started -> 127.0.0.1:" +
+                                                    std::to_string(wire_.link.port())) == 1);
 }
 
 TEST_F(LinkForwarder, ForwardsSacnData) {

@@ -17,7 +17,9 @@ struct SentDmx {
   UniverseId universe;
   std::vector<std::uint8_t> channels;
   std::uint16_t source_port;
-  bool all_zero() const { return std::ranges::all_of(channels, [](std::uint8_t v) { return v == 0; }); }
+  bool all_zero() const {
+    return std::ranges::all_of(channels, [](std::uint8_t v) { return v == 0; });
+  }
 };
 
 std::vector<SentDmx> decode_all(const std::vector<Captured>& datagrams) {
@@ -28,7 +30,8 @@ std::vector<SentDmx> decode_all(const std::vector<Captured>& datagrams) {
     const auto* dmx = std::get_if<ArtDmxView>(&packet);
     if (dmx == nullptr) continue;
     sent.push_back({datagram.bytes[ARTDMX_SEQUENCE_OFFSET], dmx->universe,
-                    std::vector<std::uint8_t>(dmx->channels.begin(), dmx->channels.end()), datagram.source.port});
+                    std::vector<std::uint8_t>(dmx->channels.begin(), dmx->channels.end()),
+                    datagram.source.port});
   }
   return sent;
 }
@@ -39,7 +42,8 @@ TEST_F(OutputTools, StopWithTheGeneratorOnSendsZeroFramesToEachUniverse) {
     std::optional<std::int64_t> amount;
     std::vector<UniverseId> zeroed;
   };
-  const Case cases[] = {{"amount 3", 3, {5, 6, 7}}, {"amount emptied", std::nullopt, {5}}, {"amount 0", 0, {}}};
+  const Case cases[] = {
+      {"amount 3", 3, {5, 6, 7}}, {"amount emptied", std::nullopt, {5}}, {"amount 0", 0, {}}};
   engine_.output_settings().set_palette_slot(0, Rgb{255, 255, 255});  // pattern frames are never all zero
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +177,8 @@ TEST_F(OutputTools, HighlightFlashesOnePixelAndStopEndsIt) {
     for (const auto& frame : sent) {
       for (std::size_t ch = 0; ch < DMX_CHANNELS; ++ch) {
         const bool lit = std::ranges::find(c.lit, ch) != c.lit.end();
-        ASSERT_EQ(frame.channels[ch], lit ? 255 : 0) << "channel index " << ch << ": no closing zero frames after STOP";
+        ASSERT_EQ(frame.channels[ch], lit ? 255 : 0)
+            << "channel index " << ch << ": no closing zero frames after STOP";
       }
     }
     EXPECT_FALSE(wire_.output.next(150ms).has_value());

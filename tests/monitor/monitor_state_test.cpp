@@ -18,7 +18,8 @@ class MonitorStateTest : public ::testing::Test {
   ManualClock time_;
   MonitorState state_{time_.clock()};
 
-  void dmx(UniverseId universe, std::vector<std::uint8_t> values = {1}, const std::string& source = "2.0.0.9") {
+  void dmx(UniverseId universe, std::vector<std::uint8_t> values = {1},
+           const std::string& source = "2.0.0.9") {
     state_.record_packet(PacketTag::ArtNet, universe, DmxFrame(values), source);
   }
 };
@@ -32,7 +33,8 @@ TEST_F(MonitorStateTest, ActivityWindowIsStrictlyUnderTwoSeconds) {
     SCOPED_TRACE(c.age);
     MonitorState state(time_.clock());
     time_.now = 1000.0;
-    state.record_packet(PacketTag::ArtNet, 17, DmxFrame::zeros(3), "2.0.0.9");  // Net 1, Sub-Net 1, Universe 1
+    state.record_packet(PacketTag::ArtNet, 17, DmxFrame::zeros(3),
+                        "2.0.0.9");  // Net 1, Sub-Net 1, Universe 1
     time_.now = 1000.0 + c.age;
     const auto snapshot = state.snapshot(0, 1, 17);
     EXPECT_EQ(snapshot.active_subnets.test(1), c.active);
@@ -82,11 +84,13 @@ TEST_F(MonitorStateTest, DeviceRecordsFollowRepliesAndData) {
   EXPECT_FALSE(state_.take_dev_update_request()) << "taking clears the request";
   EXPECT_FALSE(state_.record_packet(PacketTag::PollReply, 0, PollReplyInfo{"", "", "0x0001"}, "2.0.0.5"));
   EXPECT_TRUE(state_.take_dev_update_request()) << "a known address's reply asks for a redraw too";
-  EXPECT_EQ(state_.devices()[0].info, (DeviceInfo{"", "0x0001", false})) << "an empty long name gives an empty name";
+  EXPECT_EQ(state_.devices()[0].info, (DeviceInfo{"", "0x0001", false}))
+      << "an empty long name gives an empty name";
   dmx(1, {1}, "2.0.0.5");
   EXPECT_FALSE(state_.take_dev_update_request());
   EXPECT_TRUE(state_.devices()[0].info.is_sender);
-  EXPECT_FALSE(state_.record_packet(PacketTag::PollReply, 0, DmxFrame::zeros(1), "2.0.0.6")) << "mismatched data";
+  EXPECT_FALSE(state_.record_packet(PacketTag::PollReply, 0, DmxFrame::zeros(1), "2.0.0.6"))
+      << "mismatched data";
   EXPECT_EQ(state_.devices().size(), 1u);
 }
 

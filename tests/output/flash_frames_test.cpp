@@ -14,12 +14,9 @@ TEST(FlashFrame, LightsThePixelsChannelsWithinTheUniverse) {
     int last_lit;
   };
   const Case cases[] = {
-      {"RGB pixel 0", 1, 3, 1, 3},
-      {"RGB pixel 169", 508, 3, 508, 510},
-      {"RGBW pixel 127", 509, 4, 509, 512},
-      {"RGBW pixel 128", 513, 4, 1, 0},
-      {"RGBW pixel 169", 677, 4, 1, 0},
-      {"straddling the end", 511, 4, 511, 512},
+      {"RGB pixel 0", 1, 3, 1, 3},          {"RGB pixel 169", 508, 3, 508, 510},
+      {"RGBW pixel 127", 509, 4, 509, 512}, {"RGBW pixel 128", 513, 4, 1, 0},
+      {"RGBW pixel 169", 677, 4, 1, 0},     {"straddling the end", 511, 4, 511, 512},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,13 +13,26 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::from_hex;
 using testing::peer_packet;
 
-Bytes artdmx(std::uint8_t universe_low, std::uint8_t universe_high, std::uint16_t length, std::size_t data_bytes) {
-  Bytes datagram = {'A', 'r', 't', '-', 'N', 'e', 't', 0,  // ID
-                    0x00, 0x50,                              // OpCode OpDmx, LE
-                    0x00, 0x0E,                              // ProtVer 14, BE
-                    0x01, 0x00,                              // Sequence, Physical
-                    universe_low, universe_high,             // Universe, LE
-                    static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length & 0xFF)};  // Length, BE
+Bytes artdmx(std::uint8_t universe_low, std::uint8_t universe_high, std::uint16_t length,
+             std::size_t data_bytes) {
+  Bytes datagram = {'A',
+                    'r',
+                    't',
+                    '-',
+                    'N',
+                    'e',
+                    't',
+                    0,  // ID
+                    0x00,
+                    0x50,  // OpCode OpDmx, LE
+                    0x00,
+                    0x0E,  // ProtVer 14, BE
+                    0x01,
+                    0x00,  // Sequence, Physical
+                    universe_low,
+                    universe_high,  // Universe, LE
+                    static_cast<std::uint8_t>(length >> 8),
+                    static_cast<std::uint8_t>(length & 0xFF)};  // Length, BE
   for (std::size_t i = 0; i < data_bytes; ++i) datagram.push_back(static_cast<std::uint8_t>(i + 1));
   return datagram;
 }
@@ -40,9 +53,9 @@ void put_text(Bytes& datagram, std::size_t offset, const std::string& text) {
 TEST(ArtNetDecode, DropsShortAndForeignDatagrams) {
   const Bytes cases[] = {
       {},
-      Bytes{'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00},       // 9 bytes
+      Bytes{'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00},          // 9 bytes
       Bytes{'A', 'r', 't', '-', 'N', 'e', 't', 'X', 0x00, 0x50},  // no zero after the seven letters
-      Bytes{'A', 'r', 't', '-', 'N', 'e', 't'},                // the letters alone
+      Bytes{'A', 'r', 't', '-', 'N', 'e', 't'},                   // the letters alone
   };
   for (const auto& datagram : cases) {
     SCOPED_TRACE(datagram.size());
@@ -96,7 +109,7 @@ TEST(ArtNetDecode, PollReplyNeedsAtLeast107Bytes) {
 
 TEST(ArtNetDecode, PollReplyNamesAndOem) {
   Bytes reply = poll_reply(239, 0x12, 0x34);
-  put_text(reply, 26, "EIGHTEEN-LETTERS!!");  // fills ShortName: no zero byte
+  put_text(reply, 26, "EIGHTEEN-LETTERS!!");   // fills ShortName: no zero byte
   put_text(reply, 44, "Stage \xFF Left\xC3");  // invalid UTF-8 bytes are dropped
   reply[44 + 20] = 0;
   put_text(reply, 44 + 21, "after the zero");
@@ -154,9 +167,10 @@ TEST(ArtNetEncode, ArtDmxIs530BytesWithTheHeaderFields) {
             from_hex("4172742d4e657400"  // ID
                      "0050"              // OpDmx, LE
                      "000e"              // ProtVer 14, BE
-                     "07" "00"           // Sequence, Physical
-                     "2c01"              // Universe 300, LE
-                     "0200"));           // Length 512, BE
+                     "07"
+                     "00"       // Sequence, Physical
+                     "2c01"     // Universe 300, LE
+                     "0200"));  // Length 512, BE
   EXPECT_EQ(datagram[18], 10);
   EXPECT_EQ(datagram[20], 30);
   EXPECT_EQ(datagram[21], 0);

@@ -108,7 +108,8 @@ TEST(ArtNetReceiver, SurvivesOversizedDatagramsAndAThrowingCallback) {
   Recorder recorder;
   int calls = 0;
   auto throwing_then_recording = [&, record = recorder.callback()](PacketTag tag, UniverseId universe,
-                                                                    const PacketData& data, const std::string& source) {
+                                                                   const PacketData& data,
+                                                                   const std::string& source) {
     if (++calls == 1) throw std::runtime_error("a callback that fails");
     record(tag, universe, data, source);
   };
@@ -155,7 +156,8 @@ TEST(ArtNetReceiver, BindErrorOnAnAddressTheMachineDoesNotHave) {
   ArtNetReceiver receiver("192.0.2.1", recorder.callback(), test_options(recorder));
   EXPECT_FALSE(receiver.start());
   EXPECT_FALSE(receiver.running());
-  EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[ArtNet] Bind Error: Cannot assign requested address"});
+  EXPECT_EQ(recorder.lines(),
+            std::vector<std::string>{"[ArtNet] Bind Error: Cannot assign requested address"});
   receiver.send_poll();  // the poll socket was never opened: nothing happens
   EXPECT_EQ(recorder.lines().size(), 1u);
   receiver.stop();

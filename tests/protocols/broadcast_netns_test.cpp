@@ -16,10 +16,10 @@ using namespace std::chrono_literals;
 using testing::NETNS_A_ADDRESS;
 using testing::NETNS_B_ADDRESS;
 
-#define SKIP_UNLESS_NETNS_PAIR()                                                        \
-  do {                                                                                  \
-    SKIP_UNLESS_ISOLATED();                                                             \
-    if (!::lumivane::testing::netns_pair_supported())                                   \
+#define SKIP_UNLESS_NETNS_PAIR()                                                           \
+  do {                                                                                     \
+    SKIP_UNLESS_ISOLATED();                                                                \
+    if (!::lumivane::testing::netns_pair_supported())                                      \
       GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools"; \
   } while (0)
 

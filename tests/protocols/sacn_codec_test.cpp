@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,7 @@ const std::array<std::uint8_t, 16> PEER_CID = {0x6f, 0x6c, 0x61, 0x70, 0x65, 0x6
                                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
 
 TEST(SacnPeerPackets, DecodeLevelsAndStreamTerminated) {
-  EXPECT_EQ(decode(peer_packet("e131_universe7_pvc5_10_20_30_40")),
-            (Decoded{7, {10, 20, 30, 40}}));
+  EXPECT_EQ(decode(peer_packet("e131_universe7_pvc5_10_20_30_40")), (Decoded{7, {10, 20, 30, 40}}));
   // Stream-terminated (options 0x40) with only its START code: handed over, no levels.
   EXPECT_EQ(decode(peer_packet("e131_universe7_stream_terminated")), (Decoded{7, {}}));
 }
@@ -80,7 +79,11 @@ TEST(SacnDecode, Cases) {
   const auto values_512 = ramp(512);
   const auto values_600 = ramp(600);
   const std::vector<DecodeCase> cases = {
-      {"three channels", [] { return on_universe(1, {255, 128, 0}).build(); }, Decoded{1, {255, 128, 0}}},
+      {"three channels",
+       [] {
+         return on_universe(1, {255, 128, 0}).build();
+       },
+       Decoded{1, {255, 128, 0}}},
       {"125 bytes: one short of the START code",
        [] {
          auto d = on_universe(1, {}).build();

@@ -178,8 +178,8 @@ TEST_F(SacnReceiverTest, BindErrorOnAnAddressTheMachineDoesNotHave) {
   auto receiver = make_receiver("192.0.2.1");
   EXPECT_EQ(receiver->start(), std::optional<bool>(false));
   EXPECT_FALSE(receiver->running());
-  EXPECT_EQ(lines_after(1), std::vector<std::string>{"[sACN] Bind Error: " +
-                                                      std::system_category().message(EADDRNOTAVAIL)});
+  EXPECT_EQ(lines_after(1),
+            std::vector<std::string>{"[sACN] Bind Error: " + std::system_category().message(EADDRNOTAVAIL)});
   receiver->stop();
   receiver->stop();
 }

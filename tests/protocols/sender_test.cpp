@@ -60,10 +60,9 @@ void PrintTo(const SenderKind& kind, std::ostream* os) { *os << kind.name; }
 
 template <typename Sender>
 AnySender wrap(std::shared_ptr<Sender> sender) {
-  return {[sender](UniverseId universe, std::span<const std::uint8_t> data) {
-            sender->send_dmx(universe, data);
-          },
-          [sender] { sender->close(); }, [sender] { return sender->seq(); }};
+  return {
+      [sender](UniverseId universe, std::span<const std::uint8_t> data) { sender->send_dmx(universe, data); },
+      [sender] { sender->close(); }, [sender] { return sender->seq(); }};
 }
 
 const SenderKind UNICAST{"ArtNetSender", [](std::uint16_t port) {
@@ -85,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(BothSenders, ArtDmxSending, ::testing::Values(UNICAST, 
                          [](const auto& info) { return std::string(info.param.name); });
 
 Datagram header(std::uint8_t sequence, std::uint8_t universe_low, std::uint8_t universe_high) {
-  return {'A', 'r', 't', '-', 'N', 'e', 't', 0,  // ID
-          0x00, 0x50,                            // OpCode OpDmx, LE
-          0x00, 0x0E,                            // ProtVer 14, BE
-          sequence,                              // Sequence
-          0x00,                                  // Physical
-          universe_low, universe_high,           // Universe, LE
-          0x02, 0x00};                           // Length 512, BE
+  return {'A',          'r',           't', '-', 'N', 'e', 't', 0,  // ID
+          0x00,         0x50,                                       // OpCode OpDmx, LE
+          0x00,         0x0E,                                       // ProtVer 14, BE
+          sequence,                                                 // Sequence
+          0x00,                                                     // Physical
+          universe_low, universe_high,                              // Universe, LE
+          0x02,         0x00};                                      // Length 512, BE
 }
 
 Datagram artdmx(std::uint8_t sequence, std::uint8_t universe_low, std::uint8_t universe_high,
@@ -228,13 +227,13 @@ TEST(ArtNetSender, DefaultsToLocalArtNetPort) {
 
 TEST(BroadcastArtNetSender, DestinationFollowsTheAddressText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"127.0.0.1", "127.0.0.1"},          // the local machine only
-      {"0.0.0.0", "255.255.255.255"},      // all interfaces
+      {"127.0.0.1", "127.0.0.1"},      // the local machine only
+      {"0.0.0.0", "255.255.255.255"},  // all interfaces
       {"2.0.0.1", "2.255.255.255"},
       {"2.1.2.3", "2.255.255.255"},
-      {"20.1.2.3", "255.255.255.255"},     // text prefix "2." does not match "20."
+      {"20.1.2.3", "255.255.255.255"},  // text prefix "2." does not match "20."
       {"10.0.0.5", "10.255.255.255"},
-      {"100.1.2.3", "255.255.255.255"},    // nor "10." "100."
+      {"100.1.2.3", "255.255.255.255"},  // nor "10." "100."
       {"192.168.1.37", "192.168.1.255"},
       {"192.168.5.4", "192.168.5.255"},
       {"192.1680.1.2", "255.255.255.255"},
@@ -242,9 +241,9 @@ TEST(BroadcastArtNetSender, DestinationFollowsTheAddressText) {
       {"172.200.0.9", "172.200.255.255"},  // any 172. address, private range or not
       {"127.0.1.1", "255.255.255.255"},
       {"169.254.3.4", "255.255.255.255"},
-      {"192.168.5", "255.255.255.255"},    // three parts
+      {"192.168.5", "255.255.255.255"},  // three parts
       {"10.1.2", "255.255.255.255"},
-      {"2.1.2.3.4", "255.255.255.255"},    // five parts
+      {"2.1.2.3.4", "255.255.255.255"},  // five parts
       {"", "255.255.255.255"},
   };
   for (const auto& [ip, expected] : cases) {

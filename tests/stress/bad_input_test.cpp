@@ -30,13 +30,24 @@ Bytes ramp(std::size_t count, std::uint8_t first = 1) {
 }
 
 Bytes artdmx_header(UniverseId universe, std::uint16_t length) {
-  return {'A', 'r', 't', '-', 'N', 'e', 't', 0,                            // ID
-          0x00, 0x50,                                                      // OpCode OpDmx, LE
-          0x00, 0x0E,                                                      // ProtVer 14, BE
-          0x00,                                                            // Sequence
-          0x00,                                                            // Physical
-          static_cast<std::uint8_t>(universe & 0xFF), static_cast<std::uint8_t>(universe >> 8),  // LE
-          static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length & 0xFF)};     // BE
+  return {'A',
+          'r',
+          't',
+          '-',
+          'N',
+          'e',
+          't',
+          0,  // ID
+          0x00,
+          0x50,  // OpCode OpDmx, LE
+          0x00,
+          0x0E,  // ProtVer 14, BE
+          0x00,  // Sequence
+          0x00,  // Physical
+          static_cast<std::uint8_t>(universe & 0xFF),
+          static_cast<std::uint8_t>(universe >> 8),  // LE
+          static_cast<std::uint8_t>(length >> 8),
+          static_cast<std::uint8_t>(length & 0xFF)};  // BE
 }
 
 Bytes artdmx(UniverseId universe, std::uint16_t length, const Bytes& data) {
@@ -73,7 +84,8 @@ Bytes e131(UniverseId universe, std::uint16_t property_value_count, std::size_t 
 }
 
 Bytes read_part(const Bytes& datagram) {
-  return {datagram.begin(), datagram.begin() + static_cast<std::ptrdiff_t>(std::min(datagram.size(), READ_LIMIT))};
+  return {datagram.begin(),
+          datagram.begin() + static_cast<std::ptrdiff_t>(std::min(datagram.size(), READ_LIMIT))};
 }
 
 // What the monitor must hold after a test: the frame of every universe a valid datagram
@@ -113,7 +125,8 @@ class Intake {
 
   // From 127.0.0.<host>.
   void send(const Bytes& datagram, int host = 1) {
-    ASSERT_FALSE(from_[static_cast<std::size_t>(host - 1)].send_to(datagram, target_)) << datagram.size() << " bytes";
+    ASSERT_FALSE(from_[static_cast<std::size_t>(host - 1)].send_to(datagram, target_))
+        << datagram.size() << " bytes";
   }
 
   // Waits until everything sent so far has been handled. A sentinel lost to a full
@@ -121,14 +134,12 @@ class Intake {
   ::testing::AssertionResult sync() {
     ++count_;
     const Bytes mark = {static_cast<std::uint8_t>(count_ >> 8), static_cast<std::uint8_t>(count_ & 0xFF)};
-    const Bytes sentinel = protocol_ == Protocol::ArtNet
-                               ? artdmx(SENTINEL_UNIVERSE, 2, mark)
-                               : [&] {
-                                   testing::E131Packet packet;
-                                   packet.universe = SENTINEL_UNIVERSE;
-                                   packet.channels = mark;
-                                   return packet.build();
-                                 }();
+    const Bytes sentinel = protocol_ == Protocol::ArtNet ? artdmx(SENTINEL_UNIVERSE, 2, mark) : [&] {
+      testing::E131Packet packet;
+      packet.universe = SENTINEL_UNIVERSE;
+      packet.channels = mark;
+      return packet.build();
+    }();
     const DmxFrame expected(mark);
     for (int attempt = 0; attempt < 200; ++attempt) {
       from_[0].send_to(sentinel, target_);
@@ -273,9 +284,9 @@ TEST(ArtNetOpCodes, OnlyArtDmxAndArtPollReplyMeanAnything) {
       datagram[ARTNET_OPCODE_OFFSET] = static_cast<std::uint8_t>(opcode & 0xFF);  // LE
       datagram[ARTNET_OPCODE_OFFSET + 1] = static_cast<std::uint8_t>(opcode >> 8);
       const auto packet = decode_artnet(datagram);
-      const std::size_t kind = opcode == OP_DMX && size >= ARTDMX_DATA_OFFSET             ? 1
+      const std::size_t kind = opcode == OP_DMX && size >= ARTDMX_DATA_OFFSET          ? 1
                                : opcode == OP_POLL_REPLY && size >= POLLREPLY_MIN_SIZE ? 2
-                                                                                        : 0;
+                                                                                       : 0;
       ASSERT_EQ(packet.index(), kind) << "OpCode " << opcode << ", " << size << " bytes";
     }
   }
@@ -303,8 +314,8 @@ TEST_F(BadInput, EveryOpCodeReachesTheReceiverAndOnlyTwoLeaveATrace) {
   auto& device = expected.device("127.0.0.1");
   device.name = std::string(datagram.begin() + POLLREPLY_LONG_NAME_OFFSET,
                             datagram.begin() + POLLREPLY_LONG_NAME_OFFSET + POLLREPLY_LONG_NAME_SIZE);
-  device.mfg = format_oem(static_cast<std::uint16_t>(datagram[POLLREPLY_OEM_OFFSET] << 8 |
-                                                     datagram[POLLREPLY_OEM_OFFSET + 1]));
+  device.mfg = format_oem(
+      static_cast<std::uint16_t>(datagram[POLLREPLY_OEM_OFFSET] << 8 | datagram[POLLREPLY_OEM_OFFSET + 1]));
   expect_state(expected);
 }
 
@@ -321,7 +332,8 @@ TEST_F(BadInput, ArtDmxLengthExtremesGiveWhatArrived) {
       SCOPED_TRACE("Length " + std::to_string(length) + ", " + std::to_string(count) + " bytes carried");
       intake.send(artdmx(universe, length, ramp(count, static_cast<std::uint8_t>(universe))));
       const std::size_t present = std::min(count, READ_LIMIT - ARTDMX_DATA_OFFSET);
-      expected.frame(universe, ramp(std::min<std::size_t>(length, present), static_cast<std::uint8_t>(universe)));
+      expected.frame(universe,
+                     ramp(std::min<std::size_t>(length, present), static_cast<std::uint8_t>(universe)));
     }
     ASSERT_TRUE(intake.sync());
   }
@@ -338,8 +350,8 @@ TEST_F(BadInput, SacnPropertyCountExtremesGiveWhatArrived) {
   for (const auto property_value_count : counts) {
     for (const auto count : carried) {
       ++universe;
-      SCOPED_TRACE("property value count " + std::to_string(property_value_count) + ", " + std::to_string(count) +
-                   " bytes carried");
+      SCOPED_TRACE("property value count " + std::to_string(property_value_count) + ", " +
+                   std::to_string(count) + " bytes carried");
       intake.send(e131(universe, property_value_count, count));
       // The count includes the START code; the channels are what arrived, as far as read.
       const std::size_t announced = property_value_count > 0 ? property_value_count - 1u : 0u;
@@ -443,7 +455,8 @@ class ForeignDatagrams {
       }
       case 1: {  // a root vector other than E1.31 data
         Bytes bytes = valid_e131();
-        bytes[SACN_ROOT_VECTOR_OFFSET + 3] = static_cast<std::uint8_t>(VECTOR_ROOT_E131_DATA ^ uniform(1, 255));
+        bytes[SACN_ROOT_VECTOR_OFFSET + 3] =
+            static_cast<std::uint8_t>(VECTOR_ROOT_E131_DATA ^ uniform(1, 255));
         return bytes;
       }
       case 2: {  // a framing vector other than a data packet (8 is a sync packet)
@@ -498,7 +511,8 @@ TEST_F(BadInput, AFloodOfForeignDatagramsLeavesOnlyTheValidOnes) {
     for (std::size_t i = 1; i <= FOREIGN; ++i) {
       intake.send(foreign.next(), 2 + static_cast<int>(i % 8));  // from 127.0.0.2 to .9
       if (i % VALID_EVERY == 0) {
-        const auto universe = static_cast<UniverseId>(i / VALID_EVERY + (protocol == Protocol::ArtNet ? 0 : 200));
+        const auto universe =
+            static_cast<UniverseId>(i / VALID_EVERY + (protocol == Protocol::ArtNet ? 0 : 200));
         const Bytes levels = ramp(8, static_cast<std::uint8_t>(universe));
         if (protocol == Protocol::ArtNet) {
           intake.send(artdmx(universe, 8, levels));
@@ -518,7 +532,8 @@ TEST_F(BadInput, AFloodOfForeignDatagramsLeavesOnlyTheValidOnes) {
     EXPECT_LE(after.threads, before.threads);
     ::testing::Test::RecordProperty(std::string(protocol_text(protocol)) + "_rss_growth_kib",
                                     std::to_string((static_cast<std::int64_t>(after.rss_bytes) -
-                                                    static_cast<std::int64_t>(before.rss_bytes)) / 1024));
+                                                    static_cast<std::int64_t>(before.rss_bytes)) /
+                                                   1024));
     expect_state(expected);  // and no device for any of the foreign sources
   }
 }

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
-#include <string>
 #include <functional>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,7 +103,8 @@ class DatagramCollector {
       ReceivedDatagram datagram;
       while (!socket_.try_receive(buffer, datagram)) {
         const std::size_t kept = std::min(datagram.size, keep_bytes_);
-        Collected one{{buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept)}, datagram.source_port};
+        Collected one{{buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept)},
+                      datagram.source_port};
         const std::lock_guard lock(mutex_);
         collected_.push_back(std::move(one));
       }

@@ -32,7 +32,8 @@ struct ProtocolCase {
 const ProtocolCase BOTH_PROTOCOLS[] = {{"Art-Net", Protocol::ArtNet}, {"sACN", Protocol::sACN}};
 
 std::string listening_line(const ProtocolCase& c, const testing::Wire& wire) {
-  if (c.protocol == Protocol::ArtNet) return "[ArtNet] Listening on 127.0.0.1:" + std::to_string(wire.artnet_port);
+  if (c.protocol == Protocol::ArtNet)
+    return "[ArtNet] Listening on 127.0.0.1:" + std::to_string(wire.artnet_port);
   return "[sACN] Listening on 127.0.0.1:" + std::to_string(wire.sacn_port);
 }
 
@@ -47,10 +48,17 @@ std::vector<std::uint8_t> artdmx(UniverseId universe, std::uint8_t level) {
 // and one turn of the user-interface thread's queue.
 void shift(FakeHost& host, int round) {
   switch (round % 4) {
-    case 0: break;
-    case 1: std::this_thread::yield(); break;
-    case 2: std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 7))); break;
-    default: host.pump(); break;
+    case 0:
+      break;
+    case 1:
+      std::this_thread::yield();
+      break;
+    case 2:
+      std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 7)));
+      break;
+    default:
+      host.pump();
+      break;
   }
 }
 
@@ -59,7 +67,8 @@ TEST_F(EngineRace, StartPressedTwiceBeforeItsWorkerRanMakesOneRunEveryTime) {
   for (const auto& c : BOTH_PROTOCOLS) {
     SCOPED_TRACE(c.name);
     const auto baseline = ProcessCounters::now();
-    const std::string starting = "Starting " + std::string(protocol_text(c.protocol)) + " Monitor on 127.0.0.1...";
+    const std::string starting =
+        "Starting " + std::string(protocol_text(c.protocol)) + " Monitor on 127.0.0.1...";
     const std::size_t starts_before = host_.count_lines(starting);
     const int refreshes_before = host_.refresh_starts();
     const std::size_t listening_before = diagnostics_count(listening_line(c, wire_));
@@ -77,8 +86,10 @@ TEST_F(EngineRace, StartPressedTwiceBeforeItsWorkerRanMakesOneRunEveryTime) {
     }
     ASSERT_TRUE(settle_to_threads(0));
     EXPECT_EQ(host_.count_lines(starting), starts_before + ROUNDS) << "one start worker per accepted START";
-    EXPECT_EQ(diagnostics_count(listening_line(c, wire_)), listening_before + ROUNDS) << "one receiver per run";
-    EXPECT_EQ(host_.refresh_starts(), refreshes_before + static_cast<int>(ROUNDS)) << "one user-interface part";
+    EXPECT_EQ(diagnostics_count(listening_line(c, wire_)), listening_before + ROUNDS)
+        << "one receiver per run";
+    EXPECT_EQ(host_.refresh_starts(), refreshes_before + static_cast<int>(ROUNDS))
+        << "one user-interface part";
     EXPECT_TRUE(back_to(baseline)) << "every run's receiver, sender and link are gone";
   }
   EXPECT_EQ(diagnostics_count("[System] External Link: Binary Mode Started -> 127.0.0.1:" +
@@ -135,7 +146,8 @@ TEST_F(EngineRace, StopStartWithinMillisecondsLeavesOneForwarderSendingWholePass
   // Sixteen universes in a first-stored order that is not numeric, each with its own level.
   const std::vector<UniverseId> order = {9, 2, 300, 0, 15, 16, 1, 4096, 7, 65535, 3, 12, 5, 100, 8, 11};
   for (std::size_t i = 0; i < order.size(); ++i) {
-    engine().state().store_frame(order[i], DmxFrame(std::vector<std::uint8_t>(3, static_cast<std::uint8_t>(i + 1))));
+    engine().state().store_frame(order[i],
+                                 DmxFrame(std::vector<std::uint8_t>(3, static_cast<std::uint8_t>(i + 1))));
   }
   constexpr int ROUNDS = 15;
   start();
@@ -171,7 +183,8 @@ TEST_F(EngineRace, AStoppedRunsLongPassNeverInterleavesWithTheNextRuns) {
   constexpr std::size_t UNIVERSES = 16384;
   testing::DatagramCollector link(2, 64 * 1024 * 1024);  // the universe field is all that is looked at
   host_.set_link_target({"127.0.0.1", std::to_string(link.port())});
-  for (std::size_t u = 0; u < UNIVERSES; ++u) engine().state().store_frame(static_cast<UniverseId>(u), DmxFrame::zeros(1));
+  for (std::size_t u = 0; u < UNIVERSES; ++u)
+    engine().state().store_frame(static_cast<UniverseId>(u), DmxFrame::zeros(1));
   start();
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
@@ -186,10 +199,12 @@ TEST_F(EngineRace, AStoppedRunsLongPassNeverInterleavesWithTheNextRuns) {
   ASSERT_TRUE(settle_to_threads(0));
 
   const auto universes = link_universes(link.settle());
-  if (link.dropped() > 0) GTEST_SKIP() << link.dropped() << " link datagrams lost to a full queue; nothing to judge";
+  if (link.dropped() > 0)
+    GTEST_SKIP() << link.dropped() << " link datagrams lost to a full queue; nothing to judge";
   ASSERT_EQ(universes.size() % UNIVERSES, 0u) << "a pass was cut short or doubled";
   for (std::size_t i = 0; i < universes.size(); ++i) {
-    ASSERT_EQ(universes[i], static_cast<UniverseId>(i % UNIVERSES)) << "datagram " << i << ": passes interleaved";
+    ASSERT_EQ(universes[i], static_cast<UniverseId>(i % UNIVERSES))
+        << "datagram " << i << ": passes interleaved";
   }
 }
 
@@ -198,7 +213,9 @@ struct SentDmx {
   std::uint8_t sequence;
   UniverseId universe;
   std::vector<std::uint8_t> channels;
-  bool all_zero() const { return std::ranges::all_of(channels, [](std::uint8_t v) { return v == 0; }); }
+  bool all_zero() const {
+    return std::ranges::all_of(channels, [](std::uint8_t v) { return v == 0; });
+  }
 };
 
 // Loopback queues a datagram at the receiver before its send returns, and a closed sender
@@ -240,7 +257,8 @@ std::vector<std::vector<SentDmx>> per_run(const std::vector<Collected>& datagram
 
 TEST_F(EngineRace, StopStartWithinMillisecondsLeavesOneGeneratorStartingAtPhaseZero) {
   const std::vector<Rgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  for (std::size_t slot = 0; slot < colours.size(); ++slot) engine().output_settings().set_palette_slot(slot, colours[slot]);
+  for (std::size_t slot = 0; slot < colours.size(); ++slot)
+    engine().output_settings().set_palette_slot(slot, colours[slot]);
   engine().output_settings().ai_width.store(1.0);
   engine().output_settings().ai_speed.store(20.0);  // one pixel further on every pass
   engine().output_settings().ai_amount.store(4);
@@ -284,7 +302,8 @@ TEST_F(EngineRace, StopStartWithinMillisecondsLeavesOneGeneratorStartingAtPhaseZ
         if (last) {
           ASSERT_TRUE(one.all_zero()) << "STOP's zero frames end every run, and nothing follows them";
         } else {
-          ASSERT_TRUE(std::ranges::equal(one.channels, expected)) << "not the pattern's next phase: two generators";
+          ASSERT_TRUE(std::ranges::equal(one.channels, expected))
+              << "not the pattern's next phase: two generators";
         }
       }
     }

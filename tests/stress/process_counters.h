@@ -17,10 +17,12 @@ struct ProcessCounters {
 
   static ProcessCounters now() {
     ProcessCounters counters;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++counters.open_fds;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      ++counters.open_fds;
     // The iterator held one descriptor of its own while counting.
     if (counters.open_fds > 0) --counters.open_fds;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++counters.threads;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+      ++counters.threads;
     std::ifstream statm("/proc/self/statm");
     std::uint64_t size_pages = 0;
     std::uint64_t resident_pages = 0;

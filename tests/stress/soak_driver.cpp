@@ -184,8 +184,8 @@ class Traffic {
       for (; owed_scaled >= 1000; owed_scaled -= 1000, ++n) {
         channels[0] = static_cast<std::uint8_t>(n / universes_);
         channels[1] = static_cast<std::uint8_t>(n);
-        const auto datagram = encode_artdmx(static_cast<std::uint8_t>(n), static_cast<UniverseId>(n % universes_),
-                                            channels);
+        const auto datagram =
+            encode_artdmx(static_cast<std::uint8_t>(n), static_cast<UniverseId>(n % universes_), channels);
         if (!socket.send_to(datagram, target_)) sent_.fetch_add(1, std::memory_order_relaxed);
       }
       next += tick;
@@ -259,8 +259,8 @@ int run(int seconds, std::uint32_t rate, std::uint32_t universes) {
   start_run();
   Traffic traffic(artnet_port, rate, universes);
 
-  std::printf("# soak: %d s, %u ArtDmx/s across %u universes, STOP+START every %lld s\n", seconds, rate, universes,
-              static_cast<long long>(RESTART_EVERY.count()));
+  std::printf("# soak: %d s, %u ArtDmx/s across %u universes, STOP+START every %lld s\n", seconds, rate,
+              universes, static_cast<long long>(RESTART_EVERY.count()));
   std::printf("%6s %9s %5s %7s %10s %10s %9s %9s %6s %6s %6s %8s %9s\n", "t_s", "rss_kib", "fds", "threads",
               "sent", "drops", "link_dg", "link_uni", "cache", "fresh", "devs", "restarts", "bg_thr");
 
@@ -313,16 +313,18 @@ int run(int seconds, std::uint32_t rate, std::uint32_t universes) {
       const auto devices = engine.state().devices();
       std::printf("%6.0f %9llu %5zu %7zu %10llu %10llu %9llu %9zu %6zu %6zu %6zu %8llu %9zu\n",
                   std::chrono::duration<double>(now - began).count(),
-                  static_cast<unsigned long long>(counters.rss_bytes / 1024), counters.open_fds, counters.threads,
-                  static_cast<unsigned long long>(traffic.sent()),
+                  static_cast<unsigned long long>(counters.rss_bytes / 1024), counters.open_fds,
+                  counters.threads, static_cast<unsigned long long>(traffic.sent()),
                   static_cast<unsigned long long>(earlier_drops + kernel_drops(artnet_port)),
-                  static_cast<unsigned long long>(interval.datagrams), interval.universes, cache.size(), fresh,
-                  devices.size(), static_cast<unsigned long long>(restarts), engine.background_threads());
+                  static_cast<unsigned long long>(interval.datagrams), interval.universes, cache.size(),
+                  fresh, devices.size(), static_cast<unsigned long long>(restarts),
+                  engine.background_threads());
       std::fflush(stdout);
 
       // The first sample has seen one restart; compare all later ones with the second.
       if (!samples.empty() && interval.universes < universes + GENERATOR_AMOUNT) {
-        std::printf("# FAULT: the link forwarded only %zu universes in the last interval\n", interval.universes);
+        std::printf("# FAULT: the link forwarded only %zu universes in the last interval\n",
+                    interval.universes);
         healthy = false;
       }
       if (cache.size() < universes + GENERATOR_AMOUNT || fresh != universes) {
@@ -330,9 +332,8 @@ int run(int seconds, std::uint32_t rate, std::uint32_t universes) {
                     universes);
         healthy = false;
       }
-      const bool sender_known = std::ranges::any_of(devices, [](const DeviceRow& row) {
-        return row.ip == "127.0.0.1" && row.info.is_sender;
-      });
+      const bool sender_known = std::ranges::any_of(
+          devices, [](const DeviceRow& row) { return row.ip == "127.0.0.1" && row.info.is_sender; });
       if (!sender_known) {
         std::printf("# FAULT: the traffic's source is missing from the devices\n");
         healthy = false;
@@ -359,7 +360,8 @@ int run(int seconds, std::uint32_t rate, std::uint32_t universes) {
   engine.stop_app();
   std::printf("# %s after %llu restarts, %llu ArtDmx sent, %llu log lines, %llu diagnostic lines\n",
               healthy ? "held" : "FAILED", static_cast<unsigned long long>(restarts),
-              static_cast<unsigned long long>(traffic.sent()), static_cast<unsigned long long>(host.log_lines()),
+              static_cast<unsigned long long>(traffic.sent()),
+              static_cast<unsigned long long>(host.log_lines()),
               static_cast<unsigned long long>(diagnostic_lines.load()));
   return healthy ? 0 : 1;
 }

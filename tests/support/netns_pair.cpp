@@ -232,8 +232,10 @@ NetnsOutcome run_in_netns_pair(const NetnsSide& side_a, const NetnsSide& side_b,
   a.wait_for([&a] { return a.finished(); }, deadline);
   b.wait_for([&b] { return b.finished(); }, deadline);
   for (Child* child : {&a, &b}) {
-    if (!child->finished()) outcome.setup_error = "a side overran its time";
-    else if (!child->failure().empty()) outcome.setup_error = child->failure();
+    if (!child->finished())
+      outcome.setup_error = "a side overran its time";
+    else if (!child->failure().empty())
+      outcome.setup_error = child->failure();
   }
   outcome.side_a = a.answer();
   outcome.side_b = b.answer();

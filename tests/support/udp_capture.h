@@ -44,8 +44,8 @@ void send_to_loopback(std::uint16_t port, const std::vector<std::uint8_t>& datag
 }  // namespace lumivane::testing
 
 // Tests that could put a broadcast on a real network run only where none is reachable.
-#define SKIP_UNLESS_ISOLATED()                                                          \
-  do {                                                                                  \
-    if (!::lumivane::network_is_isolated())                                             \
+#define SKIP_UNLESS_ISOLATED()                                                           \
+  do {                                                                                   \
+    if (!::lumivane::network_is_isolated())                                              \
       GTEST_SKIP() << "not in an isolated network namespace: this test would broadcast"; \
   } while (0)

@@ -114,8 +114,8 @@ TEST_F(Refresh, NetChoosesWhichUniversesLight) {
     std::vector<int> universes;
   };
   const std::vector<Case> cases = {
-      {"2", 0, {2}, {}}, {"2", 2, {2}, {12}}, {"1", 1, {1}, {1}}, {"0", 1, {1}, {1}}, {"-4", 1, {1}, {1}},
-      {"3", 2, {}, {}},
+      {"2", 0, {2}, {}},  {"2", 2, {2}, {12}}, {"1", 1, {1}, {1}},
+      {"0", 1, {1}, {1}}, {"-4", 1, {1}, {1}}, {"3", 2, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("Net ") + c.net + " Sub-Net " + std::to_string(c.sub));

@@ -26,8 +26,8 @@ namespace lumivane {
 namespace {
 
 using testing::AppFixture;
-using testing::painted_colour;
 using ::testing::ElementsAre;
+using testing::painted_colour;
 
 using PanelLayout = AppFixture;
 
@@ -138,10 +138,10 @@ TEST_F(PanelLayout, ShowsItsInitialTexts) {
 
   QStringList captions;
   for (QLabel* label : app_.scroll_frame->findChildren<QLabel*>()) captions << label->text();
-  for (const char* text : {"Speed:", "Width:", "Palette:", "(L:Set/R:Clr)", "Amount:", "Net (1-128):",
-                           "Sub-Net (0-15)", "Universe (0-15)", "Order:", "Start Channel:",
-                           "(Click Pixel above to set)", "Target IP:", "Port:",
-                           "(Sends Binary Data for Blender V2.00)"}) {
+  for (const char* text :
+       {"Speed:", "Width:", "Palette:", "(L:Set/R:Clr)", "Amount:", "Net (1-128):", "Sub-Net (0-15)",
+        "Universe (0-15)", "Order:", "Start Channel:", "(Click Pixel above to set)",
+        "Target IP:", "Port:", "(Sends Binary Data for Blender V2.00)"}) {
     EXPECT_TRUE(captions.contains(text)) << text;
   }
 }

@@ -163,8 +163,10 @@ TEST_F(Pointer, PixelClickSetsTheStartChannelEvenBeyondItsRange) {
     const char* start;
   };
   const Case cases[] = {
-      {"RGB", {227, 200}, "508"}, {"RGBW", {227, 200}, "677"},
-      {"GRB", {33, 10}, "4"},     {"RGBW", {33, 10}, "5"},
+      {"RGB", {227, 200}, "508"},
+      {"RGBW", {227, 200}, "677"},
+      {"GRB", {33, 10}, "4"},
+      {"RGBW", {33, 10}, "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.order) + " " + c.start);

@@ -32,10 +32,15 @@ TEST_F(SpinFields, TypedTextIsStoredAsItReadsOnEveryEdit) {
     std::optional<std::int64_t> reading;
   };
   const Case cases[] = {
-      {"7", 7},           {"600", 600},          // beyond the arrows' range, taken as typed
-      {"0", 0},           {"-3", -3},            // below it too
-      {"2.9", 2},         {"-2.9", -2},          // a decimal by its whole part
-      {"", std::nullopt}, {"abc", std::nullopt}, {"1x", std::nullopt},
+      {"7", 7},
+      {"600", 600},  // beyond the arrows' range, taken as typed
+      {"0", 0},
+      {"-3", -3},  // below it too
+      {"2.9", 2},
+      {"-2.9", -2},  // a decimal by its whole part
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1x", std::nullopt},
   };
   for (const Box& box : boxes()) {
     for (const Case& c : cases) {
