@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/artnet_test_packets.h"
 #include "support/peer_fixtures.h"
 
 namespace lumivane {
@@ -15,24 +16,7 @@ using testing::peer_packet;
 
 Bytes artdmx(std::uint8_t universe_low, std::uint8_t universe_high, std::uint16_t length,
              std::size_t data_bytes) {
-  Bytes datagram = {'A',
-                    'r',
-                    't',
-                    '-',
-                    'N',
-                    'e',
-                    't',
-                    0,  // ID
-                    0x00,
-                    0x50,  // OpCode OpDmx, LE
-                    0x00,
-                    0x0E,  // ProtVer 14, BE
-                    0x01,
-                    0x00,  // Sequence, Physical
-                    universe_low,
-                    universe_high,  // Universe, LE
-                    static_cast<std::uint8_t>(length >> 8),
-                    static_cast<std::uint8_t>(length & 0xFF)};  // Length, BE
+  Bytes datagram = testing::artdmx_header(universe_low, universe_high, length);
   for (std::size_t i = 0; i < data_bytes; ++i) datagram.push_back(static_cast<std::uint8_t>(i + 1));
   return datagram;
 }

@@ -10,6 +10,7 @@
 #include "protocols/artnet_codec.h"
 #include "protocols/e131_packet_builder.h"
 #include "stress_fixture.h"
+#include "support/artnet_test_packets.h"
 
 namespace lumivane {
 namespace {
@@ -29,29 +30,9 @@ Bytes ramp(std::size_t count, std::uint8_t first = 1) {
   return values;
 }
 
-Bytes artdmx_header(UniverseId universe, std::uint16_t length) {
-  return {'A',
-          'r',
-          't',
-          '-',
-          'N',
-          'e',
-          't',
-          0,  // ID
-          0x00,
-          0x50,  // OpCode OpDmx, LE
-          0x00,
-          0x0E,  // ProtVer 14, BE
-          0x00,  // Sequence
-          0x00,  // Physical
-          static_cast<std::uint8_t>(universe & 0xFF),
-          static_cast<std::uint8_t>(universe >> 8),  // LE
-          static_cast<std::uint8_t>(length >> 8),
-          static_cast<std::uint8_t>(length & 0xFF)};  // BE
-}
-
 Bytes artdmx(UniverseId universe, std::uint16_t length, const Bytes& data) {
-  const Bytes header = artdmx_header(universe, length);
+  const Bytes header = testing::artdmx_header(static_cast<std::uint8_t>(universe & 0xFF),
+                                              static_cast<std::uint8_t>(universe >> 8), length);
   Bytes datagram(header.size() + data.size());
   std::ranges::copy(header, datagram.begin());
   std::ranges::copy(data, datagram.begin() + static_cast<std::ptrdiff_t>(header.size()));
