@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <thread>
 
 #include "engine_fixture.h"
@@ -73,14 +74,11 @@ TEST_F(MonitorRun, StopBeforeTheStartWorkerFinishedStillStopsItsReceiver) {
 
 TEST_F(MonitorRun, BindFailureLeavesARunningMonitorWithoutTraffic) {
   start("192.0.2.1");  // an address this machine does not have
-  host_.pump_until([&] {
+  // The link forwarder reports from its own thread, so the bind error need not come first.
+  EXPECT_TRUE(host_.pump_until([&] {
     const std::lock_guard lock(wire_.mutex);
-    return !wire_.diagnostics.empty();
-  });
-  {
-    const std::lock_guard lock(wire_.mutex);
-    EXPECT_EQ(wire_.diagnostics.front(), "[ArtNet] Bind Error: Cannot assign requested address");
-  }
+    return std::ranges::count(wire_.diagnostics, "[ArtNet] Bind Error: Cannot assign requested address") == 1;
+  }));
   EXPECT_TRUE(engine_.is_running());
   host_.fire_timers();
   EXPECT_EQ(host_.count_lines("Sending ArtPoll..."), 1u) << "logged, though no poll can go out";

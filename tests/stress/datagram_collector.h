@@ -76,12 +76,20 @@ class DatagramCollector {
 
   // Waits until at least `n` datagrams arrived; false when they did not within `timeout`.
   bool wait_for_count(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
+    return wait_until([n](const std::vector<Collected>& all) { return all.size() >= n; }, timeout);
+  }
+  // Waits until what arrived so far satisfies `done`; false when it did not within `timeout`.
+  bool wait_until(const std::function<bool(const std::vector<Collected>&)>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (count() < n) {
+    while (true) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (done(collected_)) return true;
+      }
       if (std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return true;
   }
   // Waits until nothing has arrived for `quiet`, then answers everything.
   std::vector<Collected> settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150)) const {

@@ -227,12 +227,26 @@ void mark_end_of_run(const testing::DatagramCollector& collector) {
   send_to_loopback(collector.port(), {RUN_MARK});
 }
 
+bool is_run_mark(const Collected& datagram) { return datagram.bytes == std::vector<std::uint8_t>{RUN_MARK}; }
+
+// Waits until `ended_runs` marks arrived and then `n` datagrams of the run after them.
+// Counting from the collector's total instead would let the tail of the run before,
+// still on its way to the collector, stand in for the new run's datagrams.
+bool wait_for_current_run(const testing::DatagramCollector& collector, std::size_t ended_runs, std::size_t n) {
+  return collector.wait_until([&](const std::vector<Collected>& all) {
+    const auto marks = static_cast<std::size_t>(std::ranges::count_if(all, is_run_mark));
+    if (marks < ended_runs) return false;
+    const auto last_mark = std::ranges::find_if(all.rbegin(), all.rend(), is_run_mark);
+    return static_cast<std::size_t>(last_mark - all.rbegin()) >= n;
+  });
+}
+
 // What each run's sender sent, run by run, failing when a run's datagrams do not all come
 // from one sender numbered 0, 1, 2, ... without gap or repeat, or do not go out whole.
 std::vector<std::vector<SentDmx>> per_run(const std::vector<Collected>& datagrams) {
   std::vector<std::vector<SentDmx>> runs(1);
   for (const auto& datagram : datagrams) {
-    if (datagram.bytes == std::vector<std::uint8_t>{RUN_MARK}) {
+    if (is_run_mark(datagram)) {
       runs.emplace_back();
       continue;
     }
@@ -270,14 +284,14 @@ TEST_F(EngineRace, StopStartWithinMillisecondsLeavesOneGeneratorStartingAtPhaseZ
   start();
   for (int round = 0; round < ROUNDS; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(output_.wait_for_count(output_.count() + 2 * universes.size())) << "the generator sends";
+    ASSERT_TRUE(wait_for_current_run(output_, round, 2 * universes.size())) << "the generator sends";
     engine().stop_app();
     mark_end_of_run(output_);
     shift(host_, round);
     start();
     ASSERT_TRUE(settle_to_threads(2)) << "the link and one generator";
   }
-  ASSERT_TRUE(output_.wait_for_count(output_.count() + 2 * universes.size()));
+  ASSERT_TRUE(wait_for_current_run(output_, ROUNDS, 2 * universes.size()));
   engine().stop_app();
   mark_end_of_run(output_);
   ASSERT_TRUE(settle_to_threads(0));
@@ -350,7 +364,7 @@ TEST_F(EngineRace, ClosingTheRunsSenderUnderFourSendingThreadsOnlyFailsQuietly) 
     const auto all = output_.settle();
     std::size_t i = 0;
     for (std::size_t marks = 0; i < all.size() && marks < 2u * round + 1; ++i) {
-      marks += all[i].bytes == std::vector<std::uint8_t>{RUN_MARK} ? 1 : 0;
+      marks += is_run_mark(all[i]) ? 1 : 0;
     }
     for (; i < all.size(); ++i) {
       ASSERT_FALSE(reuser_ports.contains(all[i].source_port)) << "a send went through a reused descriptor";
