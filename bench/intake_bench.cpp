@@ -5,8 +5,10 @@
 //
 //   intake_bench [datagrams per case]
 #include <poll.h>
+#include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -40,10 +42,18 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-double thread_cpu_seconds() {
+double cpu_seconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+double thread_cpu_seconds() { return cpu_seconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The CPU clock of the calling thread, readable from any other thread while it lives.
+clockid_t this_threads_cpu_clock() {
+  clockid_t clock{};
+  pthread_getcpuclockid(pthread_self(), &clock);
+  return clock;
 }
 
 // A host that swallows everything: the benchmark has no window.
@@ -160,18 +170,23 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   options.receivers.sacn.diagnostics = options.diagnostics;
   auto engine = std::make_unique<LumivaneEngine>(host, options);
 
+  // The receive thread only counts: reading a thread's CPU clock is a system call of its
+  // own (about half a microsecond), so it is read once at the first datagram and once,
+  // from outside, after the last; the time of the last is taken by the watcher below.
   std::atomic<long> received{0};
-  Clock::time_point first, last;
-  double cpu_first = 0, cpu_last = 0;
+  std::atomic<bool> first_seen{false};
+  Clock::time_point first;
+  clockid_t receive_thread_clock{};
+  double cpu_first = 0;
   const PacketCallback callback = [&](PacketTag tag, UniverseId universe, const PacketData& data,
                                       const std::string& source) {
     engine->on_packet_received(tag, universe, data, source);
     if (received.fetch_add(1, std::memory_order_relaxed) == 0) {
       first = Clock::now();
+      receive_thread_clock = this_threads_cpu_clock();
       cpu_first = thread_cpu_seconds();
+      first_seen.store(true, std::memory_order_release);
     }
-    last = Clock::now();
-    cpu_last = thread_cpu_seconds();
   };
   std::optional<std::uint16_t> port;
   std::unique_ptr<ArtNetReceiver> artnet;
@@ -194,6 +209,8 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
 
   std::atomic<bool> done{false};
   RunControl link_run;
+  UdpSocket link_sink = open_listening_socket({*parse_ipv4("127.0.0.1"), 0}, 64 * 1024);
+  const auto link_sink_port = link_sink.local_endpoint().port;
   std::vector<std::thread> load;
   if (with_display_and_link) {
     load.emplace_back([&] {  // the display's snapshot
@@ -202,21 +219,32 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
         std::this_thread::sleep_for(20ms);
       }
     });
-    load.emplace_back([&] {  // the real link, to a port nobody reads
+    // The real link, to a bound socket nobody reads: each datagram costs its send, as one
+    // to a visualiser elsewhere would, and then stops at the full queue. A port with no
+    // socket at all would add an error reply per datagram that no real link pays.
+    load.emplace_back([&] {
       std::mutex pass_lock;
       _binary_sender_loop(
-          link_run, link_run.begin_run(), engine->state(), {"127.0.0.1", "9"}, [](const std::string&) {},
-          pass_lock);
+          link_run, link_run.begin_run(), engine->state(), {"127.0.0.1", std::to_string(link_sink_port)},
+          [](const std::string&) {}, pass_lock);
     });
   }
   const long allocations_before = allocations.load();
   send_all(*port, set, count, rate);
-  long seen = -1;
-  while (seen != received.load()) {  // until the queue has drained
-    seen = received.load();
-    std::this_thread::sleep_for(300ms);
+  // Until the queue has drained: nothing more for 300 ms. The last change is timed to
+  // within a millisecond.
+  long seen = received.load();
+  Clock::time_point last = Clock::now();
+  while (Clock::now() - last < 300ms) {
+    std::this_thread::sleep_for(1ms);
+    if (const long now = received.load(); now != seen) {
+      seen = now;
+      last = Clock::now();
+    }
   }
   const long allocations_after = allocations.load();
+  // The receive thread has waited in poll() since the last datagram, which costs no CPU.
+  const double cpu_last = first_seen.load(std::memory_order_acquire) ? cpu_seconds(receive_thread_clock) : 0;
   done = true;
   link_run.end_run();
   for (auto& thread : load) thread.join();
@@ -228,18 +256,45 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   return result;
 }
 
+double cpu_per_datagram(const Result& r) { return r.cpu_seconds / static_cast<double>(r.received); }
+double per_second(const Result& r) { return static_cast<double>(r.received) / r.seconds; }
+
 void report(const char* name, const Result& r, int sent, const Result* limit) {
-  const double pps = r.received / r.seconds;
-  const double cpu_us = r.cpu_seconds / r.received * 1e6;
-  std::printf("%-44s %9.0f /s  %5.2f us CPU/datagram  lost %6d", name, pps, cpu_us,
-              sent - static_cast<int>(r.received));
+  std::printf("%-40s %8.0f /s  %5.2f us CPU/datagram  lost %6d", name, per_second(r),
+              cpu_per_datagram(r) * 1e6, sent - static_cast<int>(r.received));
   if (r.allocations)
-    std::printf("  %.2f allocations/datagram", static_cast<double>(r.allocations) / r.received);
+    std::printf("  %.2f allocations/datagram",
+                static_cast<double>(r.allocations) / static_cast<double>(r.received));
   if (limit) {
-    const double limit_cpu = limit->cpu_seconds / limit->received;
-    std::printf("  CPU ratio limit/this %.2f", limit_cpu / (r.cpu_seconds / r.received));
+    std::printf("  ratio to (a): CPU %.2f, rate %.2f", cpu_per_datagram(*limit) / cpu_per_datagram(r),
+                per_second(r) / per_second(*limit));
   }
   std::printf("\n");
+}
+
+// This machine is shared and its figures wander from run to run, so each case runs
+// ROUNDS times, interleaved with the others, and the run of median CPU cost is shown.
+constexpr int ROUNDS = 3;
+
+Result median(std::vector<Result> results) {
+  std::ranges::sort(results, {}, cpu_per_datagram);
+  return results[results.size() / 2];
+}
+
+void compare(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count, bool with_c) {
+  std::vector<Result> a, b, c;
+  for (int round = 0; round < ROUNDS; ++round) {
+    a.push_back(bare_drain(set, count));
+    b.push_back(monitor_intake(protocol, set, count, 0, false));
+    if (with_c) c.push_back(monitor_intake(protocol, set, count, 0, true));
+  }
+  const Result limit = median(a);
+  report("(a) bare receive loop", limit, count, nullptr);
+  report("(b) receiver + monitor state", median(b), count, &limit);
+  if (with_c) report("(c) (b) + display snapshot and link", median(c), count, &limit);
+  // Paced, every datagram wakes the thread: a cost the full queue of (a) never pays, so
+  // no ratio; what counts here is that none is lost.
+  report("(b) paced at 100 000/s", monitor_intake(protocol, set, count, 100000, false), count, nullptr);
 }
 
 }  // namespace
@@ -252,23 +307,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int count = argc > 1 ? std::atoi(argv[1]) : 300000;
+  std::printf(
+      "median of %d interleaved runs each; ratios: CPU per datagram of (a) / this, datagrams per second this "
+      "/ (a)\n",
+      ROUNDS);
   for (const int universes : {16, 512}) {
     std::printf("-- ArtDmx 530 bytes, %d universes, %d datagrams\n", universes, count);
-    const auto set = artdmx_datagrams(universes);
-    const Result limit = bare_drain(set, count);
-    report("(a) bare receive loop", limit, count, nullptr);
-    report("(b) receiver + monitor state", monitor_intake(Protocol::ArtNet, set, count, 0, false), count,
-           &limit);
-    report("(c) (b) + display snapshot and link", monitor_intake(Protocol::ArtNet, set, count, 0, true),
-           count, &limit);
-    report("(b) paced at 100 000/s", monitor_intake(Protocol::ArtNet, set, count, 100000, false), count,
-           &limit);
+    compare(Protocol::ArtNet, artdmx_datagrams(universes), count, true);
   }
   std::printf("-- E1.31 638 bytes, 512 universes, %d datagrams\n", count);
-  const auto e131 = e131_datagrams(512);
-  const Result limit = bare_drain(e131, count);
-  report("(a) bare receive loop", limit, count, nullptr);
-  report("(b) receiver + monitor state", monitor_intake(Protocol::sACN, e131, count, 0, false), count,
-         &limit);
+  compare(Protocol::sACN, e131_datagrams(512), count, false);
   return 0;
 }

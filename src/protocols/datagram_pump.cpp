@@ -10,7 +10,9 @@
 namespace lumivane {
 
 DatagramPump::DatagramPump(std::vector<ListenSocket> sockets)
-    : sockets_(std::move(sockets)), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), buffer_(BUFFER_SIZE) {
+    : sockets_(std::move(sockets)),
+      wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      batch_(READ_BATCH, BUFFER_SIZE) {
   if (wake_fd_ < 0) throw std::system_error(errno, std::system_category());
 }
 
@@ -41,23 +43,26 @@ void DatagramPump::run(const Handler& handler) {
   sockets_.clear();
 }
 
-// Reads the datagrams queued on one socket, so that a busy socket costs one wait per
-// burst rather than one per datagram, but no more than a batch: a socket flooded faster
-// than the handler keeps up would otherwise never run dry, and the other sockets (the
-// unicast address beside the broadcast ones) would never be read. False when the socket
-// failed, which ends run().
+// Reads the datagrams queued on one socket, a batch per system call, so that a busy socket
+// costs one wait per burst rather than one per datagram, but no more than DRAIN_BATCH: a
+// socket flooded faster than the handler keeps up would otherwise never run dry, and the
+// other sockets (the unicast address beside the broadcast ones) would never be read.
+// False when the socket failed, which ends run().
 bool DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
-  ReceivedDatagram datagram;
-  for (std::size_t read = 0; read < DRAIN_BATCH && running(); ++read) {
-    const std::error_code error = listen.socket.try_receive(buffer_, datagram);
+  for (std::size_t read = 0; read < DRAIN_BATCH && running(); read += batch_.size()) {
+    const std::error_code error = listen.socket.try_receive_batch(batch_);
     if (error == std::errc::resource_unavailable_try_again || error == std::errc::interrupted) return true;
     if (error) return false;
-    if (listen.only_interface && datagram.arrival_interface != listen.only_interface) continue;
-    try {
-      handler(std::span<const std::uint8_t>(buffer_).first(datagram.size), datagram.source);
-    } catch (...) {
-      // A datagram that cannot be handled is dropped; the next one is read as usual.
+    for (std::size_t i = 0; i < batch_.size() && running(); ++i) {
+      const ReceivedDatagram& datagram = batch_.datagram(i);
+      if (listen.only_interface && datagram.arrival_interface != listen.only_interface) continue;
+      try {
+        handler(batch_.bytes(i), datagram.source);
+      } catch (...) {
+        // A datagram that cannot be handled is dropped; the next one is read as usual.
+      }
     }
+    if (batch_.size() < batch_.capacity()) return true;  // the queue ran dry
   }
   return true;
 }

@@ -29,7 +29,8 @@ class DatagramPump {
   // Largest datagram looked at: an ArtDmx is at most 530 bytes and an E1.31 data packet
   // 638, so only the first bytes of anything longer can matter. Longer ones are cut.
   static constexpr std::size_t BUFFER_SIZE = 2048;
-  // Datagrams read from one socket before the others get their turn.
+  // Datagrams read by one system call, and from one socket before the others get their turn.
+  static constexpr std::size_t READ_BATCH = 32;
   static constexpr std::size_t DRAIN_BATCH = 64;
 
   explicit DatagramPump(std::vector<ListenSocket> sockets);  // throws std::system_error
@@ -47,7 +48,7 @@ class DatagramPump {
   std::vector<ListenSocket> sockets_;
   std::atomic<bool> running_{true};
   int wake_fd_ = -1;
-  std::vector<std::uint8_t> buffer_;
+  ReceiveBatch batch_;
 };
 
 }  // namespace lumivane

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace lumivane {
 
@@ -29,6 +30,47 @@ sockaddr_in to_sockaddr(Ipv4Endpoint endpoint) {
 void set_flag(int fd, int level, int option) {
   const int on = 1;
   if (::setsockopt(fd, level, option, &on, sizeof on) != 0) throw_last_error();
+}
+
+// What one receive needs beside the data buffer: room for the sender's address and, with
+// packet info, for the arrival interface and destination.
+struct MessageRoom {
+  sockaddr_in source{};
+  iovec io{};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+};
+
+msghdr prepare_message(MessageRoom& room, std::span<std::uint8_t> buffer, bool packet_info) {
+  room.io = {buffer.data(), buffer.size()};
+  msghdr message{};
+  message.msg_name = &room.source;
+  message.msg_namelen = sizeof room.source;
+  message.msg_iov = &room.io;
+  message.msg_iovlen = 1;
+  if (packet_info) {
+    message.msg_control = room.control;
+    message.msg_controllen = sizeof room.control;
+  }
+  return message;
+}
+
+// The header is not changed; the system's macros for walking its control data want it writable.
+void describe_message(msghdr& message, std::size_t received, bool packet_info, ReceivedDatagram& datagram) {
+  const auto& source = *static_cast<const sockaddr_in*>(message.msg_name);
+  datagram.size = received;  // the bytes stored: a longer datagram is cut to the buffer
+  datagram.truncated = (message.msg_flags & MSG_TRUNC) != 0;
+  datagram.source = Ipv4Address{source.sin_addr.s_addr};
+  datagram.source_port = ntohs(source.sin_port);
+  datagram.arrival_interface.reset();
+  if (!packet_info) return;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+      in_pktinfo info{};
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      datagram.arrival_interface = info.ipi_ifindex;
+      datagram.destination = Ipv4Address{info.ipi_addr.s_addr};
+    }
+  }
 }
 
 }  // namespace
@@ -133,35 +175,58 @@ std::error_code UdpSocket::try_receive(std::span<std::uint8_t> buffer, ReceivedD
 std::error_code UdpSocket::receive_with(int flags, std::span<std::uint8_t> buffer,
                                         ReceivedDatagram& datagram) {
   if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
-  sockaddr_in source{};
-  iovec io{buffer.data(), buffer.size()};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-  msghdr message{};
-  message.msg_name = &source;
-  message.msg_namelen = sizeof source;
-  message.msg_iov = &io;
-  message.msg_iovlen = 1;
-  if (packet_info_) {
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-  }
+  MessageRoom room;
+  msghdr message = prepare_message(room, buffer, packet_info_);
   const auto received = ::recvmsg(fd_, &message, flags);
   if (received < 0) return last_error();
-  datagram.size = static_cast<std::size_t>(received);
-  datagram.truncated = (message.msg_flags & MSG_TRUNC) != 0;
-  datagram.source = Ipv4Address{source.sin_addr.s_addr};
-  datagram.source_port = ntohs(source.sin_port);
-  datagram.arrival_interface.reset();
-  if (packet_info_) {
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-        in_pktinfo info{};
-        std::memcpy(&info, CMSG_DATA(c), sizeof info);
-        datagram.arrival_interface = info.ipi_ifindex;
-        datagram.destination = Ipv4Address{info.ipi_addr.s_addr};
-      }
-    }
+  describe_message(message, static_cast<std::size_t>(received), packet_info_, datagram);
+  return {};
+}
+
+struct ReceiveBatch::Slots {
+  Slots(std::size_t capacity, std::size_t buffer_size)
+      : buffer_size(buffer_size),
+        data(capacity * buffer_size),
+        rooms(capacity),
+        headers(capacity),
+        datagrams(capacity) {}
+  std::size_t buffer_size;
+  std::vector<std::uint8_t> data;  // one buffer after the other
+  std::vector<MessageRoom> rooms;
+  std::vector<mmsghdr> headers;
+  std::vector<ReceivedDatagram> datagrams;
+
+  std::span<std::uint8_t> buffer(std::size_t i) {
+    return std::span(data).subspan(i * buffer_size, buffer_size);
   }
+};
+
+ReceiveBatch::ReceiveBatch(std::size_t capacity, std::size_t buffer_size)
+    : slots_(std::make_unique<Slots>(capacity, buffer_size)) {}
+ReceiveBatch::~ReceiveBatch() = default;
+
+std::size_t ReceiveBatch::capacity() const { return slots_->datagrams.size(); }
+const ReceivedDatagram& ReceiveBatch::datagram(std::size_t i) const { return slots_->datagrams[i]; }
+std::span<const std::uint8_t> ReceiveBatch::bytes(std::size_t i) const {
+  return slots_->buffer(i).first(slots_->datagrams[i].size);
+}
+
+std::error_code UdpSocket::try_receive_batch(ReceiveBatch& batch) {
+  batch.size_ = 0;
+  if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  auto& slots = *batch.slots_;
+  for (std::size_t i = 0; i < slots.headers.size(); ++i) {
+    slots.headers[i] = {prepare_message(slots.rooms[i], slots.buffer(i), packet_info_), 0};
+  }
+  // With MSG_DONTWAIT the call returns what is queued, up to the batch, at once. An error
+  // after the first datagram is kept by the system for the next call.
+  const int received = ::recvmmsg(fd_, slots.headers.data(), static_cast<unsigned>(slots.headers.size()),
+                                  MSG_DONTWAIT, nullptr);
+  if (received < 0) return last_error();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(received); ++i) {
+    describe_message(slots.headers[i].msg_hdr, slots.headers[i].msg_len, packet_info_, slots.datagrams[i]);
+  }
+  batch.size_ = static_cast<std::size_t>(received);
   return {};
 }
 

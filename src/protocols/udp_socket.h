@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,27 @@ struct ReceivedDatagram {
   Ipv4Address destination;               // the header's destination, with packet info
 };
 
+// Room for several datagrams, filled by one UdpSocket::try_receive_batch call: under
+// load one system call then reads what would otherwise take one each.
+class ReceiveBatch {
+ public:
+  ReceiveBatch(std::size_t capacity, std::size_t buffer_size);
+  ~ReceiveBatch();
+  ReceiveBatch(const ReceiveBatch&) = delete;
+  ReceiveBatch& operator=(const ReceiveBatch&) = delete;
+
+  std::size_t capacity() const;
+  std::size_t size() const { return size_; }  // datagrams the last read stored
+  const ReceivedDatagram& datagram(std::size_t i) const;
+  std::span<const std::uint8_t> bytes(std::size_t i) const;  // the stored bytes of datagram i
+
+ private:
+  friend class UdpSocket;
+  struct Slots;
+  std::unique_ptr<Slots> slots_;
+  std::size_t size_ = 0;
+};
+
 // The one wrapper around the operating system's UDP socket calls. Set-up calls throw
 // std::system_error with the system's description of the failure; the calls made per
 // datagram report through their result instead.
@@ -62,6 +84,9 @@ class UdpSocket {
   std::error_code receive(std::span<std::uint8_t> buffer, ReceivedDatagram& datagram);
   // The same without waiting: std::errc::resource_unavailable_try_again when none is queued.
   std::error_code try_receive(std::span<std::uint8_t> buffer, ReceivedDatagram& datagram);
+  // Reads, without waiting, as many queued datagrams as the batch holds; fewer than its
+  // capacity means the queue ran dry. Errors as try_receive, with an empty batch.
+  std::error_code try_receive_batch(ReceiveBatch& batch);
 
   // Wakes a thread waiting in receive() without releasing the descriptor, which stays
   // valid until close() or destruction by its owner.

@@ -232,7 +232,8 @@ bool is_run_mark(const Collected& datagram) { return datagram.bytes == std::vect
 // Waits until `ended_runs` marks arrived and then `n` datagrams of the run after them.
 // Counting from the collector's total instead would let the tail of the run before,
 // still on its way to the collector, stand in for the new run's datagrams.
-bool wait_for_current_run(const testing::DatagramCollector& collector, std::size_t ended_runs, std::size_t n) {
+bool wait_for_current_run(const testing::DatagramCollector& collector, std::size_t ended_runs,
+                          std::size_t n) {
   return collector.wait_until([&](const std::vector<Collected>& all) {
     const auto marks = static_cast<std::size_t>(std::ranges::count_if(all, is_run_mark));
     if (marks < ended_runs) return false;
