@@ -2,6 +2,8 @@
 
 #include <QImageReader>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "blinkstorm/game_look.h"
@@ -103,6 +105,18 @@ GameImages load_game_images(const fs::path& asset_dir) {
   images.img_heart = load_img(asset_dir, "game_heart.png", {30, 30});
   images.img_power = load_img(asset_dir, "game_power.png", {30, 30});
   images.img_beam_item = load_img(asset_dir, "game_beam.png", {30, 30});
+  return images;
+}
+
+std::shared_ptr<const GameImages> shared_game_images(const fs::path& asset_dir) {
+  static std::mutex mutex;
+  static std::map<fs::path, std::weak_ptr<const GameImages>> open;
+  const std::lock_guard lock(mutex);
+  std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
+  auto& entry = open[asset_dir];
+  if (auto images = entry.lock()) return images;
+  auto images = std::make_shared<const GameImages>(load_game_images(asset_dir));
+  entry = images;
   return images;
 }
 

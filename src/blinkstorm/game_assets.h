@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "blinkstorm/image_ops.h"
@@ -30,6 +31,9 @@ struct GameImages {
 std::filesystem::path default_asset_dir();
 
 GameImages load_game_images(const std::filesystem::path& asset_dir);
+// The same, loaded once and shared by every open game window that uses `asset_dir` (the
+// boss turns alone take tens of megabytes); loaded afresh once all those windows closed.
+std::shared_ptr<const GameImages> shared_game_images(const std::filesystem::path& asset_dir);
 
 // The picture `name` resized to `size` and ready to draw, or a null image.
 QImage load_img(const std::filesystem::path& asset_dir, const char* name, QSize size);

@@ -62,7 +62,7 @@ BlinkstormGame::BlinkstormGame(QWidget* parent, GameOptions options)
     : QWidget(parent, Qt::Window),
       options_(std::move(options)),
       random_(options_.random ? *options_.random : shared_random()),
-      images_(load_game_images(options_.asset_dir)),
+      images_(shared_game_images(options_.asset_dir)),
       frame_(WIDTH, CANVAS_H, QImage::Format_ARGB32_Premultiplied) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Blinkstorm - Lumivane V2.0 Special \U0001F47E"));
@@ -82,8 +82,8 @@ BlinkstormGame::BlinkstormGame(QWidget* parent, GameOptions options)
 
   GameHost& host = *this;
   model_ = std::make_unique<GameModel>(host, random_, options_.clock,
-                                       handle(images_.img_bg_normal, BgImage::normal),
-                                       handle(images_.img_bg_boss, BgImage::boss));
+                                       handle(images_->img_bg_normal, BgImage::normal),
+                                       handle(images_->img_bg_boss, BgImage::boss));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +146,7 @@ void BlinkstormGame::draw() {
   frame_.fill(Qt::transparent);
   {
     QPainter painter(&frame_);
-    painter_.paint_scene(painter, *model_, images_, random_, model_->now());
+    painter_.paint_scene(painter, *model_, *images_, random_, model_->now());
   }
   if (canvas_) canvas_->update();
 }
@@ -202,7 +202,7 @@ void BlinkstormGame::set_lives_label(const std::string& text) {
   lbl_lives_->setText(QString::fromStdString(text));
 }
 
-bool BlinkstormGame::link_shown() const { return model_->ending_link_shown() && !images_.img_logo.isNull(); }
+bool BlinkstormGame::link_shown() const { return model_->ending_link_shown() && !images_->img_logo.isNull(); }
 
 void BlinkstormGame::open_link() {
   const QUrl url(QString::fromUtf8(LINK_URL));
@@ -214,7 +214,7 @@ void BlinkstormGame::open_link() {
 }
 
 void BlinkstormGame::pointer_moved(QPoint position) {
-  if (link_shown() && painter_.logo_rect(images_).contains(position)) {
+  if (link_shown() && painter_.logo_rect(*images_).contains(position)) {
     canvas_->setCursor(Qt::PointingHandCursor);
   } else {
     canvas_->unsetCursor();
@@ -223,7 +223,7 @@ void BlinkstormGame::pointer_moved(QPoint position) {
 
 void BlinkstormGame::pointer_pressed(QPoint position) {
   if (!link_shown()) return;
-  if (painter_.logo_rect(images_).contains(position) || painter_.contact_rect().contains(position))
+  if (painter_.logo_rect(*images_).contains(position) || painter_.contact_rect().contains(position))
     open_link();
 }
 

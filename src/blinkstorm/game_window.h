@@ -48,7 +48,7 @@ class BlinkstormGame : public QWidget, private GameHost {
   ~BlinkstormGame() override;
 
   GameModel& model() { return *model_; }
-  const GameImages& images() const { return images_; }
+  const GameImages& images() const { return *images_; }
   QPushButton* retry_button() const { return retry_btn_; }
   QWidget* canvas() const;
   QLabel* score_label() const { return lbl_score_; }
@@ -85,7 +85,7 @@ class BlinkstormGame : public QWidget, private GameHost {
 
   GameOptions options_;
   RandomSource& random_;
-  GameImages images_;
+  std::shared_ptr<const GameImages> images_;  // shared with the other open game windows
   GamePainter painter_;
   QImage frame_;                    // the scene of the last draw, transparent where nothing covers the canvas
   QObject* timer_owner_ = nullptr;  // parent of every pending timer; deleted on close

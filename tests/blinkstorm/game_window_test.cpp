@@ -229,6 +229,27 @@ TEST_F(GameWindow, PicturesLoadAtTheirSizesAndCoverTheFlash) {
   EXPECT_EQ(pixel(game->canvas_image(), 400, 500), before);
 }
 
+// Each window would otherwise hold its own tens of megabytes of boss turns.
+TEST_F(GameWindow, OpenWindowsShareOnePictureSetWhichIsLoadedAfreshOnceAllClosed) {
+  const auto player_colour = [](const BlinkstormGame& game) {
+    const QImage& player = game.images().img_player;
+    return player.pixelColor(player.width() / 2, player.height() / 2);
+  };
+  GameOptions options;
+  options.asset_dir = empty_dir();
+  add_picture("game_player.png", Qt::red);
+  auto first = std::make_unique<BlinkstormGame>(nullptr, options);
+  add_picture("game_player.png", Qt::blue);
+  auto second = std::make_unique<BlinkstormGame>(nullptr, options);
+  EXPECT_EQ(&first->images(), &second->images());
+  EXPECT_EQ(player_colour(*second), QColor(Qt::red));
+
+  first.reset();
+  second.reset();
+  const BlinkstormGame third(nullptr, options);
+  EXPECT_EQ(player_colour(third), QColor(Qt::blue));
+}
+
 TEST_F(GameWindow, EndingLogoIsALinkWithAHandOverTheLogoOnly) {
   BlinkstormGame* game = open(full_assets());
   game->show();
