@@ -18,9 +18,7 @@ COMBO_IP="456 99"
 BTN_START="69 99"
 BTN_GAME="293 40"
 
-display=:$(( 90 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=
 app=
 feed=
 out=$(mktemp)
@@ -29,8 +27,8 @@ cleanup() {
   rm -f "$out"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+lumivane_start_xvfb
+xvfb=$LUMIVANE_XVFB_PID
 
 memory() {  # "VmRSS VmHWM" in KiB
   awk '/^VmRSS:/ {rss=$2} /^VmHWM:/ {hwm=$2} END {print rss, hwm}' "/proc/$app/status"

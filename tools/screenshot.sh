@@ -13,12 +13,12 @@ if [ "${LUMIVANE_IN_NETNS:-}" != 1 ]; then
   exec unshare -n -- env LUMIVANE_IN_NETNS=1 LUMIVANE_EXE="$exe" "$0" "$out" "$wait_s" "$@"
 fi
 ip link set lo up
-display=:$(( 90 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$here/tools/setup.sh"
+app=
+xvfb=
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+lumivane_start_xvfb
+xvfb=$LUMIVANE_XVFB_PID
 "$exe" > /tmp/lumivane-screenshot.log 2>&1 &
 app=$!
 sleep "$wait_s"

@@ -55,3 +55,14 @@ lumivane_isolate() {
   fi
   ip link set lo up
 }
+
+# Starts a private X server for the window (inside the namespace: X11's abstract sockets
+# belong to it), exports DISPLAY, waits until it answers, and leaves its process id in
+# LUMIVANE_XVFB_PID for the caller's clean-up.
+lumivane_start_xvfb() {
+  local display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  LUMIVANE_XVFB_PID=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+}
