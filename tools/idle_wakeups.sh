@@ -12,32 +12,20 @@ spell=${1:-10}
 lumivane_isolate "$0" "$@"
 unset QT_QPA_PLATFORM  # the real window system, as an operator has it
 
-# Window coordinates of the controls, in the window as built (540 px wide, header on top).
-COMBO_IP="456 99"
-BTN_START="69 99"
-BTN_STOP="185 99"
-
 xvfb=
-app=
 out=$(mktemp)
 before=$(mktemp)
 after=$(mktemp)
 cleanup() {
-  for pid in $app $xvfb; do kill "$pid" 2>/dev/null || true; done
+  for pid in ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
   rm -f "$out" "$before" "$after"
 }
 trap cleanup EXIT
 lumivane_start_xvfb
 xvfb=$LUMIVANE_XVFB_PID
 
-cd "$LUMIVANE_BUILD"
-"$LUMIVANE_BUILD/lumivane" > "$out" 2>&1 &
-app=$!
-window=$(xdotool search --sync --onlyvisible --name '^Lumivane$' | head -n 1)
-click() {
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$window" $1 click 1
-}
+lumivane_open_window "$out"
+app=$LUMIVANE_APP_PID
 
 switches() {  # "tid name switches" per thread, voluntary and involuntary together
   for task in /proc/"$app"/task/*; do
@@ -67,15 +55,15 @@ spell() {  # title, and whether the limit applies
 
 sleep 3  # start-up done
 spell "started, stopped" limit
-click "$COMBO_IP"
+lumivane_click "$LUMIVANE_AT_COMBO_IP"
 sleep 0.5
 xdotool key End Return  # 127.0.0.1 is the last entry
 sleep 0.5
-click "$BTN_START"
+lumivane_click "$LUMIVANE_AT_START"
 sleep 2
 grep -q "Listening on 127.0.0.1" "$out" || { echo "START on 127.0.0.1 did not happen:" >&2; cat "$out" >&2; exit 1; }
 spell "running, no traffic (for comparison)" none
-click "$BTN_STOP"
+lumivane_click "$LUMIVANE_AT_STOP"
 sleep 2
 spell "after START and STOP" limit
 exit "$failed"

@@ -13,17 +13,11 @@ feed_seconds=${2:-8}
 lumivane_isolate "$0" "$@"
 unset QT_QPA_PLATFORM  # the real window system, as an operator has it
 
-# Window coordinates of the controls, in the window as built (540 px wide, header on top).
-COMBO_IP="456 99"
-BTN_START="69 99"
-BTN_GAME="293 40"
-
 xvfb=
-app=
 feed=
 out=$(mktemp)
 cleanup() {
-  for pid in $feed $app $xvfb; do kill "$pid" 2>/dev/null || true; done
+  for pid in $feed ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
   rm -f "$out"
 }
 trap cleanup EXIT
@@ -39,23 +33,17 @@ report() {
   awk -v what="$1" -v rss="$rss" -v hwm="$hwm" \
     'BEGIN { printf "%-46s RSS %7.1f MiB   peak %7.1f MiB\n", what, rss / 1024, hwm / 1024 }'
 }
-click() {  # x y, in the main window
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$window" $1 click 1
-}
 
-cd "$LUMIVANE_BUILD"  # its assets sit beside the executable
-"$LUMIVANE_BUILD/lumivane" > "$out" 2>&1 &
-app=$!
-window=$(xdotool search --sync --onlyvisible --name '^Lumivane$' | head -n 1)
+lumivane_open_window "$out"
+app=$LUMIVANE_APP_PID
 sleep 2
 report "started, stopped"
 
-click "$COMBO_IP"
+lumivane_click "$LUMIVANE_AT_COMBO_IP"
 sleep 0.5
 xdotool key End Return  # 127.0.0.1 is the last entry
 sleep 0.5
-click "$BTN_START"
+lumivane_click "$LUMIVANE_AT_START"
 for _ in $(seq 50); do grep -q "Listening on 127.0.0.1" "$out" && break; sleep 0.1; done
 if ! grep -q "Listening on 127.0.0.1" "$out"; then
   echo "START on 127.0.0.1 did not happen; the program said:" >&2
@@ -67,7 +55,7 @@ fi
 feed=$!
 sleep 3
 report "running, $universes universes cached"
-click "$BTN_GAME"
+lumivane_click "$LUMIVANE_AT_GAME"
 xdotool search --sync --onlyvisible --name '^Blinkstorm' >/dev/null
 sleep 3
 report "running, $universes universes, game open"

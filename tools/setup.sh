@@ -66,3 +66,24 @@ lumivane_start_xvfb() {
   export DISPLAY=$display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
 }
+
+# Where the controls sit in the main window as built (540 px wide, header on top), in
+# window coordinates for xdotool.
+LUMIVANE_AT_COMBO_IP="456 99"
+LUMIVANE_AT_START="69 99"
+LUMIVANE_AT_STOP="185 99"
+LUMIVANE_AT_GAME="293 40"
+
+# Starts the built program from its build folder (its assets sit beside it), its output
+# to the file $1, and waits for its window. Leaves LUMIVANE_APP_PID and LUMIVANE_WINDOW.
+lumivane_open_window() {
+  cd "$LUMIVANE_BUILD"
+  "$LUMIVANE_BUILD/lumivane" > "$1" 2>&1 &
+  LUMIVANE_APP_PID=$!
+  LUMIVANE_WINDOW=$(xdotool search --sync --onlyvisible --name '^Lumivane$' | head -n 1)
+}
+
+lumivane_click() {  # "x y" in the main window
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$LUMIVANE_WINDOW" $1 click 1
+}
