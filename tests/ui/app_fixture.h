@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "display/grid_geometry.h"
 #include "engine/lumivane_engine.h"
 #include "support/udp_capture.h"
 #include "ui/lumivane_app.h"
@@ -104,6 +105,12 @@ inline void type_into(QAbstractSpinBox* box, const QString& text) {
 
 // What the widget shows at one point, as painted.
 inline QColor painted_colour(QWidget* widget, QPoint at) { return widget->grab().toImage().pixelColor(at); }
+
+// The middle of a Sub-Net or Universe square, in its grid's coordinates.
+inline QPoint centre_of(int square) {
+  const Point centre = grid_label_centre(square);
+  return {centre.x, centre.y};
+}
 
 // The main window on an engine whose ports are all on loopback and whose clock the test
 // sets; the chosen address and the link target are loopback too, so that START, the

@@ -23,16 +23,12 @@ namespace lumivane {
 namespace {
 
 using testing::AppFixture;
+using testing::centre_of;
 using testing::painted_colour;
 using testing::press;
 using testing::pump_for;
 using testing::type_into;
 using namespace std::chrono_literals;
-
-QPoint centre_of(int square) {
-  const Point centre = grid_label_centre(square);
-  return {centre.x, centre.y};
-}
 
 // A running monitor whose state the test fills by hand, on its own clock, and whose
 // refreshes it runs itself: between them no event is processed, so no timer interferes.

@@ -20,15 +20,11 @@ namespace lumivane {
 namespace {
 
 using testing::AppFixture;
+using testing::centre_of;
 using testing::move_to;
 using testing::press;
 using testing::type_into;
 using namespace std::chrono_literals;
-
-QPoint centre_of(int square) {
-  const Point centre = grid_label_centre(square);
-  return {centre.x, centre.y};
-}
 
 class Pointer : public AppFixture {
  protected:
