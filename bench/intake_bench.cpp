@@ -19,11 +19,11 @@
 
 #include "engine/link_forwarder.h"
 #include "engine/lumivane_engine.h"
-#include "protocols/artnet_codec.h"
-#include "protocols/listening_socket.h"
-#include "protocols/net_interfaces.h"
-#include "protocols/sacn_codec.h"
-#include "protocols/udp_socket.h"
+#include "wire/artnet_codec.h"
+#include "network/listening_socket.h"
+#include "network/net_interfaces.h"
+#include "wire/sacn_codec.h"
+#include "network/udp_socket.h"
 
 // Every allocation of the process is counted, to show what one datagram costs the heap.
 std::atomic<long> allocations{0};

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "monitor/monitor_state.h"
-#include "protocols/link_frame.h"
-#include "protocols/udp_socket.h"
+#include "wire/link_frame.h"
+#include "network/udp_socket.h"
 
 namespace lumivane {
 namespace {

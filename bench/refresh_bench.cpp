@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/lumivane_engine.h"
-#include "protocols/net_interfaces.h"
-#include "protocols/udp_socket.h"
+#include "network/net_interfaces.h"
+#include "network/udp_socket.h"
 #include "ui/display_refresh.h"
 #include "ui/lumivane_app.h"
 #include "ui/monitor_panels.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/dmx_types.h"
-#include "protocols/artnet_codec.h"
-#include "protocols/link_frame.h"
-#include "protocols/udp_socket.h"
+#include "wire/artnet_codec.h"
+#include "wire/link_frame.h"
+#include "network/udp_socket.h"
 
 int main(int argc, char** argv) {
   using namespace lumivane;

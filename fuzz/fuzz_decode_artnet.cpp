@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "fuzz_check.h"
-#include "protocols/artnet_codec.h"
-#include "protocols/utf8.h"
+#include "wire/artnet_codec.h"
+#include "wire/utf8.h"
 
 using namespace lumivane;
 using fuzz::require;

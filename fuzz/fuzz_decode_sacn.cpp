@@ -7,7 +7,7 @@
 #include <span>
 
 #include "fuzz_check.h"
-#include "protocols/sacn_codec.h"
+#include "wire/sacn_codec.h"
 
 using namespace lumivane;
 using fuzz::require;

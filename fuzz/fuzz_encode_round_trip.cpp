@@ -12,8 +12,8 @@
 
 #include "core/byte_reader.h"
 #include "fuzz_check.h"
-#include "protocols/artnet_codec.h"
-#include "protocols/link_frame.h"
+#include "wire/artnet_codec.h"
+#include "wire/link_frame.h"
 
 using namespace lumivane;
 using fuzz::require;

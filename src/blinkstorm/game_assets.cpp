@@ -8,7 +8,7 @@
 
 #include "blinkstorm/game_look.h"
 #include "blinkstorm/game_types.h"
-#include "core/resource_path.h"
+#include "platform/resource_path.h"
 
 namespace lumivane::blinkstorm {
 

@@ -1,7 +1,7 @@
 #include "engine/generator_worker.h"
 
 #include "core/universe_address.h"
-#include "protocols/broadcast_artnet_sender.h"
+#include "network/broadcast_artnet_sender.h"
 
 namespace lumivane {
 

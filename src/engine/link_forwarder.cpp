@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "protocols/link_frame.h"
-#include "protocols/udp_socket.h"
+#include "wire/link_frame.h"
+#include "network/udp_socket.h"
 
 namespace lumivane {
 

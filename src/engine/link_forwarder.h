@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/diagnostics.h"
+#include "platform/diagnostics.h"
 #include "engine/engine_host.h"
 #include "monitor/monitor_state.h"
 #include "monitor/run_control.h"

@@ -5,7 +5,7 @@
 #include "core/universe_address.h"
 #include "engine/generator_worker.h"
 #include "engine/link_forwarder.h"
-#include "protocols/broadcast_artnet_sender.h"
+#include "network/broadcast_artnet_sender.h"
 
 namespace lumivane {
 

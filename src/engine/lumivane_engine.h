@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/clock.h"
-#include "core/diagnostics.h"
+#include "platform/diagnostics.h"
 #include "engine/engine_host.h"
 #include "engine/one_shot_commands.h"
 #include "engine/output_settings.h"
@@ -15,7 +15,7 @@
 #include "monitor/monitor_state.h"
 #include "monitor/run_control.h"
 #include "monitor/worker_threads.h"
-#include "protocols/artnet_receiver.h"
+#include "network/artnet_receiver.h"
 
 namespace lumivane {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "output/flash_frames.h"
-#include "protocols/broadcast_artnet_sender.h"
+#include "network/broadcast_artnet_sender.h"
 
 namespace lumivane {
 

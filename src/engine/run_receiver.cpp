@@ -1,6 +1,6 @@
 #include "engine/run_receiver.h"
 
-#include "protocols/sacn_receiver.h"
+#include "network/sacn_receiver.h"
 
 namespace lumivane {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "monitor/monitor_settings.h"
-#include "protocols/artnet_receiver.h"
-#include "protocols/packet_callback.h"
-#include "protocols/sacn_receiver.h"
+#include "network/artnet_receiver.h"
+#include "network/packet_callback.h"
+#include "network/sacn_receiver.h"
 
 namespace lumivane {
 

@@ -12,7 +12,7 @@
 #include "core/clock.h"
 #include "core/dmx_types.h"
 #include "monitor/device_info.h"
-#include "protocols/packet_callback.h"
+#include "network/packet_callback.h"
 
 namespace lumivane {
 

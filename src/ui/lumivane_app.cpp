@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/resource_path.h"
+#include "platform/resource_path.h"
 #include "monitor/address_list.h"
-#include "protocols/net_interfaces.h"
+#include "network/net_interfaces.h"
 #include "ui/monitor_panels.h"
 #include "ui/open_game.h"
 #include "ui/system_log.h"

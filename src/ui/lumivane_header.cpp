@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/resource_path.h"
+#include "platform/resource_path.h"
 #include "ui/link_url.h"
 #include "ui/lumivane_app.h"
 #include "ui/theme.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine_fixture.h"
-#include "protocols/link_frame.h"
+#include "wire/link_frame.h"
 
 namespace lumivane {
 namespace {

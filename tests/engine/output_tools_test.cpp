@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "engine_fixture.h"
-#include "protocols/artnet_codec.h"
-#include "protocols/broadcast_artnet_sender.h"
+#include "wire/artnet_codec.h"
+#include "network/broadcast_artnet_sender.h"
 
 namespace lumivane {
 namespace {

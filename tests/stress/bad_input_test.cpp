@@ -7,8 +7,8 @@
 #include <random>
 #include <variant>
 
-#include "protocols/artnet_codec.h"
-#include "protocols/e131_packet_builder.h"
+#include "wire/artnet_codec.h"
+#include "support/e131_packet_builder.h"
 #include "stress_fixture.h"
 #include "support/artnet_test_packets.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "protocols/udp_socket.h"
+#include "network/udp_socket.h"
 
 namespace lumivane::testing {
 

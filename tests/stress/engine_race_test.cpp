@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "output/pattern_generator.h"
-#include "protocols/artnet_codec.h"
-#include "protocols/link_frame.h"
+#include "wire/artnet_codec.h"
+#include "wire/link_frame.h"
 #include "stress_fixture.h"
 
 namespace lumivane {

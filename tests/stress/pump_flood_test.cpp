@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "protocols/datagram_pump.h"
-#include "protocols/listening_socket.h"
+#include "network/datagram_pump.h"
+#include "network/listening_socket.h"
 
 namespace lumivane {
 namespace {

@@ -32,9 +32,9 @@
 
 #include "engine/lumivane_engine.h"
 #include "process_counters.h"
-#include "protocols/artnet_codec.h"
-#include "protocols/net_interfaces.h"
-#include "protocols/udp_socket.h"
+#include "wire/artnet_codec.h"
+#include "network/net_interfaces.h"
+#include "network/udp_socket.h"
 
 namespace lumivane {
 namespace {

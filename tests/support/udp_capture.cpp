@@ -2,7 +2,7 @@
 
 #include <poll.h>
 
-#include "protocols/net_interfaces.h"
+#include "network/net_interfaces.h"
 
 namespace lumivane::testing {
 

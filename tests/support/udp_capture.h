@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "protocols/net_interfaces.h"
-#include "protocols/udp_socket.h"
+#include "network/net_interfaces.h"
+#include "network/udp_socket.h"
 
 namespace lumivane::testing {
 

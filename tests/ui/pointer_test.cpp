@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "app_fixture.h"
-#include "protocols/artnet_codec.h"
+#include "wire/artnet_codec.h"
 #include "ui/panels/device_section.h"
 #include "ui/panels/grid_canvas.h"
 #include "ui/panels/pixel_canvas.h"

@@ -1,0 +1,110 @@
+#include "network/artnet_receiver.h"
+
+#include "network/listening_socket.h"
+#include "network/net_interfaces.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr Ipv4Address ANY_ADDRESS{0};
+constexpr Ipv4Address LIMITED_BROADCAST{0xFFFFFFFFu};
+
+}  // namespace
+
+ArtNetReceiver::ArtNetReceiver(std::string ip_bind, PacketCallback callback, ReceiverOptions options)
+    : ip_bind_(std::move(ip_bind)), callback_(std::move(callback)), options_(std::move(options)) {}
+
+ArtNetReceiver::~ArtNetReceiver() { stop(); }
+
+bool ArtNetReceiver::start() {
+  if (running()) return true;
+  try {
+    const Ipv4Address local = parse_bind_address(ip_bind_);
+    std::vector<ListenSocket> sockets;
+    sockets.push_back(
+        {open_listening_socket({local, options_.port}, options_.receive_buffer_bytes), std::nullopt});
+    const auto port = sockets.front().socket.local_endpoint().port;
+    add_broadcast_listeners(local, sockets);
+
+    UdpSocket poll_socket;
+    poll_socket.enable_broadcast();
+    if (local != ANY_ADDRESS) {
+      try {
+        poll_socket.bind({local, 0});
+      } catch (const std::system_error&) {
+        // Left unbound: the system picks address and port at the first poll.
+      }
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      broadcast_sock_ = std::move(poll_socket);
+      listening_port_ = port;
+    }
+    receive_thread_.launch(std::move(sockets), [this](DatagramPump& pump) { _loop(pump); });
+    return true;
+  } catch (const std::system_error& error) {
+    options_.diagnostics("[ArtNet] Bind Error: " + error.code().message());
+    return false;
+  }
+}
+
+void ArtNetReceiver::add_broadcast_listeners(Ipv4Address local, std::vector<ListenSocket>& sockets) const {
+  if (local == ANY_ADDRESS) return;
+  const auto interface = find_local_interface(local);
+  if (!interface || !interface->broadcast) return;
+  // Best effort: unicast already works, and another program holding the port without
+  // address reuse must not stop the monitor from starting.
+  try {
+    sockets.push_back(
+        {open_listening_socket({*interface->broadcast, options_.port}, options_.receive_buffer_bytes),
+         std::nullopt});
+  } catch (const std::system_error&) {
+  }
+  try {
+    UdpSocket limited =
+        open_listening_socket({LIMITED_BROADCAST, options_.port}, options_.receive_buffer_bytes);
+    limited.enable_packet_info();
+    sockets.push_back({std::move(limited), interface->index});
+  } catch (const std::system_error&) {
+  }
+}
+
+void ArtNetReceiver::_loop(DatagramPump& pump) {
+  options_.diagnostics("[ArtNet] Listening on " + ip_bind_ + ":" + std::to_string(options_.port));
+  pump.run([this](std::span<const std::uint8_t> datagram, Ipv4Address source) {
+    handle_datagram(datagram, source);
+  });
+}
+
+void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source) const {
+  ArtNetPacket packet = decode_artnet(datagram);
+  if (!callback_) return;
+  if (const auto* dmx = std::get_if<ArtDmxView>(&packet)) {
+    callback_(PacketTag::ArtNet, dmx->universe, PacketData{DmxFrame(dmx->channels)}, format_ipv4(source));
+  } else if (auto* reply = std::get_if<PollReplyInfo>(&packet)) {
+    callback_(PacketTag::PollReply, 0, PacketData{std::move(*reply)}, format_ipv4(source));
+  }
+}
+
+void ArtNetReceiver::stop() {
+  receive_thread_.stop();
+  const std::lock_guard lock(mutex_);
+  if (broadcast_sock_) broadcast_sock_->close();
+}
+
+void ArtNetReceiver::send_poll() {
+  const std::lock_guard lock(mutex_);
+  if (!broadcast_sock_) return;
+  const auto poll = encode_artpoll();
+  if (const std::error_code error = broadcast_sock_->send_to(poll, options_.poll_target)) {
+    options_.diagnostics("[ArtNet] Poll Error: " + error.message());
+  }
+}
+
+std::optional<std::uint16_t> ArtNetReceiver::listening_port() const {
+  const std::lock_guard lock(mutex_);
+  return listening_port_;
+}
+
+}  // namespace lumivane

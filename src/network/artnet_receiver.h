@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/diagnostics.h"
+#include "network/listening_socket.h"
+#include "network/packet_callback.h"
+#include "network/receiver_thread.h"
+#include "network/udp_socket.h"
+
+namespace lumivane {
+
+// What a receiver binds and where it reports; the defaults are the real ones, tests move
+// the ports and catch the diagnostic lines.
+struct ReceiverOptions {
+  std::uint16_t port = ARTNET_PORT;
+  Ipv4Endpoint poll_target{Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT};  // 255.255.255.255
+  int receive_buffer_bytes = DEFAULT_RECEIVE_BUFFER_BYTES;
+  DiagnosticSink diagnostics = print_diagnostic;
+};
+
+// Listens for Art-Net on one local address and hands ArtDmx and ArtPollReply to its
+// callback, on a thread of its own; broadcasts ArtPoll on request.
+//
+// Linux delivers no broadcast to a socket bound to a unicast address, yet most Art-Net
+// is broadcast. For a chosen interface address the receiver therefore listens on three
+// sockets: the address itself (unicast, which a more specific bind wins even against
+// another program's wildcard socket), the interface's directed broadcast address, and
+// the limited broadcast address filtered to datagrams that arrived on that interface.
+// None of these takes unicast away from another program on the same port. On "0.0.0.0"
+// one wildcard socket hears everything.
+class ArtNetReceiver {
+ public:
+  explicit ArtNetReceiver(std::string ip_bind = "0.0.0.0", PacketCallback callback = {},
+                          ReceiverOptions options = {});
+  ~ArtNetReceiver();
+
+  // True when listening; false, after the bind error line, when the sockets could not be
+  // opened or bound. A call while running changes nothing and answers true.
+  bool start();
+  void stop();
+  void send_poll();
+
+  bool running() const { return receive_thread_.running(); }
+  const std::string& ip_bind() const { return ip_bind_; }
+  // The port actually bound (tests bind port 0), once start() succeeded.
+  std::optional<std::uint16_t> listening_port() const;
+
+ private:
+  void _loop(DatagramPump& pump);
+  void handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source) const;
+  void add_broadcast_listeners(Ipv4Address local, std::vector<ListenSocket>& sockets) const;
+
+  const std::string ip_bind_;
+  const PacketCallback callback_;
+  const ReceiverOptions options_;
+
+  mutable std::mutex mutex_;  // guards the poll socket and the bound port
+  std::optional<UdpSocket> broadcast_sock_;
+  std::optional<std::uint16_t> listening_port_;
+  ReceiverThread receive_thread_;
+};
+
+}  // namespace lumivane

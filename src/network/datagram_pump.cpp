@@ -1,0 +1,70 @@
+#include "network/datagram_pump.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace lumivane {
+
+DatagramPump::DatagramPump(std::vector<ListenSocket> sockets)
+    : sockets_(std::move(sockets)),
+      wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      batch_(READ_BATCH, BUFFER_SIZE) {
+  if (wake_fd_ < 0) throw std::system_error(errno, std::system_category());
+}
+
+DatagramPump::~DatagramPump() { ::close(wake_fd_); }
+
+void DatagramPump::stop() {
+  running_.store(false, std::memory_order_release);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
+}
+
+void DatagramPump::run(const Handler& handler) {
+  std::vector<pollfd> waits;
+  waits.push_back({wake_fd_, POLLIN, 0});
+  for (const auto& listen : sockets_) waits.push_back({listen.socket.native_handle(), POLLIN, 0});
+
+  bool failed = false;
+  while (running() && !failed) {
+    if (::poll(waits.data(), waits.size(), -1) < 0) {
+      failed = errno != EINTR;
+      continue;
+    }
+    for (std::size_t i = 1; i < waits.size() && running() && !failed; ++i) {
+      if (waits[i].revents & (POLLERR | POLLNVAL)) failed = true;
+      if (waits[i].revents & POLLIN) failed = !drain(sockets_[i - 1], handler);
+    }
+  }
+  sockets_.clear();
+}
+
+// Reads the datagrams queued on one socket, a batch per system call, so that a busy socket
+// costs one wait per burst rather than one per datagram, but no more than DRAIN_BATCH: a
+// socket flooded faster than the handler keeps up would otherwise never run dry, and the
+// other sockets (the unicast address beside the broadcast ones) would never be read.
+// False when the socket failed, which ends run().
+bool DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
+  for (std::size_t read = 0; read < DRAIN_BATCH && running(); read += batch_.size()) {
+    const std::error_code error = listen.socket.try_receive_batch(batch_);
+    if (error == std::errc::resource_unavailable_try_again || error == std::errc::interrupted) return true;
+    if (error) return false;
+    for (std::size_t i = 0; i < batch_.size() && running(); ++i) {
+      const ReceivedDatagram& datagram = batch_.datagram(i);
+      if (listen.only_interface && datagram.arrival_interface != listen.only_interface) continue;
+      try {
+        handler(batch_.bytes(i), datagram.source);
+      } catch (...) {
+        // A datagram that cannot be handled is dropped; the next one is read as usual.
+      }
+    }
+    if (batch_.size() < batch_.capacity()) return true;  // the queue ran dry
+  }
+  return true;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,18 @@
+#include "network/listening_socket.h"
+
+namespace lumivane {
+
+Ipv4Address parse_bind_address(const std::string& text) {
+  if (auto address = parse_ipv4(text)) return *address;
+  throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+}
+
+UdpSocket open_listening_socket(Ipv4Endpoint local, int receive_buffer_bytes) {
+  UdpSocket socket;
+  socket.enable_address_reuse();
+  socket.request_receive_buffer(receive_buffer_bytes);
+  socket.bind(local);
+  return socket;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,31 @@
+#include "network/receiver_thread.h"
+
+namespace lumivane {
+
+ReceiverThread::~ReceiverThread() {
+  stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::function<void(DatagramPump&)> body) {
+  const std::lock_guard lock(mutex_);
+  if (thread_.joinable()) thread_.join();
+  auto pump = std::make_shared<DatagramPump>(std::move(sockets));
+  thread_ = std::thread([pump, body = std::move(body)] {
+    body(*pump);
+    pump->stop();  // a loop that ended on a socket failure counts as stopped
+  });
+  pump_ = std::move(pump);
+}
+
+void ReceiverThread::stop() {
+  const std::lock_guard lock(mutex_);
+  if (pump_) pump_->stop();
+}
+
+bool ReceiverThread::running() const {
+  const std::lock_guard lock(mutex_);
+  return pump_ && pump_->running();
+}
+
+}  // namespace lumivane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "network/datagram_pump.h"
+
+namespace lumivane {
+
+// The life of one receiver's thread: started on a set of listening sockets, stopped from
+// any thread without waiting, and joined when the receiver goes. The receive thread is
+// woken at once by stop(), so the join at destruction waits at most for the one datagram
+// that was being handled.
+class ReceiverThread {
+ public:
+  ReceiverThread() = default;
+  ~ReceiverThread();
+  ReceiverThread(const ReceiverThread&) = delete;
+  ReceiverThread& operator=(const ReceiverThread&) = delete;
+
+  // Runs `body` on a new thread with a pump over `sockets`. A thread left over from an
+  // earlier, stopped run is joined first. Throws std::system_error on failure.
+  void launch(std::vector<ListenSocket> sockets, std::function<void(DatagramPump&)> body);
+  void stop();
+  bool running() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<DatagramPump> pump_;
+  std::thread thread_;
+};
+
+}  // namespace lumivane

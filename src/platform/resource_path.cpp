@@ -1,0 +1,27 @@
+#include "platform/resource_path.h"
+
+#include <system_error>
+
+namespace lumivane {
+
+namespace fs = std::filesystem;
+
+fs::path resource_base_for(const fs::path& executable_dir) {
+  std::error_code error;
+  for (const fs::path& candidate : {executable_dir, executable_dir / ".." / "share" / "lumivane"}) {
+    if (!candidate.empty() && fs::is_directory(candidate / "assets", error)) {
+      return fs::weakly_canonical(candidate, error);
+    }
+  }
+  return fs::absolute(fs::current_path(error), error);
+}
+
+fs::path resource_base() {
+  std::error_code error;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  return resource_base_for(error ? fs::path{} : executable.parent_path());
+}
+
+fs::path resource_path(std::string_view relative_path) { return resource_base() / relative_path; }
+
+}  // namespace lumivane

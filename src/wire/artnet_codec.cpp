@@ -1,0 +1,93 @@
+#include "wire/artnet_codec.h"
+
+#include <algorithm>
+
+#include "core/byte_reader.h"
+#include "wire/utf8.h"
+
+namespace lumivane {
+
+namespace {
+
+bool has_artnet_id(const ByteReader& reader, std::span<const std::uint8_t> datagram) {
+  return reader.has(ARTNET_ID_OFFSET, ARTNET_ID.size()) &&
+         std::equal(ARTNET_ID.begin(), ARTNET_ID.end(), datagram.begin());
+}
+
+ArtNetPacket decode_dmx(const ByteReader& reader) {
+  const auto universe = reader.u16_le(ARTDMX_UNIVERSE_OFFSET);
+  const auto length = reader.u16_be(ARTDMX_LENGTH_OFFSET);
+  if (!universe || !length) return std::monostate{};
+  // The announced Length is clamped to what arrived; it is not tested against 512.
+  return ArtDmxView{*universe, reader.bytes_up_to(ARTDMX_DATA_OFFSET, *length)};
+}
+
+ArtNetPacket decode_poll_reply(const ByteReader& reader) {
+  if (reader.size() < POLLREPLY_MIN_SIZE) return std::monostate{};
+  PollReplyInfo info;
+  info.short_name =
+      name_field_text(reader.bytes_up_to(POLLREPLY_SHORT_NAME_OFFSET, POLLREPLY_SHORT_NAME_SIZE));
+  info.long_name = name_field_text(reader.bytes_up_to(POLLREPLY_LONG_NAME_OFFSET, POLLREPLY_LONG_NAME_SIZE));
+  info.oem = format_oem(reader.u16_be(POLLREPLY_OEM_OFFSET).value_or(0));
+  return info;
+}
+
+void write_header(ByteWriter& writer, std::uint16_t opcode) {
+  writer.bytes(ARTNET_ID_OFFSET, ARTNET_ID);
+  writer.u16_le(ARTNET_OPCODE_OFFSET, opcode);
+  writer.u16_be(ARTNET_PROTVER_OFFSET, ARTNET_PROTOCOL_VERSION);
+}
+
+}  // namespace
+
+ArtNetPacket decode_artnet(std::span<const std::uint8_t> datagram) {
+  const ByteReader reader(datagram);
+  if (!has_artnet_id(reader, datagram)) return std::monostate{};
+  const auto opcode = reader.u16_le(ARTNET_OPCODE_OFFSET);
+  if (!opcode) return std::monostate{};
+  switch (*opcode) {
+    case OP_DMX:
+      return decode_dmx(reader);
+    case OP_POLL_REPLY:
+      return decode_poll_reply(reader);
+    default:
+      // ArtPoll included: other controllers' polls, and our own echoed back, mean nothing here.
+      return std::monostate{};
+  }
+}
+
+std::array<std::uint8_t, ARTDMX_SENT_SIZE> encode_artdmx(std::uint8_t sequence, UniverseId universe,
+                                                         std::span<const std::uint8_t> channels) {
+  std::array<std::uint8_t, ARTDMX_SENT_SIZE> datagram{};
+  ByteWriter writer(datagram);
+  write_header(writer, OP_DMX);
+  writer.u8(ARTDMX_SEQUENCE_OFFSET, sequence);
+  writer.u8(ARTDMX_PHYSICAL_OFFSET, 0);
+  writer.u16_le(ARTDMX_UNIVERSE_OFFSET, universe);
+  writer.u16_be(ARTDMX_LENGTH_OFFSET, static_cast<std::uint16_t>(DMX_CHANNELS));
+  writer.bytes(ARTDMX_DATA_OFFSET, wire_channels(channels));
+  return datagram;
+}
+
+std::array<std::uint8_t, ARTPOLL_SIZE> encode_artpoll() {
+  std::array<std::uint8_t, ARTPOLL_SIZE> datagram{};
+  ByteWriter writer(datagram);
+  write_header(writer, OP_POLL);
+  writer.u8(ARTPOLL_TALKTOME_OFFSET, 0);
+  writer.u8(ARTPOLL_PRIORITY_OFFSET, 0);
+  return datagram;
+}
+
+std::string name_field_text(std::span<const std::uint8_t> field) {
+  const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+  return utf8_dropping_invalid(field.first(static_cast<std::size_t>(end - field.begin())));
+}
+
+std::string format_oem(std::uint16_t oem) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 12; shift >= 0; shift -= 4) text.push_back(digits[(oem >> shift) & 0xF]);
+  return text;
+}
+
+}  // namespace lumivane

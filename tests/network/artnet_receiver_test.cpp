@@ -1,0 +1,201 @@
+#include "network/artnet_receiver.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "support/peer_fixtures.h"
+#include "support/udp_capture.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::peer_packet;
+using testing::send_to_loopback;
+using testing::UdpCapture;
+
+struct Delivered {
+  PacketTag tag;
+  UniverseId universe;
+  PacketData data;
+  std::string source;
+};
+
+// Collects what a receiver hands over, and the diagnostic lines it prints.
+class Recorder {
+ public:
+  PacketCallback callback() {
+    return [this](PacketTag tag, UniverseId universe, const PacketData& data, const std::string& source) {
+      const std::lock_guard lock(mutex_);
+      packets_.push_back({tag, universe, data, source});
+      changed_.notify_all();
+    };
+  }
+  DiagnosticSink diagnostics() {
+    return [this](const std::string& line) {
+      const std::lock_guard lock(mutex_);
+      lines_.push_back(line);
+      changed_.notify_all();
+    };
+  }
+  bool wait_for_packets(std::size_t count, std::chrono::milliseconds timeout = 2000ms) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return packets_.size() >= count; });
+  }
+  std::vector<Delivered> packets() {
+    const std::lock_guard lock(mutex_);
+    return packets_;
+  }
+  std::vector<std::string> lines() {
+    const std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Delivered> packets_;
+  std::vector<std::string> lines_;
+};
+
+ReceiverOptions test_options(Recorder& recorder, std::uint16_t poll_port = 9) {
+  ReceiverOptions options;
+  options.port = 0;  // an ephemeral port, so tests never meet each other
+  options.poll_target = {*parse_ipv4("127.0.0.1"), poll_port};
+  options.diagnostics = recorder.diagnostics();
+  return options;
+}
+
+TEST(ArtNetReceiver, HandsOverArtDmxAndPollRepliesFromLoopback) {
+  Recorder recorder;
+  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder));
+  ASSERT_TRUE(receiver.start());
+  const auto port = *receiver.listening_port();
+
+  send_to_loopback(port, peer_packet("artpoll_talktome02"));  // a poll causes nothing
+  send_to_loopback(port, peer_packet("artdmx_len4_255_128_0"));
+  send_to_loopback(port, peer_packet("artpollreply_oem0431"));
+  ASSERT_TRUE(recorder.wait_for_packets(2));
+
+  const auto packets = recorder.packets();
+  ASSERT_EQ(packets.size(), 2u);
+  EXPECT_EQ(packets[0].tag, PacketTag::ArtNet);
+  EXPECT_EQ(packets[0].universe, 3);
+  EXPECT_EQ(std::get<DmxFrame>(packets[0].data), DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
+  EXPECT_EQ(packets[0].source, "127.0.0.1");
+  EXPECT_EQ(packets[1].tag, PacketTag::PollReply);
+  EXPECT_EQ(packets[1].universe, 0);
+  EXPECT_EQ(std::get<PollReplyInfo>(packets[1].data).oem, "0x0431");
+  EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[ArtNet] Listening on 127.0.0.1:0"});
+}
+
+TEST(ArtNetReceiver, ListeningLineNamesTheArtNetPort) {
+  // Binding the real port is safe here: nothing is sent.
+  Recorder recorder;
+  ReceiverOptions options;
+  options.diagnostics = recorder.diagnostics();
+  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), options);
+  ASSERT_TRUE(receiver.start());
+  receiver.stop();
+  for (int i = 0; i < 200 && recorder.lines().empty(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[ArtNet] Listening on 127.0.0.1:6454"});
+}
+
+TEST(ArtNetReceiver, SurvivesOversizedDatagramsAndAThrowingCallback) {
+  Recorder recorder;
+  int calls = 0;
+  auto throwing_then_recording = [&, record = recorder.callback()](PacketTag tag, UniverseId universe,
+                                                                   const PacketData& data,
+                                                                   const std::string& source) {
+    if (++calls == 1) throw std::runtime_error("a callback that fails");
+    record(tag, universe, data, source);
+  };
+  ArtNetReceiver receiver("127.0.0.1", throwing_then_recording, test_options(recorder));
+  ASSERT_TRUE(receiver.start());
+  const auto port = *receiver.listening_port();
+
+  send_to_loopback(port, peer_packet("artdmx_530_ramp"));  // its callback throws
+  std::vector<std::uint8_t> huge = peer_packet("artdmx_530_ramp");
+  huge.resize(5000, 0xAB);  // longer than the read buffer
+  huge[16] = 0x13;          // Length 5000, BE
+  huge[17] = 0x88;
+  send_to_loopback(port, huge);
+  send_to_loopback(port, peer_packet("artdmx_len4_255_128_0"));
+  ASSERT_TRUE(recorder.wait_for_packets(2));
+  const auto packets = recorder.packets();
+  EXPECT_EQ(std::get<DmxFrame>(packets[0].data).size(), 2048u - 18u) << "only the first 2048 bytes are read";
+  EXPECT_EQ(std::get<DmxFrame>(packets[1].data).size(), 4u);
+}
+
+TEST(ArtNetReceiver, NothingIsHandedOverAfterStop) {
+  Recorder recorder;
+  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder));
+  ASSERT_TRUE(receiver.start());
+  const auto port = *receiver.listening_port();
+  receiver.stop();
+  EXPECT_FALSE(receiver.running());
+  send_to_loopback(port, peer_packet("artdmx_len4_255_128_0"));
+  EXPECT_FALSE(recorder.wait_for_packets(1, 200ms));
+  receiver.stop();  // a second stop does nothing harmful
+}
+
+TEST(ArtNetReceiver, StartWhileRunningChangesNothing) {
+  Recorder recorder;
+  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder));
+  ASSERT_TRUE(receiver.start());
+  const auto port = receiver.listening_port();
+  EXPECT_TRUE(receiver.start());
+  EXPECT_EQ(receiver.listening_port(), port);
+}
+
+TEST(ArtNetReceiver, BindErrorOnAnAddressTheMachineDoesNotHave) {
+  Recorder recorder;
+  ArtNetReceiver receiver("192.0.2.1", recorder.callback(), test_options(recorder));
+  EXPECT_FALSE(receiver.start());
+  EXPECT_FALSE(receiver.running());
+  EXPECT_EQ(recorder.lines(),
+            std::vector<std::string>{"[ArtNet] Bind Error: Cannot assign requested address"});
+  receiver.send_poll();  // the poll socket was never opened: nothing happens
+  EXPECT_EQ(recorder.lines().size(), 1u);
+  receiver.stop();
+}
+
+TEST(ArtNetReceiver, NeverStartedReceiverNeitherPollsNorMindsStop) {
+  Recorder recorder;
+  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder));
+  receiver.send_poll();
+  receiver.stop();
+  receiver.stop();
+  EXPECT_TRUE(recorder.lines().empty());
+}
+
+TEST(ArtNetReceiver, SendPollPutsAnArtPollOnTheWire) {
+  UdpCapture capture;
+  Recorder recorder;
+  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder, capture.port()));
+  ASSERT_TRUE(receiver.start());
+  receiver.send_poll();
+  const auto poll = capture.next();
+  ASSERT_TRUE(poll.has_value());
+  EXPECT_EQ(poll->bytes, testing::from_hex("4172742d4e6574000020000e0000"));
+}
+
+TEST(ArtNetReceiver, PollErrorWhenTheBroadcastCannotLeave) {
+  SKIP_UNLESS_ISOLATED();
+  // With only loopback up there is no route for 255.255.255.255.
+  Recorder recorder;
+  ReceiverOptions options = test_options(recorder);
+  options.poll_target = {Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT};
+  ArtNetReceiver receiver("0.0.0.0", recorder.callback(), options);
+  ASSERT_TRUE(receiver.start());
+  receiver.send_poll();
+  const auto lines = recorder.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "[ArtNet] Poll Error: Network is unreachable");
+}
+
+}  // namespace
+}  // namespace lumivane

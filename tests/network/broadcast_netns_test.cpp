@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "network/artnet_receiver.h"
+#include "network/broadcast_artnet_sender.h"
+#include "support/netns_pair.h"
+#include "support/udp_capture.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::NETNS_A_ADDRESS;
+using testing::NETNS_B_ADDRESS;
+
+#define SKIP_UNLESS_NETNS_PAIR()                                                           \
+  do {                                                                                     \
+    SKIP_UNLESS_ISOLATED();                                                                \
+    if (!::lumivane::testing::netns_pair_supported())                                      \
+      GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools"; \
+  } while (0)
+
+std::string describe(const std::vector<std::string>& heard) {
+  std::string text;
+  for (const auto& one : heard) text += (text.empty() ? "" : ", ") + one;
+  return "[" + text + "]";
+}
+
+// A datagram sent from 2.0.0.1 to the directed broadcast 2.255.255.255 and one sent to the
+// limited broadcast 255.255.255.255 both reach a receiver started on 2.0.0.2, once each.
+TEST(BroadcastBetweenNamespaces, ArtNetReceiverOnAnInterfaceAddressHearsBothBroadcasts) {
+  SKIP_UNLESS_NETNS_PAIR();
+
+  const auto listener = [](const std::function<void()>& ready) -> std::string {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> heard;  // "universe from source"
+    ReceiverOptions options;
+    options.diagnostics = [](const std::string&) {};
+    ArtNetReceiver receiver(
+        NETNS_B_ADDRESS,
+        [&](PacketTag, UniverseId universe, const PacketData&, const std::string& src_ip) {
+          const std::lock_guard lock(mutex);
+          heard.push_back(std::to_string(universe) + " from " + src_ip);
+          changed.notify_all();
+        },
+        options);
+    if (!receiver.start()) return "the receiver did not start on " + std::string(NETNS_B_ADDRESS);
+    ready();
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 5s, [&] { return heard.size() >= 2; });
+    changed.wait_for(lock, 300ms, [&] { return heard.size() > 2; });  // a copy would show here
+    std::sort(heard.begin(), heard.end());
+    const std::vector<std::string> expected = {"11 from 2.0.0.1", "12 from 2.0.0.1"};
+    return heard == expected ? "" : "heard " + describe(heard);
+  };
+
+  const auto talker = [](const std::function<void()>&) -> std::string {
+    UdpSocket socket;
+    socket.enable_broadcast();
+    socket.bind({*parse_ipv4(NETNS_A_ADDRESS), 0});
+    const std::vector<std::uint8_t> levels = {1, 2, 3};
+    const std::vector<std::pair<UniverseId, const char*>> sends = {{11, "2.255.255.255"},
+                                                                   {12, "255.255.255.255"}};
+    for (const auto& [universe, target] : sends) {
+      const Ipv4Endpoint destination{*parse_ipv4(target), ARTNET_PORT};
+      if (auto error = socket.send_to(encode_artdmx(0, universe, levels), destination)) {
+        return std::string("send to ") + target + ": " + error.message();
+      }
+    }
+    return "";
+  };
+
+  const auto outcome = testing::run_in_netns_pair(talker, listener);
+  ASSERT_EQ(outcome.setup_error, "");
+  EXPECT_EQ(outcome.side_a, "");
+  EXPECT_EQ(outcome.side_b, "");
+}
+
+TEST(BroadcastBetweenNamespaces, BroadcastSenderFrameArrivesOnTheOtherSide) {
+  SKIP_UNLESS_NETNS_PAIR();
+
+  const auto listener = [](const std::function<void()>& ready) -> std::string {
+    testing::UdpCapture capture(ARTNET_PORT, "0.0.0.0");
+    ready();
+    const auto datagram = capture.next(5s);
+    if (!datagram) return "nothing arrived on port 6454";
+    const std::vector<std::uint8_t> levels = {255, 128, 0};
+    const auto expected = encode_artdmx(0, 300, levels);
+    if (datagram->bytes != std::vector<std::uint8_t>(expected.begin(), expected.end())) {
+      return "a datagram of " + std::to_string(datagram->bytes.size()) + " bytes that is not the frame sent";
+    }
+    if (format_ipv4(datagram->source.address) != NETNS_A_ADDRESS) {
+      return "sent from " + format_ipv4(datagram->source.address);
+    }
+    return "";
+  };
+
+  const auto talker = [](const std::function<void()>&) -> std::string {
+    BroadcastArtNetSender sender(NETNS_A_ADDRESS);
+    if (sender.target_ip() != "2.255.255.255" || sender.target_port() != ARTNET_PORT) {
+      return "aimed at " + sender.target_ip() + ":" + std::to_string(sender.target_port());
+    }
+    sender.send_dmx(300, std::vector<std::uint8_t>{255, 128, 0});
+    if (sender.seq() != 1) return "the send failed";
+    sender.close();
+    return "";
+  };
+
+  const auto outcome = testing::run_in_netns_pair(talker, listener);
+  ASSERT_EQ(outcome.setup_error, "");
+  EXPECT_EQ(outcome.side_a, "");
+  EXPECT_EQ(outcome.side_b, "");
+}
+
+}  // namespace
+}  // namespace lumivane

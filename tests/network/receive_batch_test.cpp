@@ -1,0 +1,114 @@
+// Reading many queued datagrams with one system call, and the pump that does it for the
+// receivers: nothing lost, nothing reordered, long datagrams cut, packet info per datagram.
+#include <gtest/gtest.h>
+#include <net/if.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "network/datagram_pump.h"
+#include "network/listening_socket.h"
+#include "network/udp_socket.h"
+
+namespace lumivane {
+namespace {
+
+const Ipv4Address LOOPBACK = *parse_ipv4("127.0.0.1");
+
+struct Loopback {
+  UdpSocket receiver = open_listening_socket({LOOPBACK, 0}, 1 << 20);
+  UdpSocket sender;
+  Ipv4Endpoint target{LOOPBACK, receiver.local_endpoint().port};
+
+  // Datagram i is `size` bytes of the value i.
+  void send_numbered(int count, std::size_t size = 4) {
+    for (int i = 0; i < count; ++i)
+      ASSERT_FALSE(sender.send_to(std::vector<std::uint8_t>(size, static_cast<std::uint8_t>(i)), target));
+  }
+};
+
+TEST(ReceiveBatch, ReadsWhatIsQueuedInOrderAndSaysWhenTheQueueRanDry) {
+  Loopback loopback;
+  loopback.send_numbered(11);
+  ReceiveBatch batch(8, 64);
+  const auto sender_port = loopback.sender.local_endpoint().port;
+
+  ASSERT_FALSE(loopback.receiver.try_receive_batch(batch));
+  ASSERT_EQ(batch.size(), 8u) << "a full batch: more may be queued";
+  ASSERT_FALSE(loopback.receiver.try_receive_batch(batch));
+  ASSERT_EQ(batch.size(), 3u) << "fewer than the batch holds: the queue ran dry";
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const auto bytes = batch.bytes(i);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::vector<std::uint8_t>(4, 8 + i));
+    EXPECT_EQ(batch.datagram(i).source, LOOPBACK);
+    EXPECT_EQ(batch.datagram(i).source_port, sender_port);
+  }
+  EXPECT_EQ(loopback.receiver.try_receive_batch(batch), std::errc::resource_unavailable_try_again);
+  EXPECT_EQ(batch.size(), 0u);
+}
+
+TEST(ReceiveBatch, CutsALongDatagramToItsBufferAndKeepsTheNextWhole) {
+  Loopback loopback;
+  ASSERT_FALSE(loopback.sender.send_to(std::vector<std::uint8_t>(100, 7), loopback.target));
+  ASSERT_FALSE(loopback.sender.send_to(std::vector<std::uint8_t>(5, 9), loopback.target));
+  ReceiveBatch batch(4, 64);
+  ASSERT_FALSE(loopback.receiver.try_receive_batch(batch));
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_EQ(batch.bytes(0).size(), 64u);
+  EXPECT_TRUE(batch.datagram(0).truncated);
+  EXPECT_EQ(batch.bytes(1).size(), 5u);
+  EXPECT_FALSE(batch.datagram(1).truncated);
+}
+
+TEST(ReceiveBatch, GivesEachDatagramItsArrivalInterfaceAndDestination) {
+  Loopback loopback;
+  loopback.receiver.enable_packet_info();
+  loopback.send_numbered(3);
+  ReceiveBatch batch(8, 64);
+  ASSERT_FALSE(loopback.receiver.try_receive_batch(batch));
+  ASSERT_EQ(batch.size(), 3u);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    EXPECT_EQ(batch.datagram(i).arrival_interface, static_cast<int>(if_nametoindex("lo")));
+    EXPECT_EQ(batch.datagram(i).destination, LOOPBACK);
+  }
+}
+
+TEST(ReceiveBatch, AClosedSocketAnswersBadDescriptor) {
+  UdpSocket socket;
+  socket.close();
+  ReceiveBatch batch(2, 16);
+  EXPECT_EQ(socket.try_receive_batch(batch), std::errc::bad_file_descriptor);
+}
+
+// More than several batches and drain limits' worth, queued before the pump starts.
+TEST(DatagramPump, HandsOnEveryQueuedDatagramInOrder) {
+  Loopback loopback;
+  constexpr int COUNT = 1000;
+  for (int i = 0; i < COUNT; ++i) {
+    const std::vector<std::uint8_t> datagram = {static_cast<std::uint8_t>(i >> 8),
+                                                static_cast<std::uint8_t>(i)};
+    ASSERT_FALSE(loopback.sender.send_to(datagram, loopback.target));
+  }
+  std::vector<ListenSocket> sockets;
+  sockets.push_back({std::move(loopback.receiver), std::nullopt});
+  DatagramPump pump(std::move(sockets));
+  std::vector<int> seen;
+  std::atomic<bool> all_seen{false};
+  std::thread reader([&] {
+    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address) {
+      seen.push_back(datagram[0] << 8 | datagram[1]);
+      if (seen.size() == COUNT) all_seen.store(true);
+    });
+  });
+  for (int i = 0; i < 500 && !all_seen.load(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pump.stop();
+  reader.join();
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(COUNT));
+  for (int i = 0; i < COUNT; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "network/artnet_sender.h"
+#include "network/broadcast_artnet_sender.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Datagram = std::vector<std::uint8_t>;
+
+// A loopback listener with a queue deep enough for a few hundred datagrams sent in a burst.
+class LoopbackSink {
+ public:
+  LoopbackSink() {
+    socket_.request_receive_buffer(8 * 1024 * 1024);
+    socket_.bind({*parse_ipv4("127.0.0.1"), 0});
+  }
+  std::uint16_t port() const { return socket_.local_endpoint().port; }
+
+  // Every datagram that arrives until `quiet` passes without one.
+  std::vector<Datagram> drain(std::chrono::milliseconds quiet = 200ms) {
+    std::vector<Datagram> all;
+    std::vector<std::uint8_t> buffer(2048);
+    pollfd wait{socket_.native_handle(), POLLIN, 0};
+    while (::poll(&wait, 1, static_cast<int>(quiet.count())) > 0) {
+      ReceivedDatagram datagram;
+      if (socket_.try_receive(buffer, datagram)) break;
+      all.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(datagram.size));
+    }
+    return all;
+  }
+
+ private:
+  UdpSocket socket_;
+};
+
+// Both senders put the same datagram on the wire; every datagram test runs through each.
+struct AnySender {
+  std::function<void(UniverseId, std::span<const std::uint8_t>)> send_dmx;
+  std::function<void()> close;
+  std::function<std::uint8_t()> seq;
+};
+
+struct SenderKind {
+  const char* name;
+  std::function<AnySender(std::uint16_t port)> make;
+};
+
+void PrintTo(const SenderKind& kind, std::ostream* os) { *os << kind.name; }
+
+template <typename Sender>
+AnySender wrap(std::shared_ptr<Sender> sender) {
+  return {
+      [sender](UniverseId universe, std::span<const std::uint8_t> data) { sender->send_dmx(universe, data); },
+      [sender] { sender->close(); }, [sender] { return sender->seq(); }};
+}
+
+const SenderKind UNICAST{"ArtNetSender", [](std::uint16_t port) {
+                           return wrap(std::make_shared<ArtNetSender>("127.0.0.1", port));
+                         }};
+
+// Made for 127.0.0.1, the broadcast sender's frames stay on the machine.
+const SenderKind BROADCAST{"BroadcastArtNetSender", [](std::uint16_t port) {
+                             return wrap(std::make_shared<BroadcastArtNetSender>("127.0.0.1", port));
+                           }};
+
+class ArtDmxSending : public ::testing::TestWithParam<SenderKind> {
+ protected:
+  LoopbackSink sink;
+  AnySender sender = GetParam().make(sink.port());
+};
+
+INSTANTIATE_TEST_SUITE_P(BothSenders, ArtDmxSending, ::testing::Values(UNICAST, BROADCAST),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+Datagram header(std::uint8_t sequence, std::uint8_t universe_low, std::uint8_t universe_high) {
+  return {'A',          'r',           't', '-', 'N', 'e', 't', 0,  // ID
+          0x00,         0x50,                                       // OpCode OpDmx, LE
+          0x00,         0x0E,                                       // ProtVer 14, BE
+          sequence,                                                 // Sequence
+          0x00,                                                     // Physical
+          universe_low, universe_high,                              // Universe, LE
+          0x02,         0x00};                                      // Length 512, BE
+}
+
+Datagram artdmx(std::uint8_t sequence, std::uint8_t universe_low, std::uint8_t universe_high,
+                const std::vector<std::uint8_t>& data) {
+  Datagram datagram = header(sequence, universe_low, universe_high);
+  datagram.insert(datagram.end(), data.begin(), data.end());
+  return datagram;
+}
+
+std::vector<std::uint8_t> ramp(std::size_t count) {
+  std::vector<std::uint8_t> values(count);
+  for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  return values;
+}
+
+std::vector<std::uint8_t> padded(std::vector<std::uint8_t> values) {
+  values.resize(512, 0);
+  return values;
+}
+
+TEST_P(ArtDmxSending, FramesArePaddedOrCutTo512OnACopy) {
+  const std::vector<std::uint8_t> three = {255, 128, 7};
+  const auto exactly_512 = ramp(512);
+  const auto six_hundred = ramp(600);
+
+  sender.send_dmx(1, three);
+  sender.send_dmx(1, {});
+  sender.send_dmx(1, exactly_512);
+  sender.send_dmx(1, six_hundred);
+
+  EXPECT_EQ(three, (std::vector<std::uint8_t>{255, 128, 7})) << "the caller's frame is untouched";
+  EXPECT_EQ(six_hundred.size(), 600u);
+  const auto sent = sink.drain();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0], artdmx(0, 0x01, 0x00, padded(three)));
+  EXPECT_EQ(sent[1], artdmx(1, 0x01, 0x00, padded({})));
+  EXPECT_EQ(sent[2], artdmx(2, 0x01, 0x00, exactly_512));
+  EXPECT_EQ(sent[3], artdmx(3, 0x01, 0x00, ramp(512)));
+  for (const auto& datagram : sent) EXPECT_EQ(datagram.size(), 530u);
+}
+
+TEST_P(ArtDmxSending, UniverseGoesLowByteFirst) {
+  const std::vector<std::pair<UniverseId, Datagram>> cases = {
+      {300, header(0, 0x2C, 0x01)}, {261, header(1, 0x05, 0x01)}, {65535, header(2, 0xFF, 0xFF)}};
+  for (const auto& [universe, expected] : cases) sender.send_dmx(universe, std::vector<std::uint8_t>{1});
+  const auto sent = sink.drain();
+  ASSERT_EQ(sent.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("universe " + std::to_string(cases[i].first));
+    EXPECT_EQ(Datagram(sent[i].begin(), sent[i].begin() + 18), cases[i].second);
+  }
+}
+
+TEST_P(ArtDmxSending, SequenceRunsThrough255AndWrapsToZero) {
+  for (int i = 0; i < 257; ++i) sender.send_dmx(1, std::vector<std::uint8_t>{1});
+  const auto sent = sink.drain();
+  ASSERT_EQ(sent.size(), 257u);
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_EQ(sent[i][12], static_cast<std::uint8_t>(i % 256)) << "datagram " << i;
+  }
+  EXPECT_EQ(sender.seq(), 1);
+}
+
+TEST_P(ArtDmxSending, AfterCloseNothingIsSentNothingThrownAndTheCounterStays) {
+  sender.send_dmx(1, std::vector<std::uint8_t>{1});
+  sender.send_dmx(1, std::vector<std::uint8_t>{2});
+  sender.close();
+  EXPECT_NO_THROW(sender.send_dmx(1, std::vector<std::uint8_t>{3}));
+  EXPECT_EQ(sender.seq(), 2) << "a failed send does not advance the counter";
+  EXPECT_NO_THROW(sender.close()) << "a second close does nothing";
+  EXPECT_EQ(sink.drain().size(), 2u);
+}
+
+TEST_P(ArtDmxSending, ConcurrentSendersNumberEveryDatagramOnce) {
+  std::vector<std::thread> threads;
+  for (UniverseId universe : {UniverseId{1}, UniverseId{2}}) {
+    threads.emplace_back([this, universe] {
+      for (int i = 0; i < 100; ++i) sender.send_dmx(universe, std::vector<std::uint8_t>{1});
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  // Loopback delivers inside the send, and sends are one at a time, so the arrival order
+  // is the numbering order.
+  const auto sent = sink.drain();
+  ASSERT_EQ(sent.size(), 200u);
+  std::map<std::uint8_t, int> per_universe;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_EQ(sent[i][12], static_cast<std::uint8_t>(i % 256)) << "datagram " << i;
+    ++per_universe[sent[i][14]];
+  }
+  EXPECT_EQ(per_universe[1], 100);
+  EXPECT_EQ(per_universe[2], 100);
+}
+
+TEST_P(ArtDmxSending, CloseWhileFourThreadsSendOnlyFailsQuietly) {
+  std::atomic<bool> keep_sending{true};
+  std::atomic<int> attempts{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      while (keep_sending) {
+        sender.send_dmx(1, std::vector<std::uint8_t>{1});
+        ++attempts;
+      }
+    });
+  }
+  while (attempts < 50) std::this_thread::yield();
+  sender.close();
+  const int attempts_at_close = attempts;
+  while (attempts < attempts_at_close + 50) std::this_thread::yield();
+  keep_sending = false;
+  for (auto& thread : threads) thread.join();
+
+  // Every datagram that left was numbered once, in order, and sends after close counted nothing.
+  const auto sent = sink.drain();
+  ASSERT_FALSE(sent.empty());
+  for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i][12], static_cast<std::uint8_t>(i % 256));
+  EXPECT_EQ(sender.seq(), static_cast<std::uint8_t>(sent.size() % 256));
+}
+
+TEST(ArtNetSender, FailedSendsLeaveTheCounter) {
+  // Port 0 is no destination: every send fails.
+  ArtNetSender sender("127.0.0.1", 0);
+  for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(sender.send_dmx(1, std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(sender.seq(), 0);
+}
+
+TEST(ArtNetSender, DefaultsToLocalArtNetPort) {
+  ArtNetSender sender;
+  EXPECT_EQ(sender.target_ip(), "127.0.0.1");
+  EXPECT_EQ(sender.target_port(), 6454);
+}
+
+TEST(BroadcastArtNetSender, DestinationFollowsTheAddressText) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"127.0.0.1", "127.0.0.1"},      // the local machine only
+      {"0.0.0.0", "255.255.255.255"},  // all interfaces
+      {"2.0.0.1", "2.255.255.255"},
+      {"2.1.2.3", "2.255.255.255"},
+      {"20.1.2.3", "255.255.255.255"},  // text prefix "2." does not match "20."
+      {"10.0.0.5", "10.255.255.255"},
+      {"100.1.2.3", "255.255.255.255"},  // nor "10." "100."
+      {"192.168.1.37", "192.168.1.255"},
+      {"192.168.5.4", "192.168.5.255"},
+      {"192.1680.1.2", "255.255.255.255"},
+      {"172.20.3.4", "172.20.255.255"},
+      {"172.200.0.9", "172.200.255.255"},  // any 172. address, private range or not
+      {"127.0.1.1", "255.255.255.255"},
+      {"169.254.3.4", "255.255.255.255"},
+      {"192.168.5", "255.255.255.255"},  // three parts
+      {"10.1.2", "255.255.255.255"},
+      {"2.1.2.3.4", "255.255.255.255"},  // five parts
+      {"", "255.255.255.255"},
+  };
+  for (const auto& [ip, expected] : cases) {
+    SCOPED_TRACE("address \"" + ip + "\"");
+    EXPECT_EQ(BroadcastArtNetSender::_get_broadcast_addr(ip), expected);
+  }
+}
+
+TEST(BroadcastArtNetSender, IsMadeForAnyAddressAndAimsAtTheArtNetPort) {
+  // Neither sends anything here: their targets are broadcast addresses.
+  const BroadcastArtNetSender all_interfaces("0.0.0.0");
+  EXPECT_EQ(all_interfaces.target_ip(), "255.255.255.255");
+  EXPECT_EQ(all_interfaces.target_port(), 6454);
+  // The bind fails on an address this machine does not have; the sender is made anyway.
+  EXPECT_NO_THROW(BroadcastArtNetSender("192.0.2.1"));
+  EXPECT_NO_THROW(BroadcastArtNetSender("not an address"));
+}
+
+}  // namespace
+}  // namespace lumivane
