@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dmx_types.h"
+
+namespace lumivane {
+
+// What the universe inspector reads from the monitor: plain values copied out under the
+// state's lock, so the window never holds it while it draws.
+
+enum class SourceProtocol : std::uint8_t { ArtNet, sACN };
+
+enum class SourceStatus : std::uint8_t {
+  Live,        // sent data within the loss timeout
+  Lost,        // silent for longer than the loss timeout
+  Terminated,  // set the stream-terminated option
+  Preview,     // live, but marks its data as preview
+};
+
+// One sender of one universe: sACN keyed by CID, Art-Net by source address.
+struct SourceView {
+  SourceProtocol protocol = SourceProtocol::ArtNet;
+  std::uint32_t ip = 0;                // IPv4, host byte order
+  std::string name;                    // sACN source name; empty for Art-Net
+  std::array<std::uint8_t, 16> cid{};  // sACN only
+  int priority = 100;                  // sACN universe priority; 0 for Art-Net
+  bool per_address_priority = false;   // sends START code 0xDD
+  double packets_per_second = 0;
+  std::uint64_t sequence_errors = 0;   // out-of-order packets, discarded
+  std::uint64_t jumps = 0;             // packets ahead of the expected sequence
+  SourceStatus status = SourceStatus::Live;
+  double first_seen = 0;               // on the monitor's clock, seconds
+  double last_seen = 0;
+};
+
+// Why a slot shows the level it shows.
+enum class SlotReason : std::uint8_t {
+  None,      // no live source drives the slot
+  Single,    // one source drives it
+  Priority,  // the highest priority among several
+  Htp,       // the highest level among sources at the winning priority
+};
+
+struct SlotOwner {
+  std::int16_t source = -1;  // index into UniverseDetail::sources, -1 for none
+  SlotReason reason = SlotReason::None;
+};
+
+struct UniverseDetail {
+  UniverseId universe = 0;
+  DmxFrame frame;  // what the universe shows: the merge of its live sources
+  std::vector<SourceView> sources;
+  std::array<SlotOwner, DMX_CHANNELS> owners{};
+};
+
+// One row of the universe list.
+struct UniverseSummary {
+  UniverseId universe = 0;
+  SourceProtocol protocol = SourceProtocol::ArtNet;  // of the latest data
+  std::size_t live_sources = 0;
+  double packets_per_second = 0;
+  std::optional<double> last_seen;  // empty: announced by sACN discovery, never received
+};
+
+// Datagrams a run refused, by reason, counted where they are decoded.
+enum class DropReason : std::uint8_t {
+  NotArtNet,           // no "Art-Net" identifier
+  UnhandledOpCode,     // an Art-Net OpCode the monitor does not read
+  TooShort,            // shorter than the packet's fixed header
+  BadLength,           // a declared length that does not fit what arrived
+  NotE131,             // no ACN packet identifier
+  WrongVector,         // a root, framing or DMP vector the monitor does not read
+  AlternateStartCode,  // a DMX START code other than 0 (0xDD is read for priority only)
+  OutOfSequence,       // the E1.31 sequence rule discarded it
+  Count
+};
+
+std::string_view drop_reason_text(DropReason reason);
+
+using DropCounts = std::array<std::uint64_t, static_cast<std::size_t>(DropReason::Count)>;
+
+}  // namespace lumivane
