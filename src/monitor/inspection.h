@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dmx_types.h"
+#include "wire/drop_reason.h"
 
 namespace lumivane {
 
@@ -32,10 +33,10 @@ struct SourceView {
   int priority = 100;                  // sACN universe priority; 0 for Art-Net
   bool per_address_priority = false;   // sends START code 0xDD
   double packets_per_second = 0;
-  std::uint64_t sequence_errors = 0;   // out-of-order packets, discarded
-  std::uint64_t jumps = 0;             // packets ahead of the expected sequence
+  std::uint64_t sequence_errors = 0;  // out-of-order packets, discarded
+  std::uint64_t jumps = 0;            // packets ahead of the expected sequence
   SourceStatus status = SourceStatus::Live;
-  double first_seen = 0;               // on the monitor's clock, seconds
+  double first_seen = 0;  // on the monitor's clock, seconds
   double last_seen = 0;
 };
 
@@ -68,21 +69,6 @@ struct UniverseSummary {
   std::optional<double> last_seen;  // empty: announced by sACN discovery, never received
 };
 
-// Datagrams a run refused, by reason, counted where they are decoded.
-enum class DropReason : std::uint8_t {
-  NotArtNet,           // no "Art-Net" identifier
-  UnhandledOpCode,     // an Art-Net OpCode the monitor does not read
-  TooShort,            // shorter than the packet's fixed header
-  BadLength,           // a declared length that does not fit what arrived
-  NotE131,             // no ACN packet identifier
-  WrongVector,         // a root, framing or DMP vector the monitor does not read
-  AlternateStartCode,  // a DMX START code other than 0 (0xDD is read for priority only)
-  OutOfSequence,       // the E1.31 sequence rule discarded it
-  Count
-};
-
-std::string_view drop_reason_text(DropReason reason);
-
-using DropCounts = std::array<std::uint64_t, static_cast<std::size_t>(DropReason::Count)>;
+// Datagrams a run refused, by reason (wire/drop_reason.h), counted where they are decoded.
 
 }  // namespace lumivane

@@ -1,5 +1,10 @@
 #include "monitor/monitor_state.h"
 
+#include "network/udp_socket.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,7 +22,11 @@ bool recent(double stamp, double now) {
 }  // namespace
 
 MonitorState::MonitorState(SecondsClock clock)
-    : clock_(std::move(clock)), cache_slot_(UNIVERSE_COUNT, NOT_CACHED), last_seen_(UNIVERSE_COUNT, NEVER) {}
+    : clock_(std::move(clock)),
+      cache_slot_(UNIVERSE_COUNT, NOT_CACHED),
+      last_seen_(UNIVERSE_COUNT, NEVER),
+      last_tag_(UNIVERSE_COUNT, PacketTag::ArtNet),
+      last_source_(UNIVERSE_COUNT) {}
 
 bool MonitorState::record_packet(PacketTag proto, UniverseId universe, const PacketData& data,
                                  const std::string& src_ip) {
@@ -27,6 +36,8 @@ bool MonitorState::record_packet(PacketTag proto, UniverseId universe, const Pac
     if (frame == nullptr) return false;
     put_frame_locked(universe, *frame);
     last_seen_[universe] = clock_();
+    last_tag_[universe] = proto;
+    if (last_source_[universe] != src_ip) last_source_[universe] = src_ip;
     const auto known = device_index_.find(src_ip);
     if (known != device_index_.end()) {
       devices_[known->second].info.is_sender = true;  // name stays; no redraw for this
@@ -114,6 +125,49 @@ std::optional<double> MonitorState::last_seen(UniverseId universe) const {
   const std::lock_guard lock(data_lock);
   if (std::isnan(last_seen_[universe])) return std::nullopt;
   return last_seen_[universe];
+}
+
+std::vector<UniverseSummary> MonitorState::universe_summaries() const {
+  const std::lock_guard lock(data_lock);
+  const double now = clock_();
+  std::vector<UniverseSummary> rows;
+  for (std::size_t u = 0; u < UNIVERSE_COUNT; ++u) {
+    if (std::isnan(last_seen_[u])) continue;
+    UniverseSummary row;
+    row.universe = static_cast<UniverseId>(u);
+    row.protocol = last_tag_[u] == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
+    row.live_sources = now - last_seen_[u] < SOURCE_LOSS_SECONDS ? 1 : 0;
+    row.last_seen = last_seen_[u];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe) const {
+  const std::lock_guard lock(data_lock);
+  if (std::isnan(last_seen_[universe])) return std::nullopt;
+  UniverseDetail detail;
+  detail.universe = universe;
+  if (cache_slot_[universe] != NOT_CACHED)
+    detail.frame = cache_[static_cast<std::size_t>(cache_slot_[universe])].frame;
+  SourceView source;
+  source.protocol = last_tag_[universe] == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
+  if (const auto ip = parse_ipv4(last_source_[universe])) source.ip = ntohl(ip->network_order);
+  source.last_seen = last_seen_[universe];
+  const bool live = clock_() - last_seen_[universe] < SOURCE_LOSS_SECONDS;
+  source.status = live ? SourceStatus::Live : SourceStatus::Lost;
+  detail.sources.push_back(source);
+  if (live) {
+    for (std::size_t slot = 0; slot < std::min(detail.frame.size(), DMX_CHANNELS); ++slot) {
+      detail.owners[slot] = {0, SlotReason::Single};
+    }
+  }
+  return detail;
+}
+
+DropCounts MonitorState::drop_counts() const {
+  const std::lock_guard lock(data_lock);
+  return drops_;
 }
 
 bool MonitorState::take_dev_update_request() {

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/dmx_types.h"
 #include "monitor/device_info.h"
+#include "monitor/inspection.h"
 #include "network/packet_callback.h"
 
 namespace lumivane {
@@ -39,6 +40,8 @@ class MonitorState {
  public:
   // A universe counts as active while less than this has passed since it was last seen.
   static constexpr double ACTIVITY_WINDOW_SECONDS = 2.0;
+  // A source that sent nothing for this long counts as lost (E1.31-2016 §6.7.1: 2.5 s).
+  static constexpr double SOURCE_LOSS_SECONDS = 2.5;
 
   explicit MonitorState(SecondsClock clock = steady_seconds);
 
@@ -61,6 +64,15 @@ class MonitorState {
   std::optional<DmxFrame> cached_frame(UniverseId universe) const;
   std::optional<double> last_seen(UniverseId universe) const;
 
+  // What the universe inspector shows, copied out under the lock. Every universe seen,
+  // in universe order, plus those only announced by sACN discovery.
+  std::vector<UniverseSummary> universe_summaries() const;
+  // One universe's frame, its sources and which source sets each slot; nothing for a
+  // universe never seen.
+  std::optional<UniverseDetail> universe_detail(UniverseId universe) const;
+  // Datagrams refused since the program started, by reason.
+  DropCounts drop_counts() const;
+
   // Test and clear the table redraw request in one step, so that a request arriving
   // meanwhile is never lost.
   bool take_dev_update_request();
@@ -79,7 +91,10 @@ class MonitorState {
   std::vector<std::int32_t> cache_slot_;  // universe → index into cache_, or NOT_CACHED
   std::vector<CachedUniverse> cache_;     // first-stored order
   std::vector<double> last_seen_;         // universe → stamp; NaN for never
-  std::vector<DeviceRow> devices_;        // first-seen order
+  std::vector<PacketTag> last_tag_;       // universe → protocol of its latest data
+  std::vector<std::string> last_source_;  // universe → address of its latest data
+  DropCounts drops_{};
+  std::vector<DeviceRow> devices_;  // first-seen order
   std::unordered_map<std::string, std::size_t> device_index_;
   bool dev_update_needed_ = false;
 };

@@ -94,5 +94,34 @@ TEST_F(MonitorStateTest, DeviceRecordsFollowRepliesAndData) {
   EXPECT_EQ(state_.devices().size(), 1u);
 }
 
+TEST_F(MonitorStateTest, InspectorReadsUniversesInOrderWithTheirSenders) {
+  dmx(300, {7, 8}, "2.0.0.9");
+  time_.now += 1.0;
+  dmx(17, {1}, "10.1.2.3");
+  state_.store_frame(40, DmxFrame::zeros(2));  // the program's own frame is no traffic
+  const auto rows = state_.universe_summaries();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].universe, 17);
+  EXPECT_EQ(rows[0].last_seen, 1001.0);
+  EXPECT_EQ(rows[0].live_sources, 1u);
+  EXPECT_EQ(rows[1].universe, 300);
+  EXPECT_EQ(rows[1].protocol, SourceProtocol::ArtNet);
+
+  EXPECT_FALSE(state_.universe_detail(40).has_value());
+  const auto detail = state_.universe_detail(17);
+  ASSERT_TRUE(detail.has_value());
+  EXPECT_EQ(detail->frame, DmxFrame(std::vector<std::uint8_t>{1}));
+  ASSERT_EQ(detail->sources.size(), 1u);
+  EXPECT_EQ(detail->sources[0].ip, 0x0A010203u) << "host byte order";
+  EXPECT_EQ(detail->sources[0].status, SourceStatus::Live);
+  EXPECT_EQ(detail->owners[0].source, 0);
+  EXPECT_EQ(detail->owners[1].reason, SlotReason::None) << "a slot the frame does not reach";
+
+  time_.now += MonitorState::SOURCE_LOSS_SECONDS;
+  EXPECT_EQ(state_.universe_detail(17)->sources[0].status, SourceStatus::Lost);
+  EXPECT_EQ(state_.universe_summaries()[0].live_sources, 0u);
+  EXPECT_EQ(state_.drop_counts(), DropCounts{});
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -1,0 +1,29 @@
+#include "wire/drop_reason.h"
+
+namespace lumivane {
+
+std::string_view drop_reason_text(DropReason reason) {
+  switch (reason) {
+    case DropReason::NotArtNet:
+      return "not Art-Net";
+    case DropReason::UnhandledOpCode:
+      return "unhandled OpCode";
+    case DropReason::TooShort:
+      return "too short";
+    case DropReason::BadLength:
+      return "bad length";
+    case DropReason::NotE131:
+      return "not E1.31";
+    case DropReason::WrongVector:
+      return "wrong vector";
+    case DropReason::AlternateStartCode:
+      return "alternate START code";
+    case DropReason::OutOfSequence:
+      return "out of sequence";
+    case DropReason::Count:
+      break;
+  }
+  return "unknown";
+}
+
+}  // namespace lumivane

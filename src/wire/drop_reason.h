@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace lumivane {
+
+// Why a decoder or the intake refused a datagram. Kept with the decoders, which return
+// it, so that every refusal can be counted where it happens.
+enum class DropReason : std::uint8_t {
+  NotArtNet,           // no "Art-Net" identifier
+  UnhandledOpCode,     // an Art-Net OpCode the monitor does not read
+  TooShort,            // shorter than the packet's fixed header
+  BadLength,           // a declared length that does not fit what arrived
+  NotE131,             // no ACN packet identifier
+  WrongVector,         // a root, framing or DMP vector the monitor does not read
+  AlternateStartCode,  // a DMX START code other than 0 (0xDD is read for priority only)
+  OutOfSequence,       // the E1.31 sequence rule discarded it
+  Count
+};
+
+inline constexpr std::size_t DROP_REASON_COUNT = static_cast<std::size_t>(DropReason::Count);
+
+// A short label for the reason, for the window and the benchmarks.
+std::string_view drop_reason_text(DropReason reason);
+
+using DropCounts = std::array<std::uint64_t, DROP_REASON_COUNT>;
+
+}  // namespace lumivane
