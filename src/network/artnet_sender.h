@@ -8,20 +8,24 @@
 #include <system_error>
 
 #include "core/dmx_types.h"
-#include "wire/artnet_codec.h"
 #include "network/udp_socket.h"
+#include "wire/artnet_codec.h"
 
 namespace lumivane {
 
-// One socket that sends ArtDmx to one target, with the sequence counter that belongs to it.
+// What both Art-Net senders are: one socket that sends ArtDmx to one destination, with the
+// sequence counter that belongs to it. The two differ only in how they are made (the
+// destination and the socket's options) and in what close() does with a failure.
 //
 // Reading the counter into the header, sending and advancing the counter are one step under
 // one lock, so datagrams sent from several threads carry consecutive numbers without gap or
-// repeat. close() takes the same lock: a send never reaches a descriptor that close() has
+// repeat. Closing takes the same lock: a send never reaches a descriptor that close() has
 // released and the system may already have handed to another socket.
-class ArtDmxOutput {
+class ArtDmxSender {
  public:
-  ArtDmxOutput(UdpSocket socket, std::optional<Ipv4Endpoint> target);
+  virtual ~ArtDmxSender() = default;
+  ArtDmxSender(const ArtDmxSender&) = delete;
+  ArtDmxSender& operator=(const ArtDmxSender&) = delete;
 
   // One 530-byte datagram of the frame cut or zero-filled to 512 channels, on a copy. A failed
   // send, one after close() included, is swallowed and leaves the counter where it was, so
@@ -30,37 +34,36 @@ class ArtDmxOutput {
   // The universe is 16 bits by type: callers with a wider number convert it with
   // to_universe_id and skip what does not fit, rather than wrap onto someone else's universe.
   void send_dmx(UniverseId universe, std::span<const std::uint8_t> dmx_data);
-  std::error_code close();
+  // A second close does nothing.
+  virtual void close() = 0;
+
+  const std::string& target_ip() const { return target_ip_; }
+  std::uint16_t target_port() const { return target_port_; }
   std::uint8_t seq() const;
+
+ protected:
+  // `target` is the address the text `target_ip` names; with nothing every send fails quietly.
+  ArtDmxSender(UdpSocket socket, std::string target_ip, std::optional<Ipv4Address> target,
+               std::uint16_t target_port);
+  std::error_code close_socket();
 
  private:
   mutable std::mutex mutex_;
   UdpSocket sock_;
-  const std::optional<Ipv4Endpoint> target_;  // nothing for an address text that names none
+  const std::string target_ip_;
+  const std::uint16_t target_port_;
+  const std::optional<Ipv4Endpoint> target_;
   std::uint8_t seq_ = 0;
 };
 
 // Sends ArtDmx to one address and port (unicast). Several threads may send through one sender.
-class ArtNetSender {
+class ArtNetSender final : public ArtDmxSender {
  public:
   // The address is looked up once, here; one that names no address makes every send fail quietly.
   explicit ArtNetSender(std::string target_ip = "127.0.0.1", std::uint16_t target_port = ARTNET_PORT);
 
-  void send_dmx(UniverseId universe, std::span<const std::uint8_t> dmx_data) {
-    output_.send_dmx(universe, dmx_data);
-  }
-  // Throws std::system_error when the system reports a failure closing the socket. A second
-  // close does nothing.
-  void close();
-
-  const std::string& target_ip() const { return target_ip_; }
-  std::uint16_t target_port() const { return target_port_; }
-  std::uint8_t seq() const { return output_.seq(); }
-
- private:
-  const std::string target_ip_;
-  const std::uint16_t target_port_;
-  ArtDmxOutput output_;
+  // Throws std::system_error when the system reports a failure closing the socket.
+  void close() override;
 };
 
 }  // namespace lumivane

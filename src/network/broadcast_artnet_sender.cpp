@@ -6,27 +6,6 @@ namespace lumivane {
 
 namespace {
 
-UdpSocket broadcast_socket(const std::string& ip) {
-  UdpSocket socket;
-  socket.enable_broadcast();
-  socket.enable_address_reuse();
-  if (ip != "0.0.0.0") {
-    try {
-      const auto local = parse_ipv4(ip);
-      if (!local) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-      socket.bind({*local, 0});
-    } catch (const std::system_error&) {
-      // Left unbound: datagrams leave from an address and port the system picks.
-    }
-  }
-  return socket;
-}
-
-std::optional<Ipv4Endpoint> endpoint_for(const std::string& ip, std::uint16_t port) {
-  if (const auto address = parse_ipv4(ip)) return Ipv4Endpoint{*address, port};
-  return std::nullopt;
-}
-
 // The text up to (not including) the `count`-th dot.
 std::string leading_parts(const std::string& ip, int count) {
   std::size_t end = 0;
@@ -36,10 +15,33 @@ std::string leading_parts(const std::string& ip, int count) {
 
 }  // namespace
 
+BroadcastArtNetSender::OpenedSocket BroadcastArtNetSender::open_socket(const std::string& ip) {
+  OpenedSocket opened;
+  opened.socket.enable_broadcast();
+  opened.socket.enable_address_reuse();
+  if (ip == "0.0.0.0") return opened;
+  const auto local = parse_ipv4(ip);
+  if (!local) {
+    opened.bind_error = std::make_error_code(std::errc::invalid_argument);
+    return opened;
+  }
+  try {
+    opened.socket.bind({*local, 0});
+  } catch (const std::system_error& error) {
+    opened.bind_error = error.code();  // left unbound: the system picks the source
+  }
+  return opened;
+}
+
 BroadcastArtNetSender::BroadcastArtNetSender(const std::string& ip, std::uint16_t target_port)
-    : target_ip_(_get_broadcast_addr(ip)),
-      target_port_(target_port),
-      output_(broadcast_socket(ip), endpoint_for(target_ip_, target_port_)) {}
+    : BroadcastArtNetSender(open_socket(ip), _get_broadcast_addr(ip), target_port) {}
+
+// The destination is parsed, never looked up: a text such as "192.168.x.255" must not
+// become a name query on the network.
+BroadcastArtNetSender::BroadcastArtNetSender(OpenedSocket opened, std::string target_ip,
+                                             std::uint16_t target_port)
+    : ArtDmxSender(std::move(opened.socket), target_ip, parse_ipv4(target_ip), target_port),
+      bind_error_(opened.bind_error) {}
 
 std::string BroadcastArtNetSender::_get_broadcast_addr(const std::string& ip) {
   if (ip == "127.0.0.1") return "127.0.0.1";
@@ -54,9 +56,6 @@ std::string BroadcastArtNetSender::_get_broadcast_addr(const std::string& ip) {
   return "255.255.255.255";
 }
 
-void BroadcastArtNetSender::close() {
-  // Swallowed: STOP and the tools close this sender on their way out and could do nothing with it.
-  [[maybe_unused]] const std::error_code error = output_.close();
-}
+void BroadcastArtNetSender::close() { [[maybe_unused]] const std::error_code ignored = close_socket(); }
 
 }  // namespace lumivane

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
+#include <system_error>
 
 #include "network/artnet_sender.h"
 
@@ -12,11 +12,11 @@ namespace lumivane {
 // interface address, from an ephemeral port on that address. Shared by the generator, the
 // blackout and highlight commands and the window; safe to send through from all of them at
 // once, and after close() every send fails quietly.
-class BroadcastArtNetSender {
+class BroadcastArtNetSender final : public ArtDmxSender {
  public:
   // Throws std::system_error only when the socket or its options cannot be set up. A bind
-  // that fails (an address this machine does not have) is ignored: the socket stays unbound
-  // and the system picks the source when sending. The port is moved only by tests.
+  // that fails (an address this machine does not have) leaves the socket unbound, and the
+  // system picks the source when sending; bind_error() says why. The port is moved only by tests.
   explicit BroadcastArtNetSender(const std::string& ip, std::uint16_t target_port = ARTNET_PORT);
 
   // The destination for an interface address, decided on its text (not its numeric value):
@@ -24,19 +24,22 @@ class BroadcastArtNetSender {
   // the 2.x and 10.x Art-Net ranges their /8 broadcast, 192.168.x.y its /24 and 172.x.y.z its /16.
   static std::string _get_broadcast_addr(const std::string& ip);
 
-  void send_dmx(UniverseId universe, std::span<const std::uint8_t> dmx_data) {
-    output_.send_dmx(universe, dmx_data);
-  }
-  void close();
+  // Swallows the system's complaint: STOP and the tools close this sender on their way out
+  // and could do nothing with it.
+  void close() override;
 
-  const std::string& target_ip() const { return target_ip_; }
-  std::uint16_t target_port() const { return target_port_; }
-  std::uint8_t seq() const { return output_.seq(); }
+  // Why the socket was left unbound; no error when it is bound or "0.0.0.0" asked for none.
+  std::error_code bind_error() const { return bind_error_; }
 
  private:
-  const std::string target_ip_;
-  const std::uint16_t target_port_;
-  ArtDmxOutput output_;
+  struct OpenedSocket {
+    UdpSocket socket;
+    std::error_code bind_error;
+  };
+  static OpenedSocket open_socket(const std::string& ip);
+  BroadcastArtNetSender(OpenedSocket opened, std::string target_ip, std::uint16_t target_port);
+
+  const std::error_code bind_error_;
 };
 
 }  // namespace lumivane

@@ -45,39 +45,26 @@ class LoopbackSink {
 };
 
 // Both senders put the same datagram on the wire; every datagram test runs through each.
-struct AnySender {
-  std::function<void(UniverseId, std::span<const std::uint8_t>)> send_dmx;
-  std::function<void()> close;
-  std::function<std::uint8_t()> seq;
-};
-
 struct SenderKind {
   const char* name;
-  std::function<AnySender(std::uint16_t port)> make;
+  std::function<std::unique_ptr<ArtDmxSender>(std::uint16_t port)> make;
 };
 
 void PrintTo(const SenderKind& kind, std::ostream* os) { *os << kind.name; }
 
-template <typename Sender>
-AnySender wrap(std::shared_ptr<Sender> sender) {
-  return {
-      [sender](UniverseId universe, std::span<const std::uint8_t> data) { sender->send_dmx(universe, data); },
-      [sender] { sender->close(); }, [sender] { return sender->seq(); }};
-}
-
-const SenderKind UNICAST{"ArtNetSender", [](std::uint16_t port) {
-                           return wrap(std::make_shared<ArtNetSender>("127.0.0.1", port));
-                         }};
+const SenderKind UNICAST{
+    "ArtNetSender", [](std::uint16_t port) { return std::make_unique<ArtNetSender>("127.0.0.1", port); }};
 
 // Made for 127.0.0.1, the broadcast sender's frames stay on the machine.
 const SenderKind BROADCAST{"BroadcastArtNetSender", [](std::uint16_t port) {
-                             return wrap(std::make_shared<BroadcastArtNetSender>("127.0.0.1", port));
+                             return std::make_unique<BroadcastArtNetSender>("127.0.0.1", port);
                            }};
 
 class ArtDmxSending : public ::testing::TestWithParam<SenderKind> {
  protected:
   LoopbackSink sink;
-  AnySender sender = GetParam().make(sink.port());
+  const std::unique_ptr<ArtDmxSender> made = GetParam().make(sink.port());
+  ArtDmxSender& sender = *made;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothSenders, ArtDmxSending, ::testing::Values(UNICAST, BROADCAST),
@@ -257,9 +244,16 @@ TEST(BroadcastArtNetSender, IsMadeForAnyAddressAndAimsAtTheArtNetPort) {
   const BroadcastArtNetSender all_interfaces("0.0.0.0");
   EXPECT_EQ(all_interfaces.target_ip(), "255.255.255.255");
   EXPECT_EQ(all_interfaces.target_port(), 6454);
-  // The bind fails on an address this machine does not have; the sender is made anyway.
-  EXPECT_NO_THROW(BroadcastArtNetSender("192.0.2.1"));
-  EXPECT_NO_THROW(BroadcastArtNetSender("not an address"));
+  EXPECT_FALSE(all_interfaces.bind_error()) << "nothing to bind";
+  EXPECT_FALSE(BroadcastArtNetSender("127.0.0.1").bind_error());
+}
+
+TEST(BroadcastArtNetSender, IsMadeUnboundWhenItsAddressCannotBeBoundAndSaysWhy) {
+  // An address this machine does not have (a documentation range), and no address at all.
+  const BroadcastArtNetSender foreign("192.0.2.1");
+  EXPECT_EQ(foreign.bind_error(), std::errc::address_not_available);
+  EXPECT_EQ(foreign.target_ip(), "255.255.255.255");
+  EXPECT_EQ(BroadcastArtNetSender("not an address").bind_error(), std::errc::invalid_argument);
 }
 
 }  // namespace
