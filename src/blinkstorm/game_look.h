@@ -5,15 +5,9 @@
 #include <string_view>
 
 #include "blinkstorm/random_source.h"
+#include "core/rgb.h"
 
 namespace lumivane::blinkstorm {
-
-struct Rgb {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 // "#rgb", "#rrggbb" or one of the X11 colour names the game uses. X11 names, not the web's:
 // X11 "purple" is #a020f0 where the web's is #800080.

@@ -15,34 +15,24 @@ std::optional<ColourOrder> parse_colour_order(std::string_view text) {
 
 int channel_stride(ColourOrder order) { return order == ColourOrder::RGBW ? 4 : 3; }
 
-std::string PixelColour::fill_text() const {
-  if (!present) return "#000";
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string text(7, '#');
-  std::size_t at = 1;
-  for (const std::uint8_t v : {r, g, b}) {
-    text[at++] = HEX[v >> 4];
-    text[at++] = HEX[v & 0x0F];
-  }
-  return text;
-}
+std::string PixelColour::fill_text() const { return present ? hex_colour(rgb) : "#000"; }
 
 namespace {
 
 PixelColour read_pixel(const std::uint8_t* f, ColourOrder order) {
   switch (order) {
     case ColourOrder::RGB:
-      return {true, f[0], f[1], f[2]};
+      return {true, {f[0], f[1], f[2]}};
     case ColourOrder::GRB:
-      return {true, f[1], f[0], f[2]};
+      return {true, {f[1], f[0], f[2]}};
     case ColourOrder::BRG:
-      return {true, f[1], f[2], f[0]};
+      return {true, {f[1], f[2], f[0]}};
     case ColourOrder::RGBW: {
       // White lights all three emitters of the square, so it is added to each, capped.
       const auto with_white = [w = f[3]](std::uint8_t c) {
         return static_cast<std::uint8_t>(std::min(255, c + w));
       };
-      return {true, with_white(f[0]), with_white(f[1]), with_white(f[2])};
+      return {true, {with_white(f[0]), with_white(f[1]), with_white(f[2])}};
     }
   }
   return {};

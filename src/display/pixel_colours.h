@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/rgb.h"
 #include "display/grid_geometry.h"
 
 namespace lumivane {
@@ -25,9 +26,7 @@ int channel_stride(ColourOrder order);
 // present and shows as "#000"; a present pixel as "#rrggbb", also when it is black.
 struct PixelColour {
   bool present = false;
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
+  Rgb rgb;
 
   std::string fill_text() const;
   friend bool operator==(const PixelColour&, const PixelColour&) = default;

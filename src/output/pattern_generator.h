@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "core/dmx_types.h"
+#include "core/rgb.h"
 
 namespace lumivane {
-
-struct Rgb {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 inline constexpr std::size_t PALETTE_SLOTS = 10;
 using Palette = std::array<std::optional<Rgb>, PALETTE_SLOTS>;

@@ -43,8 +43,8 @@ TEST(ColourOrder, ParsesTheDropDownTexts) {
 }
 
 TEST(PixelColour, FillTextIsLowerCaseHexOrShortBlack) {
-  EXPECT_EQ((PixelColour{true, 0xAB, 0x0C, 0xFF}.fill_text()), "#ab0cff");
-  EXPECT_EQ((PixelColour{true, 0, 0, 0}.fill_text()), "#000000");
+  EXPECT_EQ((PixelColour{true, {0xAB, 0x0C, 0xFF}}.fill_text()), "#ab0cff");
+  EXPECT_EQ((PixelColour{true, {0, 0, 0}}.fill_text()), "#000000");
   EXPECT_EQ(PixelColour{}.fill_text(), "#000");
 }
 

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "core/rgb.h"
 #include "engine/lumivane_engine.h"
 #include "ui/panels/section_frame.h"
 #include "ui/panels/spin_field.h"
@@ -42,13 +43,6 @@ std::optional<Rgb> ask_colour(QWidget* parent) {
   if (!chosen.isValid()) return std::nullopt;
   return Rgb{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
              static_cast<std::uint8_t>(chosen.blue())};
-}
-
-QString swatch_text(const Rgb& colour) {
-  return QString("#%1%2%3")
-      .arg(colour.r, 2, 16, QLatin1Char('0'))
-      .arg(colour.g, 2, 16, QLatin1Char('0'))
-      .arg(colour.b, 2, 16, QLatin1Char('0'));
 }
 
 Swatch::Swatch(QWidget* parent) : QLabel(parent) {
@@ -140,7 +134,8 @@ void GeneratorPanel::pick_color(int idx) {
   const auto colour = choose_colour_(this);
   if (!colour) return;  // cancelled: slot and swatch stay as they were
   engine_.output_settings().set_palette_slot(static_cast<std::size_t>(idx), *colour);
-  palette_labels.at(static_cast<std::size_t>(idx))->set_background(swatch_text(*colour));
+  palette_labels.at(static_cast<std::size_t>(idx))
+      ->set_background(QString::fromStdString(hex_colour(*colour)));
 }
 
 void GeneratorPanel::clear_color(int idx) {

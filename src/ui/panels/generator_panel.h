@@ -21,9 +21,6 @@ using ColourChooser = std::function<std::optional<Rgb>(QWidget* parent)>;
 // The platform's modal colour chooser titled "Select Color", opened without a colour.
 std::optional<Rgb> ask_colour(QWidget* parent);
 
-// The "#rrggbb" text a swatch shows for a colour.
-QString swatch_text(const Rgb& colour);
-
 // A palette cell: a left click sets its colour, a right click clears it.
 class Swatch : public QLabel {
  public:

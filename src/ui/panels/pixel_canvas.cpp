@@ -56,7 +56,7 @@ void PixelCanvas::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRect(square.x, square.y, square.width + 1, square.height + 1), outline);
     // A missing pixel ("#000") and a black one ("#000000") look the same.
     painter.fillRect(QRect(square.x + 1, square.y + 1, square.width - 1, square.height - 1),
-                     QColor(colour.r, colour.g, colour.b));
+                     QColor(colour.rgb.r, colour.rgb.g, colour.rgb.b));
   }
 }
 
