@@ -2,12 +2,11 @@
 
 #include <QFont>
 
+#include "fonts/faces.h"
+
 namespace lumivane::blinkstorm {
 
-enum class Face { arial, consolas };
-
-// The game's faces with their stand-ins where the platform lacks them; the Japanese ending
-// and the symbols need faces of their own further down the list.
+// A named face in points, for the game's widgets.
 QFont widget_font(Face face, int points, bool bold = false);
 
 // The canvas is laid out in pixels, so its type is sized in pixels at the 96 dpi that the

@@ -89,15 +89,15 @@ QBrush dot_brush(const QColor& colour, int percent) {
 }
 
 GamePainter::GamePainter()
-    : font_symbol_(canvas_font(Face::arial, 20, true)),
-      font_message_(canvas_font(Face::arial, 50, true)),
-      font_overheat_(canvas_font(Face::arial, 10, true)),
-      font_game_over_(canvas_font(Face::arial, 60, true)),
-      font_score_(canvas_font(Face::arial, 30)),
-      font_english_(canvas_font(Face::arial, 18, true)),
-      font_japanese_(canvas_font(Face::arial, 16, true)),
-      font_contact_(canvas_font(Face::arial, 10, false, true)),
-      font_pickup_(canvas_font(Face::arial, 14, true)),
+    : font_symbol_(canvas_font(Face::Arial, 20, true)),
+      font_message_(canvas_font(Face::Arial, 50, true)),
+      font_overheat_(canvas_font(Face::Arial, 10, true)),
+      font_game_over_(canvas_font(Face::Arial, 60, true)),
+      font_score_(canvas_font(Face::Arial, 30)),
+      font_english_(canvas_font(Face::Arial, 18, true)),
+      font_japanese_(canvas_font(Face::Arial, 16, true)),
+      font_contact_(canvas_font(Face::Arial, 10, false, true)),
+      font_pickup_(canvas_font(Face::Arial, 14, true)),
       blue_dots_(dot_brush(BLUE, 50)),
       black_dots_(dot_brush(BLACK, 75)) {
   QRect bounds = QFontMetrics(font_contact_).boundingRect(CONTACT_TEXT);

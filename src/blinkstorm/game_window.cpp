@@ -114,11 +114,11 @@ void BlinkstormGame::build_info_bar() {
     return label;
   };
   lbl_score_ =
-      make_label(QString::fromStdString(score_text(0)), "#00ff00", widget_font(Face::consolas, 16, true));
+      make_label(QString::fromStdString(score_text(0)), "#00ff00", widget_font(Face::Consolas, 16, true));
   lbl_level_ =
-      make_label(QString::fromStdString(level_text(1)), "#ffff00", widget_font(Face::consolas, 16, true));
+      make_label(QString::fromStdString(level_text(1)), "#ffff00", widget_font(Face::Consolas, 16, true));
   lbl_level_->setContentsMargins(10, 0, 10, 0);
-  lbl_lives_ = make_label(QString::fromStdString(lives_text(3)), "#ff0000", widget_font(Face::arial, 14));
+  lbl_lives_ = make_label(QString::fromStdString(lives_text(3)), "#ff0000", widget_font(Face::Arial, 14));
   lbl_lives_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   bar->addWidget(lbl_score_);
@@ -167,7 +167,7 @@ void BlinkstormGame::arm_timer(int delay_ms, std::function<void()> action) {
 
 void BlinkstormGame::create_retry_button() {
   auto* button = new QPushButton(QStringLiteral("RETRY"), canvas_);
-  button->setFont(widget_font(Face::arial, 24, true));
+  button->setFont(widget_font(Face::Arial, 24, true));
   button->setFocusPolicy(Qt::NoFocus);  // the space bar keeps shooting, never presses it
   button->setFlat(true);
   button->setCursor(Qt::ArrowCursor);

@@ -1,36 +1,13 @@
 #include "ui/theme.h"
 
 #include <QFontMetrics>
-#include <QStringList>
 #include <QWidget>
 
 namespace lumivane {
 
-namespace {
-
-const QStringList COMMON_FALLBACKS = {"Noto Sans CJK JP", "Noto Color Emoji"};
-
-QStringList families_for(Face face) {
-  switch (face) {
-    case Face::Arial:
-      return QStringList{"Arial", "Liberation Sans", "DejaVu Sans"} + COMMON_FALLBACKS;
-    case Face::Consolas:
-      return QStringList{"Consolas", "Liberation Mono", "DejaVu Sans Mono"} + COMMON_FALLBACKS;
-    case Face::Impact:
-      return QStringList{"Impact", "DejaVu Sans", "Liberation Sans"} + COMMON_FALLBACKS;
-  }
-  return COMMON_FALLBACKS;
-}
-
-}  // namespace
-
 QFont ui_font(Face face, double points, bool bold) {
-  QFont font;
-  font.setFamilies(families_for(face));
+  QFont font = face_font(face, bold);
   font.setPointSizeF(points);
-  font.setBold(bold || face == Face::Impact);
-  // Impact is a heavy condensed face; its stand-in is condensed to keep the proportions.
-  if (face == Face::Impact) font.setStretch(QFont::Condensed);
   return font;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "display/wave_strips.h"
+#include "fonts/faces.h"
 
 class QWidget;
 
@@ -24,11 +25,7 @@ inline const QString COLOR_HIGHLIGHT = "#00d9ff";
 
 inline const QString APP_NAME = "Lumivane";
 
-// The faces the window is drawn with. Arial, Consolas and Impact are rarely installed on
-// Linux, and fontconfig's own guess for a missing face can be a symbol font, so every
-// face names its substitutes explicitly: metric-compatible Liberation faces first, then
-// DejaVu, then CJK and emoji faces for the characters the Latin faces lack.
-enum class Face { Arial, Consolas, Impact };
+// A named face in points, as the window's texts are sized.
 QFont ui_font(Face face, double points, bool bold = false);
 
 // The width of `chars` average characters of the widget's font, as a text widget's width

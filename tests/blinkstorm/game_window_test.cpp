@@ -377,8 +377,8 @@ TEST(GameFonts, StandInsRenderLatinAndJapaneseGlyphs) {
     }
     return count;
   };
-  const QFont arial = canvas_font(Face::arial, 16, true);
-  const QFont consolas = canvas_font(Face::consolas, 16, true);
+  const QFont arial = canvas_font(Face::Arial, 16, true);
+  const QFont consolas = canvas_font(Face::Consolas, 16, true);
   EXPECT_EQ(arial.pixelSize(), 21);
   EXPECT_NE(QFontInfo(arial).family(), QString());
   EXPECT_TRUE(QFontInfo(consolas).fixedPitch());

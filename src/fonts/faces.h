@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QFont>
+
+namespace lumivane {
+
+// The named faces the window and the game are drawn with. Arial, Consolas and Impact are
+// rarely installed on Linux, and fontconfig's own guess for a missing face can be a symbol
+// font, so every face names its substitutes explicitly: metric-compatible Liberation faces
+// first, then DejaVu, then CJK and emoji faces for the characters the Latin faces lack.
+enum class Face { Arial, Consolas, Impact };
+
+// The face with its substitutes, unsized: the window sizes it in points, the game's canvas
+// in pixels.
+QFont face_font(Face face, bool bold = false);
+
+}  // namespace lumivane
