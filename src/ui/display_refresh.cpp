@@ -17,11 +17,10 @@ namespace lumivane {
 
 namespace {
 
-const QString GRID_OUTLINE = "#555";
 constexpr int SELECTED_OUTLINE_WIDTH = 3;
 
 SquareLook square_look(bool active, bool selected) {
-  return {active ? COLOR_ACTIVE : COLOR_INACTIVE, selected ? COLOR_SELECTED : GRID_OUTLINE,
+  return {active ? COLOR_ACTIVE : COLOR_INACTIVE, selected ? COLOR_SELECTED : LINE_GRID,
           selected ? SELECTED_OUTLINE_WIDTH : 1};
 }
 

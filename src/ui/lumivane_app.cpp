@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/resource_path.h"
 #include "monitor/address_list.h"
 #include "network/net_interfaces.h"
+#include "platform/resource_path.h"
 #include "ui/monitor_panels.h"
 #include "ui/open_game.h"
 #include "ui/system_log.h"
@@ -47,7 +47,8 @@ LumivaneApp::LumivaneApp(EngineOptions options, QWidget* parent) : QWidget(paren
 
   tooltip = new QLabel(this);
   tooltip->setFont(ui_font(Face::Arial, 9));
-  tooltip->setStyleSheet("QLabel { background: #ffffe0; color: #000; border: 1px solid black; }");
+  tooltip->setStyleSheet(QString("QLabel { background: %1; color: %2; border: 1px solid %3; }")
+                             .arg(BG_TOOLTIP, TEXT_ON_LIGHT, LINE_TOOLTIP));
   tooltip->hide();
 
   create_fixed_header(top_layout);
@@ -130,11 +131,15 @@ void LumivaneApp::show_running(bool running) {
 }
 
 void LumivaneApp::paint_run_buttons(bool running) {
-  const QFont font = ui_font(Face::Arial, 12, true);
   btn_start->setEnabled(!running);
   btn_stop->setEnabled(running);
-  btn_start->setStyleSheet(flat_button_style(running ? "#2a4a2a" : "#4CAF50", "white", font));
-  btn_stop->setStyleSheet(flat_button_style(running ? "#F44336" : "#552222", "white", font));
+  colour_run_buttons(running ? COLOR_START_DIM : COLOR_START, running ? COLOR_STOP : COLOR_STOP_DIM);
+}
+
+void LumivaneApp::colour_run_buttons(const QString& start, const QString& stop) {
+  const QFont font = ui_font(Face::Arial, 12, true);
+  btn_start->setStyleSheet(flat_button_style(start, TEXT_RUN_BUTTON, font));
+  btn_stop->setStyleSheet(flat_button_style(stop, TEXT_RUN_BUTTON, font));
 }
 
 void LumivaneApp::start_refresh_cycle() { panels_->start_refresh_cycle(); }

@@ -68,6 +68,8 @@ class LumivaneApp : public QWidget, private EngineHost {
   QWidget* create_control_bar();
   void setup_scroll_area(QVBoxLayout* parent);
   void paint_run_buttons(bool running);
+  // The one place START and STOP take their colours.
+  void colour_run_buttons(const QString& start, const QString& stop);
 
   SystemLog* system_log_ = nullptr;
   MonitorPanels* panels_ = nullptr;

@@ -56,7 +56,7 @@ QWidget* LumivaneApp::create_logo() {
   } else {
     logo_label = new QLabel("VELLORA WORKS", box);
     logo_label->setFont(ui_font(Face::Impact, 20));
-    logo_label->setStyleSheet(QString("color: #dddddd; background: %1;").arg(BG_LOGO));
+    logo_label->setStyleSheet(QString("color: %1; background: %2;").arg(TEXT_LOGO, BG_LOGO));
   }
   logo_label->setAlignment(Qt::AlignCenter);
   layout->addWidget(logo_label);
@@ -72,17 +72,16 @@ QWidget* LumivaneApp::create_protocol_box() {
   layout->addStretch(1);
   auto* caption = new QLabel("PROTOCOL", box);
   caption->setFont(ui_font(Face::Arial, 8));
-  caption->setStyleSheet("color: #888;");
+  caption->setStyleSheet(QString("color: %1;").arg(TEXT_NOTE));
   layout->addWidget(caption);
   protocol_group_ = new QButtonGroup(box);
-  const QString radio_style =
-      QString(
-          "QRadioButton { color: white; background: %1; }"
-          "QRadioButton::indicator:checked { background: #444; border: 2px solid #888; "
-          "border-radius: 6px; }"
-          "QRadioButton::indicator:unchecked { background: %1; border: 2px solid #888; "
-          "border-radius: 6px; }")
-          .arg(BG_HEADER);
+  const QString radio_style = QString(
+                                  "QRadioButton { color: %2; background: %1; }"
+                                  "QRadioButton::indicator:checked { background: %3; border: 2px solid %4; "
+                                  "border-radius: 6px; }"
+                                  "QRadioButton::indicator:unchecked { background: %1; border: 2px solid %4; "
+                                  "border-radius: 6px; }")
+                                  .arg(BG_HEADER, TEXT_PROTOCOL, BG_CONTROL, TEXT_NOTE);
   const auto add_choice = [&](const QString& text, Protocol protocol) {
     auto* radio = new QRadioButton(text, box);
     radio->setFont(ui_font(Face::Arial, 10, true));
@@ -103,7 +102,7 @@ QWidget* LumivaneApp::create_protocol_box() {
 QWidget* LumivaneApp::create_control_bar() {
   auto* bar = new QWidget;
   bar->setObjectName("control_bar");
-  bar->setStyleSheet("#control_bar { background: #444; }");
+  bar->setStyleSheet(QString("#control_bar { background: %1; }").arg(BG_CONTROL));
   bar->setAttribute(Qt::WA_StyledBackground, true);
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(10, 8, 10, 8);
@@ -118,9 +117,8 @@ QWidget* LumivaneApp::create_control_bar() {
     button->setCursor(Qt::PointingHandCursor);
     layout->addWidget(button);
   }
-  btn_start->setStyleSheet(flat_button_style("#4CAF50", "white", button_font));
   // Before the first run the idle STOP shows its running colour; after a STOP it is dimmed.
-  btn_stop->setStyleSheet(flat_button_style("#F44336", "white", button_font));
+  colour_run_buttons(COLOR_START, COLOR_STOP);
   btn_stop->setEnabled(false);
   connect(btn_start, &QPushButton::clicked, this, [this] { start_app(); });
   connect(btn_stop, &QPushButton::clicked, this, [this] { stop_app(); });
@@ -128,7 +126,7 @@ QWidget* LumivaneApp::create_control_bar() {
   layout->addStretch(1);
   auto* caption = new QLabel("My IP:", bar);
   caption->setFont(ui_font(Face::Arial, 9));
-  caption->setStyleSheet("color: #ccc; background: #444;");
+  caption->setStyleSheet(QString("color: %1; background: %2;").arg(TEXT_CAPTION, BG_CONTROL));
   layout->addWidget(caption);
   combo_ip = new QComboBox(bar);
   combo_ip->setEditable(false);  // choose only, never type
@@ -154,9 +152,9 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
   btn_game = new QPushButton("👾", header);
   btn_game->setFont(ui_font(Face::Arial, 12));
   btn_game->setCursor(Qt::PointingHandCursor);
-  btn_game->setStyleSheet(QString("QPushButton { color: #444; background: %1; border: none; }"
-                                  "QPushButton:pressed { color: #00ff00; background: %1; }")
-                              .arg(BG_HEADER));
+  btn_game->setStyleSheet(QString("QPushButton { color: %2; background: %1; border: none; }"
+                                  "QPushButton:pressed { color: %3; background: %1; }")
+                              .arg(BG_HEADER, TEXT_GAME_BUTTON, COLOR_ACTIVE));
   connect(btn_game, &QPushButton::clicked, this, [this] { open_hidden_game(); });
   layout->addSpacing(5);
   layout->addWidget(btn_game);

@@ -13,7 +13,8 @@ SystemLog::SystemLog(QWidget* parent) : QObject(parent), log_area_(new QPlainTex
   log_area_->setFrameShape(QFrame::NoFrame);
   log_area_->setFocusPolicy(Qt::ClickFocus);
   log_area_->setFont(ui_font(Face::Consolas, 8));
-  log_area_->setStyleSheet("QPlainTextEdit { background: #222; color: #0f0; border: none; }");
+  log_area_->setStyleSheet(
+      QString("QPlainTextEdit { background: %1; color: %2; border: none; }").arg(BG_DARK, TEXT_LOG));
   const int line = log_area_->fontMetrics().lineSpacing();
   log_area_->setFixedHeight(line * 5 + 2 * static_cast<int>(log_area_->document()->documentMargin()));
 }

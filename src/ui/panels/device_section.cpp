@@ -52,7 +52,7 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   btn_poll->setFont(ui_font(Face::Arial, 9));
   btn_poll->setFocusPolicy(Qt::NoFocus);
   btn_poll->setCursor(Qt::PointingHandCursor);
-  btn_poll->setStyleSheet(flat_button_style("#555", "#fff", btn_poll->font()));
+  btn_poll->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_poll->font()));
   connect(btn_poll, &QPushButton::clicked, this, [send_poll = std::move(send_poll)] { send_poll(); });
   row->addWidget(btn_poll);
   row->addStretch(1);
@@ -69,10 +69,11 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   tree_dev->setFont(ui_font(Face::Arial, 9));
   tree_dev->header()->setFont(ui_font(Face::Arial, 9, true));
   tree_dev->setStyleSheet(
-      "QTreeWidget { background: #ffffff; color: #000000; border: 1px solid #9e9a91; }"
-      "QTreeWidget::item:selected { background: #4a6984; color: #ffffff; }"
-      "QHeaderView::section { background: #dcdad5; color: #000000; border: none; "
-      "border-right: 1px solid #9e9a91; border-bottom: 1px solid #9e9a91; padding: 2px 4px; }");
+      QString("QTreeWidget { background: %1; color: %2; border: 1px solid %3; }"
+              "QTreeWidget::item:selected { background: %4; color: %5; }"
+              "QHeaderView::section { background: %6; color: %2; border: none; "
+              "border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px 4px; }")
+          .arg(TABLE_BG, TABLE_TEXT, TABLE_LINE, TABLE_SELECTED_BG, TABLE_SELECTED_TEXT, TABLE_HEADING_BG));
   QStringList headings;
   for (const Column& c : COLUMNS) headings << c.heading;
   tree_dev->setHeaderLabels(headings);

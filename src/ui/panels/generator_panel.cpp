@@ -21,7 +21,7 @@ namespace {
 constexpr int CAPTION_CHARS = 6;
 
 QLabel* row_caption(const QString& text, QWidget* parent) {
-  auto* label = caption(text, "#ccc", ui_font(Face::Arial, 9), parent);
+  auto* label = caption(text, TEXT_CAPTION, ui_font(Face::Arial, 9), parent);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setFixedWidth(char_width(*label, CAPTION_CHARS));
   return label;
@@ -51,12 +51,12 @@ Swatch::Swatch(QWidget* parent) : QLabel(parent) {
   setFont(ui_font(Face::Arial, 9));
   setCursor(Qt::PointingHandCursor);
   setFixedSize(char_width(*this, 4) + 4, fontMetrics().height() + 4);
-  set_background(GeneratorPanel::EMPTY_SWATCH);
+  set_background(BG_SWATCH_EMPTY);
 }
 
 void Swatch::set_background(const QString& color) {
   background_ = color;
-  setStyleSheet(QString("QLabel { background: %1; border: 2px ridge #555; }").arg(color));
+  setStyleSheet(QString("QLabel { background: %1; border: 2px ridge %2; }").arg(color, LINE_GRID));
 }
 
 void Swatch::mousePressEvent(QMouseEvent* event) {
@@ -101,7 +101,7 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
     palette_labels[i] = swatch;
   }
   palette_row->addSpacing(5);
-  palette_row->addWidget(caption("(L:Set/R:Clr)", "#666", ui_font(Face::Arial, 7), body));
+  palette_row->addWidget(caption("(L:Set/R:Clr)", TEXT_HINT, ui_font(Face::Arial, 7), body));
   palette_row->addSpacing(5);
   palette_row->addStretch(1);
   rows->addLayout(palette_row);
@@ -114,7 +114,7 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   control_row->addSpacing(55);
   control_row->addWidget(btn_fade);
   control_row->addSpacing(5 + 2);
-  control_row->addWidget(caption("Amount:", "#ccc", ui_font(Face::Arial, 9), body));
+  control_row->addWidget(caption("Amount:", TEXT_CAPTION, ui_font(Face::Arial, 9), body));
   control_row->addSpacing(2 + 5);
   spin_amt = new SpinField(1, 16, settings.ai_amount, 3, body->font(), body);
   control_row->addWidget(spin_amt);
@@ -140,7 +140,7 @@ void GeneratorPanel::pick_color(int idx) {
 
 void GeneratorPanel::clear_color(int idx) {
   engine_.output_settings().set_palette_slot(static_cast<std::size_t>(idx), std::nullopt);
-  palette_labels.at(static_cast<std::size_t>(idx))->set_background(EMPTY_SWATCH);
+  palette_labels.at(static_cast<std::size_t>(idx))->set_background(BG_SWATCH_EMPTY);
 }
 
 void GeneratorPanel::toggle_fade() { paint_fade(engine_.toggle_fade()); }
@@ -150,12 +150,13 @@ void GeneratorPanel::toggle_ai() { paint_ai(engine_.toggle_ai()); }
 void GeneratorPanel::paint_fade(bool on) {
   btn_fade->setText(on ? "Fade: ON" : "Fade: OFF");
   btn_fade->setStyleSheet(
-      flat_button_style(on ? COLOR_AI_ON : "#444", on ? "black" : "#aaa", btn_fade->font()));
+      flat_button_style(on ? COLOR_AI_ON : BG_CONTROL, on ? TEXT_FADE_ON : TEXT_MUTED, btn_fade->font()));
 }
 
 void GeneratorPanel::paint_ai(bool on) {
   btn_ai->setText(on ? "ACTIVE \u258D\u258D" : "START");
-  btn_ai->setStyleSheet(flat_button_style(on ? COLOR_AI_ON : "#444", on ? "#000" : "#aaa", btn_ai->font()));
+  btn_ai->setStyleSheet(
+      flat_button_style(on ? COLOR_AI_ON : BG_CONTROL, on ? TEXT_ON_LIGHT : TEXT_MUTED, btn_ai->font()));
 }
 
 }  // namespace lumivane

@@ -43,8 +43,6 @@ class Swatch : public QLabel {
 // Its controls write the output settings at once; the switches act through the engine.
 class GeneratorPanel : public QGroupBox {
  public:
-  static inline const QString EMPTY_SWATCH = "#333";
-
   GeneratorPanel(LumivaneEngine& engine, QWidget* parent);
 
   void pick_color(int idx);

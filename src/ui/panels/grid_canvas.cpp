@@ -7,12 +7,6 @@
 
 namespace lumivane {
 
-namespace {
-
-const QString GRID_OUTLINE = "#555";
-
-}  // namespace
-
 QRect painted_area(const Rect& square, int outline_width) {
   // The outline is centred on the square's edges, so half of it lies outside.
   const int spill = outline_width;
@@ -21,7 +15,7 @@ QRect painted_area(const Rect& square, int outline_width) {
 }
 
 GridCanvas::GridCanvas(QWidget* parent) : QWidget(parent) {
-  rects_.fill({COLOR_INACTIVE, GRID_OUTLINE, 1});
+  rects_.fill({COLOR_INACTIVE, LINE_GRID, 1});
   setFixedHeight(HEIGHT);
   setMinimumWidth(grid_square(GRID_COLUMNS - 1).right() + GRID_LEFT);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -56,7 +50,7 @@ void GridCanvas::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
     const Point centre = grid_label_centre(i);
-    painter.setPen(QColor("#fff"));
+    painter.setPen(QColor(TEXT_BRIGHT));
     painter.drawText(QRect(centre.x - 26, centre.y - 14, 52, 28), Qt::AlignCenter, QString::number(i));
   }
 }

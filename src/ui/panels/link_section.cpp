@@ -18,21 +18,21 @@ LinkSection::LinkSection(QWidget* parent) : QGroupBox(parent) {
   const auto entry = [&](const QString& text, int chars) {
     auto* field = new QLineEdit(text, body);
     field->setAlignment(Qt::AlignCenter);
-    field->setStyleSheet(
-        "QLineEdit { background: #555; color: #fff; border: none; }"
-        "QLineEdit:disabled { background: #444; color: #999; }");
+    field->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: none; }"
+                                 "QLineEdit:disabled { background: %3; color: %4; }")
+                             .arg(BG_FIELD, TEXT_BRIGHT, BG_CONTROL, TEXT_DISABLED));
     field->setFixedWidth(char_width(*field, chars) + 8);
     row->addSpacing(5);
     row->addWidget(field);
     row->addSpacing(5);
     return field;
   };
-  row->addWidget(caption("Target IP:", "#ccc", body));
+  row->addWidget(caption("Target IP:", TEXT_CAPTION, body));
   entry_json_ip = entry("127.0.0.1", 12);
-  row->addWidget(caption("Port:", "#ccc", body));
+  row->addWidget(caption("Port:", TEXT_CAPTION, body));
   entry_json_port = entry("9000", 6);
   row->addSpacing(10);
-  row->addWidget(caption("(Sends Binary Data for Blender V2.00)", "#666", ui_font(Face::Arial, 8), body));
+  row->addWidget(caption("(Sends Binary Data for Blender V2.00)", TEXT_HINT, ui_font(Face::Arial, 8), body));
   row->addStretch(1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "display/grid_geometry.h"
 #include "display/pixel_colours.h"
+#include "ui/theme.h"
 
 namespace lumivane {
 
@@ -16,7 +17,7 @@ namespace lumivane {
 class PixelCanvas : public QWidget {
  public:
   static constexpr int HEIGHT = 220;
-  static inline const QString OUTLINE = "#444";
+  static inline const QString OUTLINE = LINE_PIXEL;
 
   explicit PixelCanvas(QWidget* parent);
 

@@ -21,7 +21,7 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 5);
   row->setSpacing(0);
-  lbl_target = caption(INITIAL_TARGET, "#fff", ui_font(Face::Arial, 10, true), body);
+  lbl_target = caption(INITIAL_TARGET, TEXT_BRIGHT, ui_font(Face::Arial, 10, true), body);
   row->addWidget(lbl_target);
   row->addStretch(1);
   check_highlight = check_button("Highlight Mood", COLOR_HIGHLIGHT, ui_font(Face::Arial, 10, true), body);
@@ -31,7 +31,7 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
   row->addSpacing(10);
   row->addWidget(check_highlight);
   row->addSpacing(10 + 5);
-  row->addWidget(caption("Order:", "#ccc", ui_font(Face::Arial, 9), body));
+  row->addWidget(caption("Order:", TEXT_CAPTION, ui_font(Face::Arial, 9), body));
   row->addSpacing(5);
   combo_color = new QComboBox(body);
   combo_color->addItems({"RGB", "GRB", "BRG", "RGBW"});

@@ -12,7 +12,7 @@ namespace lumivane {
 
 SectionLook numbered_section_look() { return {BG_PANEL, COLOR_SELECTED, 12, true}; }
 
-SectionLook quiet_section_look() { return {BG_PANEL, "#aaa", 8, false}; }
+SectionLook quiet_section_look() { return {BG_PANEL, TEXT_MUTED, 8, false}; }
 
 void style_section(QGroupBox& box, const QString& title, const SectionLook& look) {
   box.setTitle(title);
@@ -20,12 +20,13 @@ void style_section(QGroupBox& box, const QString& title, const SectionLook& look
   // The title sits in the top margin and cuts the border. The margin is on the frame's
   // own background like the rest of it, so the palette, not the style sheet, paints it.
   const int title_height = box.fontMetrics().height();
-  box.setStyleSheet(QString("QGroupBox { border: 2px groove #5a5a5a; margin-top: %3px; padding-top: %4px; }"
+  box.setStyleSheet(QString("QGroupBox { border: 2px groove %5; margin-top: %3px; padding-top: %4px; }"
                             "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; "
                             "left: 8px; color: %2; background: %1; padding: 0 2px; }")
                         .arg(look.background, look.title_color)
                         .arg(title_height / 2)
-                        .arg(title_height / 2));
+                        .arg(title_height / 2)
+                        .arg(LINE_SECTION));
   box.ensurePolished();
   box.setAutoFillBackground(true);
   QPalette colours = box.palette();
@@ -66,11 +67,11 @@ QCheckBox* check_button(const QString& text, const QString& color, const QFont& 
   check->setFont(font);
   check->setFocusPolicy(Qt::NoFocus);
   // Palette rather than a style sheet, so that the style still draws the tick: the
-  // indicator's field is "#444" and the tick is white on it.
+  // indicator's field is BG_CONTROL and the tick is TEXT_BRIGHT on it.
   QPalette colours = check->palette();
   colours.setColor(QPalette::WindowText, QColor(color));
-  colours.setColor(QPalette::Base, QColor("#444"));
-  colours.setColor(QPalette::Text, QColor("#fff"));
+  colours.setColor(QPalette::Base, QColor(BG_CONTROL));
+  colours.setColor(QPalette::Text, QColor(TEXT_BRIGHT));
   check->setPalette(colours);
   return check;
 }

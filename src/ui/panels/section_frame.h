@@ -42,7 +42,7 @@ QVBoxLayout* section_column(QWidget* body);
 QLabel* caption(const QString& text, const QString& color, QWidget* parent);
 QLabel* caption(const QString& text, const QString& color, const QFont& font, QWidget* parent);
 
-// A check button with a coloured text and an indicator filled with "#444" when on.
+// A check button with a coloured text and an indicator filled with BG_CONTROL when on.
 QCheckBox* check_button(const QString& text, const QString& color, const QFont& font, QWidget* parent);
 
 }  // namespace lumivane

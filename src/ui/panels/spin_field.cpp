@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "ui/theme.h"
+
 namespace lumivane {
 
 namespace {
@@ -22,15 +24,17 @@ SpinField::SpinField(int minimum, int maximum, AtomicReading& setting, int chars
   setKeyboardTracking(true);
   setAccelerated(false);
   setFocusPolicy(Qt::ClickFocus);  // no box takes the keyboard before the operator clicks it
+  // The arrows are triangles drawn as borders: the sides in the button's colour, the base lit.
   setStyleSheet(
-      "QAbstractSpinBox { background: #555; color: #fff; border: none; padding: 1px 2px; "
-      "selection-background-color: #777; }"
-      "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { background: #444; width: 14px; "
-      "border: none; }"
-      "QAbstractSpinBox::up-arrow { width: 0; height: 0; border-left: 4px solid #444; "
-      "border-right: 4px solid #444; border-bottom: 4px solid #ddd; }"
-      "QAbstractSpinBox::down-arrow { width: 0; height: 0; border-left: 4px solid #444; "
-      "border-right: 4px solid #444; border-top: 4px solid #ddd; }");
+      QString("QAbstractSpinBox { background: %1; color: %2; border: none; padding: 1px 2px; "
+              "selection-background-color: %3; }"
+              "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { background: %4; width: 14px; "
+              "border: none; }"
+              "QAbstractSpinBox::up-arrow { width: 0; height: 0; border-left: 4px solid %4; "
+              "border-right: 4px solid %4; border-bottom: 4px solid %5; }"
+              "QAbstractSpinBox::down-arrow { width: 0; height: 0; border-left: 4px solid %4; "
+              "border-right: 4px solid %4; border-top: 4px solid %5; }")
+          .arg(BG_FIELD, TEXT_BRIGHT, BG_FIELD_SELECTION, BG_CONTROL, COLOR_SPIN_ARROW));
   setFixedWidth(QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars + ARROWS_WIDTH);
   const auto shown = setting_.load();
   lineEdit()->setText(shown ? QString::number(*shown) : QString());

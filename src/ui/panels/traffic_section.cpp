@@ -21,7 +21,7 @@ TrafficSection::TrafficSection(MonitorSettings& settings, QWidget* parent) : QGr
   net_row->setContentsMargins(0, 5, 0, 5);
   net_row->setSpacing(0);
   net_row->addSpacing(5);
-  net_row->addWidget(caption("Net (1-128):", "#ccc", body));
+  net_row->addWidget(caption("Net (1-128):", TEXT_CAPTION, body));
   net_row->addSpacing(5);
   spin_net = new SpinField(1, 128, settings.monitor_net, 5, ui_font(Face::Arial, 10), body);
   net_row->addWidget(spin_net);
@@ -30,7 +30,7 @@ TrafficSection::TrafficSection(MonitorSettings& settings, QWidget* parent) : QGr
   column->addLayout(net_row);
 
   const auto grid = [&](const QString& title, int space_below) {
-    auto* label = caption(title, "#aaa", ui_font(Face::Arial, 8), body);
+    auto* label = caption(title, TEXT_MUTED, ui_font(Face::Arial, 8), body);
     label->setContentsMargins(5, 0, 5, 0);
     column->addWidget(label);
     auto* canvas = new GridCanvas(body);

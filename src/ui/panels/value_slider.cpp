@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/theme.h"
+
 namespace lumivane {
 
 namespace {
@@ -22,12 +24,12 @@ ValueSlider::ValueSlider(int minimum, int maximum, int value, QWidget* parent)
   slider_->setValue(value);
   slider_->setFocusPolicy(Qt::NoFocus);
   slider_->setFixedHeight(THICKNESS);
-  slider_->setStyleSheet(
-      QString("QSlider::groove:horizontal { background: #555; height: %1px; border: none; }"
-              "QSlider::handle:horizontal { background: #aaa; width: %2px; margin: 0; "
-              "border: none; }")
-          .arg(THICKNESS)
-          .arg(HANDLE_LENGTH));
+  slider_->setStyleSheet(QString("QSlider::groove:horizontal { background: %1; height: %3px; border: none; }"
+                                 "QSlider::handle:horizontal { background: %2; width: %4px; margin: 0; "
+                                 "border: none; }")
+                             .arg(BG_FIELD, TEXT_MUTED)
+                             .arg(THICKNESS)
+                             .arg(HANDLE_LENGTH));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, fontMetrics().height() + 1, 0, 0);
   layout->addWidget(slider_);
@@ -48,7 +50,7 @@ void ValueSlider::paintEvent(QPaintEvent*) {
                                                      std::max(0, travel));
   const int centre = slider_->x() + offset + HANDLE_LENGTH / 2;
   QPainter painter(this);
-  painter.setPen(QColor("#ccc"));
+  painter.setPen(QColor(TEXT_CAPTION));
   const QString text = QString::number(slider_->value());
   const int width = fontMetrics().horizontalAdvance(text);
   painter.drawText(centre - width / 2, fontMetrics().ascent(), text);

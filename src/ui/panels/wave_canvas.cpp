@@ -12,7 +12,7 @@ WaveCanvas::WaveCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(true);
   QPalette background = palette();
-  background.setColor(QPalette::Window, QColor("#000"));
+  background.setColor(QPalette::Window, QColor(BG_SCOPE));
   setPalette(background);
   setFont(ui_font(Face::Arial, 8));
   line_.reserve(static_cast<qsizetype>(WAVE_SAMPLES));
@@ -48,10 +48,10 @@ void WaveCanvas::paintEvent(QPaintEvent*) {
   painter.setPen(grid);
   painter.drawLine(QPointF(GRID_LINE.from.x, GRID_LINE.from.y), QPointF(GRID_LINE.to.x, GRID_LINE.to.y));
 
-  painter.setPen(QPen(QColor(LINE_COLOR), 1));
+  painter.setPen(QPen(QColor(COLOR_WAVE), 1));
   painter.drawPolyline(line_);
 
-  painter.setPen(QColor("#fff"));
+  painter.setPen(QColor(TEXT_BRIGHT));
   const QFontMetrics metrics(font());
   painter.drawText(value_text_left(metrics.horizontalAdvance(text_)), TEXT_TOP + metrics.ascent(), text_);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/wave_strips.h"
+#include "ui/theme.h"
 
 namespace lumivane {
 
@@ -27,8 +28,7 @@ struct CanvasLine {
 // the canvas's edge, where "127" would be cut to a misleading "27".
 class WaveCanvas : public QWidget {
  public:
-  static inline const CanvasLine GRID_LINE{{0, 20}, {400, 20}, "#333", 2, 2};
-  static inline const QString LINE_COLOR = "#0f0";
+  static inline const CanvasLine GRID_LINE{{0, 20}, {400, 20}, LINE_SCOPE_MIDDLE, 2, 2};
   static constexpr int TEXT_RIGHT = 10;
   static constexpr int TEXT_TOP = 5;
   static constexpr int TEXT_MIN_LEFT = 2;

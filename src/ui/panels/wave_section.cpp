@@ -21,15 +21,15 @@ WaveSection::WaveSection(MonitorSettings& settings, QWidget* parent) : QGroupBox
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 5);
   head->setSpacing(0);
-  head->addWidget(caption("Start Channel:", "#ccc", ui_font(Face::Arial, 9), body));
+  head->addWidget(caption("Start Channel:", TEXT_CAPTION, ui_font(Face::Arial, 9), body));
   head->addSpacing(5);
   spin_start = new SpinField(1, 503, settings.pulse_start_ch, 5, body->font(), body);
   head->addWidget(spin_start);
   head->addSpacing(5);
-  head->addWidget(caption("(Click Pixel above to set)", "#888", ui_font(Face::Arial, 8), body));
+  head->addWidget(caption("(Click Pixel above to set)", TEXT_NOTE, ui_font(Face::Arial, 8), body));
   head->addStretch(1);
   check_high_speed =
-      check_button("\u26A1 High Speed (50fps)", "#ffdd00", ui_font(Face::Arial, 8, true), body);
+      check_button("\u26A1 High Speed (50fps)", COLOR_HIGH_SPEED, ui_font(Face::Arial, 8, true), body);
   check_high_speed->setChecked(settings.high_speed_mode.load());
   connect(check_high_speed, &QCheckBox::toggled, this,
           [&settings](bool on) { settings.high_speed_mode.store(on); });
@@ -45,7 +45,7 @@ WaveSection::WaveSection(MonitorSettings& settings, QWidget* parent) : QGroupBox
     auto* label = new QLabel(QString::number(i + 1), body);
     label->setFont(label_font);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet("QLabel { background: #222; color: #aaa; }");
+    label->setStyleSheet(QString("QLabel { background: %1; color: %2; }").arg(BG_DARK, TEXT_MUTED));
     label->setFixedSize(char_width(*label, 4) + 4, WAVE_HEIGHT);
     strip->addWidget(label);
     auto* canvas = new WaveCanvas(body);
