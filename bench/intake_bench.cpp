@@ -19,6 +19,7 @@
 
 #include "engine/link_forwarder.h"
 #include "engine/lumivane_engine.h"
+#include "silent_host.h"
 #include "wire/artnet_codec.h"
 #include "network/listening_socket.h"
 #include "network/net_interfaces.h"
@@ -55,17 +56,6 @@ clockid_t this_threads_cpu_clock() {
   pthread_getcpuclockid(pthread_self(), &clock);
   return clock;
 }
-
-// A host that swallows everything: the benchmark has no window.
-class SilentHost final : public EngineHost {
- public:
-  void post(std::function<void()>) override {}
-  void post_after(std::chrono::milliseconds, std::function<void()>) override {}
-  void log(const std::string&) override {}
-  void show_running(bool) override {}
-  void start_refresh_cycle() override {}
-  LinkTarget link_target() override { return {"127.0.0.1", "9"}; }
-};
 
 std::vector<std::vector<std::uint8_t>> artdmx_datagrams(int universes) {
   std::vector<std::vector<std::uint8_t>> datagrams;

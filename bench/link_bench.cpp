@@ -1,49 +1,194 @@
-// One external-link pass over 16, 512 and 4096 cached universes: the copy taken under
-// the data lock (the time the lock is held) and the whole pass with encoding and sends
-// to a loopback port nobody reads (datagrams per second the forwarder achieves).
+// The external link over 512, 4 096 and 32 768 cached universes, beside the pass it
+// replaced (kept here as a reference only), in one run:
+//
+// - BM_LinkPass: one pass of today's link, CPU per pass, for a cache where nothing
+//   changed, where 806 frames changed (50 000 datagrams a second spread over 62 passes)
+//   and where every frame changed (the worst case).
+// - BM_LinkPassReference: the former pass, which copied the cache, encoded every universe
+//   and sent it with one system call each, in every pass.
+// - BM_IntakeBesideLink: the real receiver into the real monitor state, fed 50 000 ArtDmx
+//   a second over 32 768 universes for two seconds, with the link forwarding beside it
+//   (today's, or the former pass in the same 16 ms loop): datagrams lost by the receiver
+//   and what the link sent a second.
+//
+// The link sends to a loopback socket nobody reads: each datagram costs its send, as one
+// to a visualiser would, then stops at the full queue.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
-#include "monitor/monitor_state.h"
-#include "wire/link_frame.h"
+#include "engine/link_forwarder.h"
+#include "engine/link_pass.h"
+#include "engine/lumivane_engine.h"
+#include "silent_host.h"
+#include "network/listening_socket.h"
 #include "network/udp_socket.h"
+#include "wire/artnet_codec.h"
+#include "wire/link_frame.h"
 
 namespace lumivane {
 namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int PASSES_PER_SECOND = 62;
+
+DmxFrame frame_of(std::uint8_t value) { return DmxFrame(std::vector<std::uint8_t>(DMX_CHANNELS, value)); }
 
 MonitorState& filled_state(int universes) {
   static std::map<int, std::unique_ptr<MonitorState>> states;
   auto& state = states[universes];
   if (!state) {
     state = std::make_unique<MonitorState>();
-    const std::vector<std::uint8_t> values(512, 0x55);
-    for (int u = 0; u < universes; ++u) state->store_frame(static_cast<UniverseId>(u), DmxFrame(values));
+    for (int u = 0; u < universes; ++u) state->store_frame(static_cast<UniverseId>(u), frame_of(0x55));
   }
   return *state;
 }
 
-void BM_LinkLockHold(benchmark::State& bench) {
-  const MonitorState& state = filled_state(static_cast<int>(bench.range(0)));
-  for (auto _ : bench) benchmark::DoNotOptimize(state.cache_snapshot());
-  bench.SetItemsProcessed(bench.iterations() * bench.range(0));
+// A loopback socket nobody reads, where the link's datagrams go.
+struct Sink {
+  UdpSocket socket = open_listening_socket({*parse_ipv4("127.0.0.1"), 0}, 64 * 1024);
+  Ipv4Endpoint endpoint() const { return socket.local_endpoint(); }
+};
+
+// The pass as it was: a copy of the cache, then per universe an encoded datagram and a
+// system call, in every pass.
+void reference_pass(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target) {
+  for (const auto& entry : state.cache_snapshot()) {
+    socket.send_to(encode_link_frame(entry.universe, entry.frame.values()), target);
+  }
 }
-BENCHMARK(BM_LinkLockHold)->Arg(16)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 void BM_LinkPass(benchmark::State& bench) {
-  const MonitorState& state = filled_state(static_cast<int>(bench.range(0)));
+  const int universes = static_cast<int>(bench.range(0));
+  const int changed = bench.range(1) < 0 ? universes : static_cast<int>(bench.range(1));
+  MonitorState& state = filled_state(universes);
+  Sink sink;
   UdpSocket socket;
-  const Ipv4Endpoint target{*parse_ipv4("127.0.0.1"), 9};
+  LinkPass link;
+  link.run(state, socket, sink.endpoint());  // the first pass sends everything once
+  const std::vector<DmxFrame> frames = {frame_of(1), frame_of(2)};
+  int next = 0;
+  std::size_t sent = 0;
   for (auto _ : bench) {
-    for (const auto& entry : state.cache_snapshot()) {
-      socket.send_to(encode_link_frame(entry.universe, entry.frame.values()), target);
+    bench.PauseTiming();
+    for (int i = 0; i < changed; ++i) {
+      state.store_frame(static_cast<UniverseId>(next % universes),
+                        frames[static_cast<std::size_t>(next & 1)]);
+      ++next;
     }
+    bench.ResumeTiming();
+    sent += link.run(state, socket, sink.endpoint()).sent;
   }
-  bench.SetItemsProcessed(bench.iterations() * bench.range(0));
+  bench.counters["datagrams/pass"] = static_cast<double>(sent) / static_cast<double>(bench.iterations());
 }
-BENCHMARK(BM_LinkPass)->Arg(16)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinkPass)
+    ->ArgsProduct({{512, 4096, 32768}, {0, 50000 / PASSES_PER_SECOND, -1}})
+    ->ArgNames({"universes", "changed"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LinkPassReference(benchmark::State& bench) {
+  const MonitorState& state = filled_state(static_cast<int>(bench.range(0)));
+  Sink sink;
+  UdpSocket socket;
+  for (auto _ : bench) reference_pass(state, socket, sink.endpoint());
+  bench.counters["datagrams/pass"] = static_cast<double>(bench.range(0));
+}
+BENCHMARK(BM_LinkPassReference)
+    ->Arg(512)
+    ->Arg(4096)
+    ->Arg(32768)
+    ->ArgName("universes")
+    ->Unit(benchmark::kMillisecond);
+
+// The former forwarder: the reference pass every 16 ms after the previous one ended.
+void reference_loop(RunControl& run, RunTicket ticket, const MonitorState& state, Ipv4Endpoint target) {
+  UdpSocket socket;
+  while (run.sleep_within(ticket, 16ms)) reference_pass(state, socket, target);
+}
+
+void BM_IntakeBesideLink(benchmark::State& bench) {
+  constexpr int UNIVERSES = 32768;
+  constexpr int RATE = 50000;
+  constexpr auto DURATION = 2s;
+  const bool reference = bench.range(0) != 0;
+  bench.SetLabel(reference ? "former link" : "link");
+  std::vector<std::vector<std::uint8_t>> datagrams;
+  const std::vector<std::uint8_t> channels(DMX_CHANNELS, 0x40);
+  for (int u = 0; u < UNIVERSES; ++u) {
+    const auto datagram = encode_artdmx(0, static_cast<UniverseId>(u), channels);
+    datagrams.emplace_back(datagram.begin(), datagram.end());
+  }
+  long lost = 0;
+  for (auto _ : bench) {
+    SilentHost host;
+    EngineOptions options;
+    options.diagnostics = [](const std::string&) {};
+    LumivaneEngine engine(host, options);
+    std::atomic<long> received{0};
+    ReceiverOptions receiver_options;
+    receiver_options.port = 0;
+    receiver_options.diagnostics = options.diagnostics;
+    ArtNetReceiver receiver(
+        "127.0.0.1",
+        [&](PacketTag tag, UniverseId universe, const PacketData& data, const std::string& source) {
+          engine.on_packet_received(tag, universe, data, source);
+          received.fetch_add(1, std::memory_order_relaxed);
+        },
+        receiver_options);
+    receiver.start();
+    const Ipv4Endpoint target{*parse_ipv4("127.0.0.1"), *receiver.listening_port()};
+    // The cache already holds every universe, as after the first second of such a show.
+    for (int u = 0; u < UNIVERSES; ++u) engine.state().store_frame(static_cast<UniverseId>(u), frame_of(1));
+
+    Sink sink;
+    RunControl run;
+    const RunTicket ticket = run.begin_run();
+    std::mutex pass_lock;
+    std::thread link([&] {
+      if (reference) {
+        reference_loop(run, ticket, engine.state(), sink.endpoint());
+      } else {
+        _binary_sender_loop(
+            run, ticket, engine.state(), {"127.0.0.1", std::to_string(sink.endpoint().port)},
+            [](const std::string&) {}, pass_lock);
+      }
+    });
+    // Paced in steps of a millisecond, the sender sleeping between them, so that it leaves
+    // the receiver and the link their share of the two cores.
+    UdpSocket sender;
+    const auto start = Clock::now();
+    long sent = 0;
+    while (Clock::now() - start < DURATION) {
+      const auto due = static_cast<long>(std::chrono::duration<double>(Clock::now() - start).count() * RATE);
+      for (; sent < due; ++sent) {
+        while (sender.send_to(datagrams[static_cast<std::size_t>(sent) % datagrams.size()], target) ==
+               std::errc::no_buffer_space) {
+        }
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    // Until the receiver's queue has drained.
+    long seen = -1;
+    while (received.load() != seen) {
+      seen = received.load();
+      std::this_thread::sleep_for(100ms);
+    }
+    run.end_run();
+    link.join();
+    receiver.stop();
+    lost += sent - received.load();
+  }
+  bench.counters["lost"] = static_cast<double>(lost) / static_cast<double>(bench.iterations());
+}
+BENCHMARK(BM_IntakeBesideLink)->Arg(0)->Arg(1)->ArgName("former")->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace lumivane

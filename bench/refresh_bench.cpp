@@ -4,7 +4,8 @@
 // done outside the timing) and with painting (the refresh, then the event loop turn that
 // repaints what changed into the offscreen window, as the program does 20 or 50 times a
 // second; and, as the worst case, a grab that renders the whole scroll area). Also the
-// device table rebuild with 64 and 512 devices.
+// Device List: its worst redraw, scrolling through 200 000 rows, and beside them the
+// table of items it replaced, filled again at each redraw.
 //
 // "core_%_at_50/s" is the share of one core that 50 refreshes a second would use, from the
 // user-interface thread's CPU time.
@@ -17,6 +18,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -243,42 +247,109 @@ void BM_RefreshGrabScrollArea(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshGrabScrollArea)->Unit(benchmark::kMicrosecond);
 
-void record_devices(MonitorState& state, int count) {
-  for (int i = 0; i < count; ++i) {
-    const std::string ip = "10.0." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
-    if (i % 2 == 0) {
-      const std::string name = "Node " + std::to_string(i);
-      state.record_packet(PacketTag::PollReply, 0, PollReplyInfo{name, name + " long name", "0x1234"}, ip);
-    } else {
-      state.record_packet(PacketTag::ArtNet, static_cast<UniverseId>(i), DmxFrame::zeros(512), ip);
-    }
-  }
+DeviceRow device_row(int i) {
+  const std::string ip = "10." + std::to_string(i / 62500) + "." + std::to_string(i / 250 % 250) + "." +
+                         std::to_string(1 + i % 250);
+  if (i % 2 == 0) return {ip, {"Unknown Controller", "???", true}};
+  const std::string name = "Node " + std::to_string(i);
+  return {ip, {name + " long name", "0x1234", false}};
 }
 
-// The table rebuild as the throttle does it: the records copied under the lock, then
-// _refresh_tree; with or without the event loop turn that repaints the table.
-void BM_RefreshTree(benchmark::State& state) {
-  MonitorState recorded([] { return FIXED_NOW; });
-  record_devices(recorded, static_cast<int>(state.range(0)));
-  DeviceSection& section = *window->panels().devices;
-  const bool paint = state.range(1) != 0;
-  state.SetLabel(paint ? "painted" : "not painted");
-  for (auto _ : state) {
-    section._refresh_tree(recorded.devices());
-    if (paint) {
-      RunningWindow::process_events();
-    } else {
-      state.PauseTiming();
-      RunningWindow::process_events();
-      state.ResumeTiming();
-    }
-  }
-  state.counters["devices"] = static_cast<double>(recorded.devices().size());
+std::vector<DeviceRow> device_rows(int first, int count) {
+  std::vector<DeviceRow> rows;
+  rows.reserve(static_cast<std::size_t>(count));
+  for (int i = first; i < first + count; ++i) rows.push_back(device_row(i));
+  return rows;
 }
-BENCHMARK(BM_RefreshTree)
-    ->ArgsProduct({{64, 512}, {0, 1}})
-    ->ArgNames({"devices", "paint"})
-    ->Unit(benchmark::kMicrosecond);
+
+// The Device List on its own, as big as in the window, painted offscreen.
+struct ShownDeviceSection {
+  DeviceSection section{[] {}, nullptr};
+  ShownDeviceSection() {
+    section.resize(520, section.sizeHint().height());
+    section.show();
+    RunningWindow::process_events();
+  }
+};
+
+// The worst table redraw: the rows a flood adds within one redraw spacing appended to a
+// table already holding `rows`, a thousand shown rows rewritten, and the event loop turn
+// that lays out and paints the table. The table only grows, so every iteration adds to it.
+void BM_DeviceListRedraw(benchmark::State& state) {
+  const int existing = static_cast<int>(state.range(0));
+  const int added = static_cast<int>(state.range(1));
+  ShownDeviceSection shown;
+  shown.section._refresh_tree({0, device_rows(0, existing), {}});
+  RunningWindow::process_events();
+  int next = existing;
+  CoreShare share;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DeviceChanges changes{static_cast<std::size_t>(next), device_rows(next, added), {}};
+    for (int i = 0; i < std::min(next, 1000); ++i) {
+      DeviceRow row = device_row(i);
+      row.info.name += " *";
+      changes.updated.emplace_back(static_cast<std::size_t>(i), std::move(row));
+    }
+    next += added;
+    state.ResumeTiming();
+    share.begin();
+    shown.section._refresh_tree(changes);
+    RunningWindow::process_events();
+    share.end();
+  }
+  share.report(state);
+  state.counters["rows"] = static_cast<double>(next);
+}
+BENCHMARK(BM_DeviceListRedraw)
+    ->ArgsProduct({{0, 200000}, {1000, 65536}})
+    ->ArgNames({"rows", "added"})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// Scrolling through 200 000 rows: each step moves the view to another place and paints.
+void BM_DeviceListScroll(benchmark::State& state) {
+  ShownDeviceSection shown;
+  shown.section._refresh_tree({0, device_rows(0, 200000), {}});
+  RunningWindow::process_events();
+  QScrollBar* bar = shown.section.tree_dev->verticalScrollBar();
+  int step = 0;
+  for (auto _ : state) {
+    bar->setValue(static_cast<int>((step++ * 7919L) % (bar->maximum() + 1)));
+    RunningWindow::process_events();
+  }
+}
+BENCHMARK(BM_DeviceListScroll)->Unit(benchmark::kMillisecond);
+
+// For comparison, the table as it was before the model: a widget of items emptied and
+// filled again with every device at each redraw.
+void BM_DeviceListRedrawItemsReference(benchmark::State& state) {
+  const std::vector<DeviceRow> rows = device_rows(0, static_cast<int>(state.range(0)));
+  QTreeWidget tree;
+  tree.setColumnCount(4);
+  tree.setRootIsDecorated(false);
+  tree.setUniformRowHeights(true);
+  tree.resize(520, 240);
+  tree.show();
+  RunningWindow::process_events();
+  for (auto _ : state) {
+    tree.clear();
+    QList<QTreeWidgetItem*> items;
+    for (const DeviceRow& device : rows) {
+      items.push_back(new QTreeWidgetItem(
+          QStringList{device_state_text(device.info), QString::fromStdString(device.ip),
+                      QString::fromStdString(device.info.name), QString::fromStdString(device.info.mfg)}));
+      for (int i = 0; i < 4; ++i) items.back()->setTextAlignment(i, i == 0 ? Qt::AlignCenter : Qt::AlignLeft);
+    }
+    tree.addTopLevelItems(items);
+    RunningWindow::process_events();
+  }
+}
+BENCHMARK(BM_DeviceListRedrawItemsReference)
+    ->Arg(512)
+    ->Arg(65536)
+    ->ArgName("devices")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumivane

@@ -28,6 +28,10 @@ class DmxFrame {
   bool empty() const { return size_ == 0; }
   std::uint8_t operator[](std::size_t index) const { return data_[index]; }
 
+  // The same stored values, not merely equal ones: since a frame never changes, a
+  // reader that kept an earlier copy learns from this whether the frame was replaced.
+  bool same_buffer(const DmxFrame& other) const { return data_ == other.data_ && size_ == other.size_; }
+
   friend bool operator==(const DmxFrame& a, const DmxFrame& b);
 
  private:

@@ -1,8 +1,11 @@
 #include "engine/link_forwarder.h"
 
 #include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <utility>
 
-#include "wire/link_frame.h"
+#include "engine/link_pass.h"
 #include "network/udp_socket.h"
 
 namespace lumivane {
@@ -12,6 +15,22 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto PASS_INTERVAL = 16ms;
+constexpr double PASS_SECONDS = std::chrono::duration<double>(PASS_INTERVAL).count();
+
+// The CPU time this thread has used: what a pass costs, whatever else the machine runs.
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::string stretched_cadence_line(double took, const LinkPassReport& report) {
+  char milliseconds[32];
+  std::snprintf(milliseconds, sizeof milliseconds, "%.1f", took * 1e3);
+  return "External Link: a pass of " + std::to_string(report.sent) + " datagrams (" +
+         std::to_string(report.cached) + " universes cached) took " + milliseconds +
+         " ms; passes are now further apart than 16 ms.";
+}
 
 }  // namespace
 
@@ -27,7 +46,9 @@ std::optional<std::int64_t> read_port_text(std::string_view text) {
 }
 
 void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state,
-                         const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock) {
+                         const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock,
+                         const DiagnosticSink& system_log, const SecondsClock& pass_clock) {
+  const SecondsClock clock = pass_clock ? pass_clock : SecondsClock(thread_cpu_seconds);
   const auto port = read_port_text(target.port_text);
   if (!port) return;  // no message and no retry: the run goes on without forwarding
   std::optional<UdpSocket> socket;
@@ -45,13 +66,16 @@ void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& 
   const Ipv4Endpoint destination{address.value_or(Ipv4Address{}),
                                  static_cast<std::uint16_t>(sendable ? *port : 0)};
 
+  LinkPass pass;
+  bool stretch_said = false;
   while (run.sleep_within(ticket, PASS_INTERVAL)) {
-    const std::lock_guard pass(pass_lock);
-    const auto cache = state.cache_snapshot();
+    const std::lock_guard pass_guard(pass_lock);
     if (!sendable) continue;
-    for (const auto& entry : cache) {
-      socket->send_to(encode_link_frame(entry.universe, entry.frame.values()),
-                      destination);  // failures ignored
+    const double began = clock();
+    const LinkPassReport report = pass.run(state, *socket, destination);
+    const double took = clock() - began;
+    if (took > PASS_SECONDS && !std::exchange(stretch_said, true) && system_log) {
+      system_log(stretched_cadence_line(took, report));
     }
   }
 }

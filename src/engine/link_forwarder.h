@@ -5,10 +5,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/diagnostics.h"
+#include "core/clock.h"
 #include "engine/engine_host.h"
 #include "monitor/monitor_state.h"
 #include "monitor/run_control.h"
+#include "platform/diagnostics.h"
 
 namespace lumivane {
 
@@ -16,16 +17,23 @@ namespace lumivane {
 // that does not fit a port is accepted here and makes every send fail.
 std::optional<std::int64_t> read_port_text(std::string_view text);
 
-// Forwards every cached universe, in first-stored order, as one 514-byte link frame per
-// universe to the operator's target, a pass every 16 ms while `ticket`'s run lasts.
-// The cache is copied under the lock (frames are shared, not copied) and sent after it
-// is released, so receivers never wait for the sends; each pass still sends one
-// consistent state of the cache.
+// Forwards the cached universes, in first-stored order, as one 514-byte link frame per
+// universe to the operator's target, a pass every 16 ms while `ticket`'s run lasts; which
+// universes a pass sends is LinkPass's rule (all of them while there are few). The
+// forwarder's copy of the cache is brought up to date under the lock (frames are shared,
+// not copied) and sent after it is released, so receivers never wait for the sends;
+// each pass still sends one consistent state of the cache.
+//
+// The first pass that costs more than the 16 ms between passes is told once to
+// `system_log`, with its time, since the link then runs slower than visualisers expect.
+// The cost is this thread's CPU time (`pass_clock`, when none is given), so that a
+// machine busy with other work does not count as a slow link.
 //
 // `pass_lock` is shared by the forwarders of all runs and held for each whole pass: over
 // a big cache a pass outlasts the 16 ms pause, and a STOP and START in the middle of one
 // would otherwise let the stopped run's last pass interleave with the new run's first.
 void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state,
-                         const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock);
+                         const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock,
+                         const DiagnosticSink& system_log = {}, const SecondsClock& pass_clock = {});
 
 }  // namespace lumivane

@@ -42,7 +42,17 @@ PacketCallback LumivaneEngine::packet_callback() {
 void LumivaneEngine::on_packet_received(PacketTag proto, UniverseId universe_or_type, const PacketData& data,
                                         const std::string& src_ip) {
   try {
-    if (state_.record_packet(proto, universe_or_type, data, src_ip)) host_.log("New Device: " + src_ip);
+    switch (state_.record_packet(proto, universe_or_type, data, src_ip)) {
+      case DeviceNews::NewDevice:
+        host_.log("New Device: " + src_ip);
+        break;
+      case DeviceNews::TableFull:
+        host_.log("Device List full at " + std::to_string(state_.device_table().max_devices()) +
+                  " devices: further devices are not listed.");
+        break;
+      case DeviceNews::None:
+        break;
+    }
   } catch (...) {
     // A packet that cannot be recorded is dropped; the lock is already released.
   }
@@ -101,7 +111,8 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
 
 void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
   workers_.spawn([this, ticket, target = std::move(target)] {
-    _binary_sender_loop(run_, ticket, state_, target, options_.diagnostics, link_pass_mutex_);
+    _binary_sender_loop(run_, ticket, state_, target, options_.diagnostics, link_pass_mutex_,
+                        [this](const std::string& line) { host_.log(line); });
   });
 }
 

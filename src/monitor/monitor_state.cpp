@@ -28,42 +28,26 @@ MonitorState::MonitorState(SecondsClock clock)
       last_tag_(UNIVERSE_COUNT, PacketTag::ArtNet),
       last_source_(UNIVERSE_COUNT) {}
 
-bool MonitorState::record_packet(PacketTag proto, UniverseId universe, const PacketData& data,
-                                 const std::string& src_ip) {
-  const std::lock_guard lock(data_lock);
+DeviceNews MonitorState::record_packet(PacketTag proto, UniverseId universe, const PacketData& data,
+                                       const std::string& src_ip) {
   if (proto == PacketTag::ArtNet || proto == PacketTag::sACN) {
     const auto* frame = std::get_if<DmxFrame>(&data);
-    if (frame == nullptr) return false;
-    put_frame_locked(universe, *frame);
-    last_seen_[universe] = clock_();
-    last_tag_[universe] = proto;
-    if (last_source_[universe] != src_ip) last_source_[universe] = src_ip;
-    const auto known = device_index_.find(src_ip);
-    if (known != device_index_.end()) {
-      devices_[known->second].info.is_sender = true;  // name stays; no redraw for this
-    } else {
-      device_index_.emplace(src_ip, devices_.size());
-      devices_.push_back({src_ip, {"Unknown Controller", "???", true}});
-      dev_update_needed_ = true;
+    if (frame == nullptr) return DeviceNews::None;
+    {
+      const std::lock_guard lock(data_lock);
+      put_frame_locked(universe, *frame);
+      last_seen_[universe] = clock_();
+      last_tag_[universe] = proto;
+      if (last_source_[universe] != src_ip) last_source_[universe] = src_ip;
     }
-    return false;
+    return device_table_.note_sender(src_ip);
   }
   if (proto == PacketTag::PollReply) {
     const auto* reply = std::get_if<PollReplyInfo>(&data);
-    if (reply == nullptr) return false;
-    const auto known = device_index_.find(src_ip);
-    const bool is_new = known == device_index_.end();
-    if (is_new) {
-      device_index_.emplace(src_ip, devices_.size());
-      devices_.push_back({src_ip, {reply->long_name, reply->oem, false}});
-    } else {
-      DeviceInfo& info = devices_[known->second].info;
-      info = {reply->long_name, reply->oem, info.is_sender};
-    }
-    dev_update_needed_ = true;
-    return is_new;
+    if (reply == nullptr) return DeviceNews::None;
+    return device_table_.note_reply(src_ip, reply->long_name, reply->oem);
   }
-  return false;
+  return DeviceNews::None;
 }
 
 void MonitorState::store_frame(UniverseId universe, DmxFrame frame) {
@@ -113,6 +97,21 @@ ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub
 std::vector<CachedUniverse> MonitorState::cache_snapshot() const {
   const std::lock_guard lock(data_lock);
   return cache_;  // frames are shared, not copied
+}
+
+void MonitorState::update_cache_copy(std::vector<CachedUniverse>& copy,
+                                     std::vector<std::size_t>& changed) const {
+  const std::lock_guard lock(data_lock);
+  const std::size_t known = std::min(copy.size(), cache_.size());
+  for (std::size_t i = 0; i < known; ++i) {
+    if (copy[i].frame.same_buffer(cache_[i].frame)) continue;
+    copy[i].frame = cache_[i].frame;
+    changed.push_back(i);
+  }
+  for (std::size_t i = known; i < cache_.size(); ++i) {
+    copy.push_back(cache_[i]);
+    changed.push_back(i);
+  }
 }
 
 std::optional<DmxFrame> MonitorState::cached_frame(UniverseId universe) const {
@@ -168,16 +167,6 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
 DropCounts MonitorState::drop_counts() const {
   const std::lock_guard lock(data_lock);
   return drops_;
-}
-
-bool MonitorState::take_dev_update_request() {
-  const std::lock_guard lock(data_lock);
-  return std::exchange(dev_update_needed_, false);
-}
-
-std::vector<DeviceRow> MonitorState::devices() const {
-  const std::lock_guard lock(data_lock);
-  return devices_;
 }
 
 }  // namespace lumivane

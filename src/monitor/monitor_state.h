@@ -5,13 +5,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/dmx_types.h"
 #include "monitor/device_info.h"
+#include "monitor/device_table.h"
 #include "monitor/inspection.h"
 #include "network/packet_callback.h"
 
@@ -31,8 +31,10 @@ struct CachedUniverse {
 };
 
 // The monitor's shared state: the latest frame of every universe, when each universe was
-// last received, and every device seen. `data_lock` guards all of it. Nothing is ever
-// removed: what one run collected is still there in the next.
+// last received, and every device seen. `data_lock` guards the frames and times, the
+// device table has a lock of its own. Nothing is ever removed: what one run collected is
+// still there in the next. Every table is bounded: universe numbers have 16 bits, and the
+// device table refuses addresses beyond its size.
 //
 // Universe numbers index flat tables, so an update is two array stores and one device
 // lookup, without hashing or allocation beyond the frame the receiver made.
@@ -45,9 +47,11 @@ class MonitorState {
 
   explicit MonitorState(SecondsClock clock = steady_seconds);
 
-  // Records one received packet. Returns true when a poll reply came from an address
-  // not seen before, which the caller announces. Unknown tags change nothing.
-  bool record_packet(PacketTag proto, UniverseId universe, const PacketData& data, const std::string& src_ip);
+  // Records one received packet. Says when a poll reply came from an address not seen
+  // before, or when the device table first had to refuse one: the caller announces both.
+  // Unknown tags change nothing.
+  DeviceNews record_packet(PacketTag proto, UniverseId universe, const PacketData& data,
+                           const std::string& src_ip);
 
   // Stores a frame the program itself sends, so that it shows and is forwarded like
   // received data; it counts neither as activity nor as a device.
@@ -60,6 +64,11 @@ class MonitorState {
 
   // Every cached universe in the order it was first stored.
   std::vector<CachedUniverse> cache_snapshot() const;
+  // Brings a reader's copy of the cache (first empty, then only ever passed back here) up
+  // to date: universes stored since are appended, replaced frames taken over, and the
+  // positions of both appended to `changed`, in order. Under the lock this costs one
+  // comparison per universe and a shared reference per change: nothing is copied.
+  void update_cache_copy(std::vector<CachedUniverse>& copy, std::vector<std::size_t>& changed) const;
 
   std::optional<DmxFrame> cached_frame(UniverseId universe) const;
   std::optional<double> last_seen(UniverseId universe) const;
@@ -75,9 +84,10 @@ class MonitorState {
 
   // Test and clear the table redraw request in one step, so that a request arriving
   // meanwhile is never lost.
-  bool take_dev_update_request();
+  bool take_dev_update_request() { return device_table_.take_redraw_request(); }
   // Devices in the order their addresses first appeared.
-  std::vector<DeviceRow> devices() const;
+  std::vector<DeviceRow> devices() const { return device_table_.rows(); }
+  DeviceTable& device_table() { return device_table_; }
 
   double now() const { return clock_(); }
 
@@ -94,9 +104,7 @@ class MonitorState {
   std::vector<PacketTag> last_tag_;       // universe → protocol of its latest data
   std::vector<std::string> last_source_;  // universe → address of its latest data
   DropCounts drops_{};
-  std::vector<DeviceRow> devices_;  // first-seen order
-  std::unordered_map<std::string, std::size_t> device_index_;
-  bool dev_update_needed_ = false;
+  DeviceTable device_table_;
 };
 
 }  // namespace lumivane

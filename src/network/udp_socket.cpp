@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -228,6 +229,60 @@ std::error_code UdpSocket::try_receive_batch(ReceiveBatch& batch) {
   }
   batch.size_ = static_cast<std::size_t>(received);
   return {};
+}
+
+struct SendBatch::Slots {
+  explicit Slots(std::size_t capacity) : parts(capacity * MAX_PARTS), headers(capacity) {}
+  sockaddr_in target{};
+  std::vector<iovec> parts;  // MAX_PARTS for each datagram
+  std::vector<mmsghdr> headers;
+};
+
+SendBatch::SendBatch(std::size_t capacity) : slots_(std::make_unique<Slots>(capacity)) {}
+SendBatch::~SendBatch() = default;
+
+std::size_t SendBatch::capacity() const { return slots_->headers.size(); }
+
+void SendBatch::add(std::initializer_list<std::span<const std::uint8_t>> parts) {
+  auto& slots = *slots_;
+  iovec* first = &slots.parts[size_ * MAX_PARTS];
+  std::size_t count = 0;
+  for (const auto part : parts) {
+    if (part.empty() || count == MAX_PARTS) continue;
+    // The system only reads through these; iovec has no const member.
+    first[count++] = {const_cast<std::uint8_t*>(part.data()), part.size()};
+  }
+  msghdr& header = slots.headers[size_].msg_hdr;
+  header = {};
+  header.msg_iov = first;
+  header.msg_iovlen = count;
+  ++size_;
+}
+
+std::size_t UdpSocket::send_batch(SendBatch& batch, Ipv4Endpoint target) {
+  auto& slots = *batch.slots_;
+  const std::size_t count = std::exchange(batch.size_, 0);
+  if (fd_ < 0) return 0;
+  slots.target = to_sockaddr(target);
+  for (std::size_t i = 0; i < count; ++i) {
+    slots.headers[i].msg_hdr.msg_name = &slots.target;
+    slots.headers[i].msg_hdr.msg_namelen = sizeof slots.target;
+  }
+  std::size_t next = 0;
+  std::size_t sent = 0;
+  while (next < count) {
+    // sendmmsg stops at the first datagram that fails and reports it on the next call,
+    // which then sends nothing: that one is skipped.
+    const int result =
+        ::sendmmsg(fd_, slots.headers.data() + next, static_cast<unsigned>(count - next), MSG_NOSIGNAL);
+    if (result > 0) {
+      next += static_cast<std::size_t>(result);
+      sent += static_cast<std::size_t>(result);
+    } else if (result == 0 || errno != EINTR) {
+      ++next;
+    }
+  }
+  return sent;
 }
 
 void UdpSocket::shutdown() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,6 +59,33 @@ class ReceiveBatch {
   std::size_t size_ = 0;
 };
 
+// Datagrams for one UdpSocket::send_batch call, each gathered from up to MAX_PARTS pieces
+// of the caller's memory, which must stay valid until the batch is sent or cleared:
+// nothing is copied until the system copies it, and one system call sends them all.
+class SendBatch {
+ public:
+  static constexpr std::size_t MAX_PARTS = 3;
+
+  explicit SendBatch(std::size_t capacity);
+  ~SendBatch();
+  SendBatch(const SendBatch&) = delete;
+  SendBatch& operator=(const SendBatch&) = delete;
+
+  std::size_t capacity() const;
+  std::size_t size() const { return size_; }
+  bool full() const { return size_ == capacity(); }
+  // One datagram: the parts one after the other; empty parts are left out. The batch
+  // must not be full.
+  void add(std::initializer_list<std::span<const std::uint8_t>> parts);
+  void clear() { size_ = 0; }
+
+ private:
+  friend class UdpSocket;
+  struct Slots;
+  std::unique_ptr<Slots> slots_;
+  std::size_t size_ = 0;
+};
+
 // The one wrapper around the operating system's UDP socket calls. Set-up calls throw
 // std::system_error with the system's description of the failure; the calls made per
 // datagram report through their result instead.
@@ -78,6 +106,10 @@ class UdpSocket {
   Ipv4Endpoint local_endpoint() const;
 
   std::error_code send_to(std::span<const std::uint8_t> datagram, Ipv4Endpoint target);
+  // Sends every datagram of the batch to `target`, as many per system call as the system
+  // takes, and empties the batch. A datagram the system refuses is skipped and the rest
+  // still go; the result is how many were sent.
+  std::size_t send_batch(SendBatch& batch, Ipv4Endpoint target);
 
   // Waits for one datagram. An error ends the wait; after shutdown() it also returns
   // promptly, with size 0 and no error, so the caller must test its own stop flag.

@@ -68,7 +68,7 @@ void DisplayRefresh::check_and_update_dev_list() {
   if (!state.take_dev_update_request()) return;
   last_dev_update_time_ = now;
   try {
-    views_.devices->_refresh_tree(state.devices());
+    views_.devices->_refresh_tree(state.device_table().take_changes());
   } catch (...) {
     // The table keeps whatever rows were written.
   }

@@ -15,19 +15,40 @@ SystemLog::SystemLog(QWidget* parent) : QObject(parent), log_area_(new QPlainTex
   log_area_->setFont(ui_font(Face::Consolas, 8));
   log_area_->setStyleSheet(
       QString("QPlainTextEdit { background: %1; color: %2; border: none; }").arg(BG_DARK, TEXT_LOG));
+  // The view drops its oldest lines beyond this itself.
+  log_area_->setMaximumBlockCount(MAX_LINES);
   const int line = log_area_->fontMetrics().lineSpacing();
   log_area_->setFixedHeight(line * 5 + 2 * static_cast<int>(log_area_->document()->documentMargin()));
 }
 
 void SystemLog::log(const std::string& message) {
-  const QString text = QString::fromStdString(message);
+  QString text = QString::fromStdString(message);
+  {
+    const std::lock_guard lock(waiting_lock_);
+    waiting_.push_back(std::move(text));
+    if (waiting_.size() > static_cast<std::size_t>(MAX_LINES))
+      waiting_.pop_front();  // would scroll away unseen
+    if (std::exchange(append_posted_, true)) return;
+  }
   QMetaObject::invokeMethod(
-      this, [this, text] { append(text); }, Qt::QueuedConnection);
+      this, [this] { append_waiting(); }, Qt::QueuedConnection);
 }
 
-void SystemLog::append(const QString& message) {
+void SystemLog::append_waiting() {
+  std::deque<QString> lines;
+  {
+    const std::lock_guard lock(waiting_lock_);
+    lines.swap(waiting_);
+    append_posted_ = false;
+  }
   if (!log_area_) return;
-  log_area_->appendPlainText(QString("[%1] %2").arg(QTime::currentTime().toString("HH:mm:ss"), message));
+  const QString stamp = QString("[%1] ").arg(QTime::currentTime().toString("HH:mm:ss"));
+  QString block;
+  for (const QString& line : lines) {
+    if (!block.isEmpty()) block += '\n';
+    block += stamp + line;
+  }
+  log_area_->appendPlainText(block);
   log_area_->verticalScrollBar()->setValue(log_area_->verticalScrollBar()->maximum());
 }
 

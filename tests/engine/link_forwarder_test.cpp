@@ -1,6 +1,7 @@
 #include "engine/link_forwarder.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "wire/link_frame.h"
@@ -90,6 +91,35 @@ TEST_F(LinkForwarder, NothingLeavesAfterStop) {
   engine_.stop_app();
   wire_.link.drain(50ms);  // at most the pass under way
   EXPECT_FALSE(wire_.link.next(100ms).has_value());
+}
+
+TEST(LinkCadence, APassCostingMoreThanTheIntervalIsLoggedOnce) {
+  MonitorState state;
+  state.store_frame(1, DmxFrame::zeros(1));
+  testing::UdpCapture visualiser;
+  RunControl run;
+  const RunTicket ticket = run.begin_run();
+  std::mutex pass_lock;
+  std::mutex lines_lock;
+  std::vector<std::string> lines;
+  double cpu = 0;  // every reading 20 ms on: each pass costs 20 ms
+  std::thread forwarder([&] {
+    _binary_sender_loop(
+        run, ticket, state, {"127.0.0.1", std::to_string(visualiser.port())}, [](const std::string&) {},
+        pass_lock,
+        [&](const std::string& line) {
+          const std::lock_guard lock(lines_lock);
+          lines.push_back(line);
+        },
+        [&] { return cpu += 0.020; });
+  });
+  for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(visualiser.next().has_value());
+  run.end_run();
+  forwarder.join();
+  const std::lock_guard lock(lines_lock);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "External Link: a pass of 1 datagrams (1 universes cached) took 20.0 ms; "
+                       "passes are now further apart than 16 ms."}));
 }
 
 TEST_F(LinkForwarder, PortTextWithALetterForwardsNothing) {

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "engine_fixture.h"
-#include "wire/artnet_codec.h"
 #include "network/broadcast_artnet_sender.h"
+#include "wire/artnet_codec.h"
 
 namespace lumivane {
 namespace {
@@ -168,7 +168,8 @@ TEST_F(OutputTools, HighlightFlashesOnePixelAndStopEndsIt) {
     SCOPED_TRACE(c.start_ch);
     start();
     engine_.highlight(c.start_ch, 4, "127.0.0.1");
-    EXPECT_EQ(host_.log_lines().back(), "Highlight: Flashing Ch " + std::to_string(c.start_ch) + " (3s)");
+    // Counted, not taken as the last line: the start worker's own line may still come after it.
+    EXPECT_EQ(host_.count_lines("Highlight: Flashing Ch " + std::to_string(c.start_ch) + " (3s)"), 1u);
     ASSERT_TRUE(wire_.output.next().has_value());
     host_.pump_until([] { return false; }, 250ms);
     engine_.stop_app();

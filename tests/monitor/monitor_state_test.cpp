@@ -79,17 +79,19 @@ TEST_F(MonitorStateTest, CacheKeepsFirstStoredOrderAndLaterFramesWin) {
 
 TEST_F(MonitorStateTest, DeviceRecordsFollowRepliesAndData) {
   const PollReplyInfo reply{"short", "Console", "0x00A5"};
-  EXPECT_TRUE(state_.record_packet(PacketTag::PollReply, 0, reply, "2.0.0.5")) << "new: announce it";
+  EXPECT_EQ(state_.record_packet(PacketTag::PollReply, 0, reply, "2.0.0.5"), DeviceNews::NewDevice)
+      << "new: announce it";
   EXPECT_TRUE(state_.take_dev_update_request());
   EXPECT_FALSE(state_.take_dev_update_request()) << "taking clears the request";
-  EXPECT_FALSE(state_.record_packet(PacketTag::PollReply, 0, PollReplyInfo{"", "", "0x0001"}, "2.0.0.5"));
+  EXPECT_EQ(state_.record_packet(PacketTag::PollReply, 0, PollReplyInfo{"", "", "0x0001"}, "2.0.0.5"),
+            DeviceNews::None);
   EXPECT_TRUE(state_.take_dev_update_request()) << "a known address's reply asks for a redraw too";
   EXPECT_EQ(state_.devices()[0].info, (DeviceInfo{"", "0x0001", false}))
       << "an empty long name gives an empty name";
   dmx(1, {1}, "2.0.0.5");
   EXPECT_FALSE(state_.take_dev_update_request());
   EXPECT_TRUE(state_.devices()[0].info.is_sender);
-  EXPECT_FALSE(state_.record_packet(PacketTag::PollReply, 0, DmxFrame::zeros(1), "2.0.0.6"))
+  EXPECT_EQ(state_.record_packet(PacketTag::PollReply, 0, DmxFrame::zeros(1), "2.0.0.6"), DeviceNews::None)
       << "mismatched data";
   EXPECT_EQ(state_.devices().size(), 1u);
 }

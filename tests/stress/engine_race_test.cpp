@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "output/pattern_generator.h"
+#include "stress_fixture.h"
 #include "wire/artnet_codec.h"
 #include "wire/link_frame.h"
-#include "stress_fixture.h"
 
 namespace lumivane {
 namespace {
@@ -176,36 +176,49 @@ TEST_F(EngineRace, StopStartWithinMillisecondsLeavesOneForwarderSendingWholePass
   }
 }
 
-// A pass over a big cache takes longer than the 16 ms pause. STOP and START in the middle
-// of one leave the stopped run's forwarder finishing its pass while the new run's
-// forwarder begins; the two must still not interleave.
+// A forwarder's first pass sends the whole cache, which over a big cache takes longer than
+// the 16 ms pause. STOP and START in the middle of one leave the stopped run's forwarder
+// finishing its pass while the new run's forwarder begins; the two must still not
+// interleave. Every pass goes in first-stored order (here universe order) and later
+// passes go on round the cache where the previous one stopped, so the universes arrive
+// in runs of consecutive numbers: two passes interleaved would break a run up.
 TEST_F(EngineRace, AStoppedRunsLongPassNeverInterleavesWithTheNextRuns) {
   constexpr std::size_t UNIVERSES = 16384;
+  constexpr int RESTARTS = 4;
   testing::DatagramCollector link(2, 64 * 1024 * 1024);  // the universe field is all that is looked at
   host_.set_link_target({"127.0.0.1", std::to_string(link.port())});
   for (std::size_t u = 0; u < UNIVERSES; ++u)
     engine().state().store_frame(static_cast<UniverseId>(u), DmxFrame::zeros(1));
+  std::size_t before_start = link.count();
   start();
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < RESTARTS; ++round) {
     SCOPED_TRACE(round);
-    // Just into the next pass.
-    ASSERT_TRUE(link.wait_for_count((link.count() / UNIVERSES + 1) * UNIVERSES + UNIVERSES / 16));
+    // Into the new run's first pass: what is left of the stopped run's pass is less than
+    // a whole cache.
+    ASSERT_TRUE(link.wait_for_count(before_start + UNIVERSES + UNIVERSES / 16));
     engine().stop_app();
+    before_start = link.count();
     start();
     ASSERT_TRUE(settle_to_threads(1)) << "two forwarders";
   }
-  ASSERT_TRUE(link.wait_for_count(link.count() + 2 * UNIVERSES));
+  ASSERT_TRUE(link.wait_for_count(before_start + 2 * UNIVERSES));
   engine().stop_app();
   ASSERT_TRUE(settle_to_threads(0));
 
   const auto universes = link_universes(link.settle());
   if (link.dropped() > 0)
     GTEST_SKIP() << link.dropped() << " link datagrams lost to a full queue; nothing to judge";
-  ASSERT_EQ(universes.size() % UNIVERSES, 0u) << "a pass was cut short or doubled";
-  for (std::size_t i = 0; i < universes.size(); ++i) {
-    ASSERT_EQ(universes[i], static_cast<UniverseId>(i % UNIVERSES))
-        << "datagram " << i << ": passes interleaved";
+  int whole_passes = 0;
+  std::size_t run_start = 0;
+  for (std::size_t i = 1; i <= universes.size(); ++i) {
+    if (i < universes.size() && universes[i] > universes[i - 1]) {
+      ASSERT_EQ(universes[i], universes[i - 1] + 1) << "datagram " << i << ": passes interleaved";
+      continue;
+    }
+    if (universes[run_start] == 0 && i - run_start == UNIVERSES) ++whole_passes;
+    run_start = i;
   }
+  EXPECT_GE(whole_passes, RESTARTS + 1) << "each run's first pass sends the whole cache in order";
 }
 
 struct SentDmx {

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app_fixture.h"
 #include "ui/display_refresh.h"
@@ -55,11 +55,13 @@ class Refresh : public AppFixture {
     return lit;
   }
   QStringList table_row(int row) {
-    QTreeWidgetItem* item = panels_.devices->tree_dev->topLevelItem(row);
-    if (item == nullptr) return {};
-    return {item->text(0), item->text(1), item->text(2), item->text(3)};
+    const QAbstractItemModel* model = panels_.devices->tree_dev->model();
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(); ++column)
+      texts << model->index(row, column).data().toString();
+    return texts;
   }
-  int table_rows() { return panels_.devices->tree_dev->topLevelItemCount(); }
+  int table_rows() { return panels_.devices->tree_dev->model()->rowCount(); }
 };
 
 using ::testing::ElementsAre;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSlider>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 #include "app_fixture.h"
@@ -214,10 +214,15 @@ TEST_F(PanelLayout, GeneratorControlsHaveTheirRanges) {
 }
 
 TEST_F(PanelLayout, DeviceTableHasItsColumnsAndShowsEightRowsOf24Pixels) {
-  QTreeWidget* tree = panels_.devices->tree_dev;
-  ASSERT_EQ(tree->columnCount(), 4);
+  QTreeView* tree = panels_.devices->tree_dev;
+  QAbstractItemModel* model = tree->model();
+  ASSERT_EQ(model->columnCount(), 4);
   QStringList headings;
-  for (int i = 0; i < 4; ++i) headings << tree->headerItem()->text(i);
+  for (int i = 0; i < 4; ++i) {
+    headings << model->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(model->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignCenter);
+  }
   EXPECT_EQ(headings, QStringList({"State", "IP Address", "Device Name", "Manufacturer"}));
   EXPECT_EQ(tree->columnWidth(0), 60);
   EXPECT_EQ(tree->columnWidth(1), 110);
@@ -231,13 +236,18 @@ TEST_F(PanelLayout, DeviceTableHasItsColumnsAndShowsEightRowsOf24Pixels) {
 
   std::vector<DeviceRow> rows;
   for (int i = 0; i < 12; ++i) rows.push_back({"10.0.0." + std::to_string(i), {"Node", "???", i % 2 == 0}});
-  panels_.devices->_refresh_tree(rows);
+  panels_.devices->_refresh_tree({0, rows, {}});
   testing::process_events();
-  const QRect row = tree->visualItemRect(tree->topLevelItem(0));
+  const QRect row = tree->visualRect(model->index(0, 0));
   EXPECT_EQ(row.height(), DeviceSection::ROW_HEIGHT);
   EXPECT_EQ(tree->viewport()->height(), 8 * DeviceSection::ROW_HEIGHT);
-  EXPECT_EQ(tree->topLevelItem(0)->textAlignment(0), Qt::AlignCenter) << "State is centred";
-  EXPECT_EQ(tree->topLevelItem(0)->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+  const auto alignment = [&](int column) {
+    return model->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+  };
+  EXPECT_EQ(alignment(0), Qt::AlignCenter) << "State is centred";
+  for (int column = 1; column < 4; ++column) {
+    EXPECT_EQ(alignment(column) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+  }
 }
 
 }  // namespace

@@ -39,6 +39,13 @@ TEST(LinkFrame, UniverseBigEndianThen512Channels) {
     SCOPED_TRACE(c.name);
     const LinkFrame frame = encode_link_frame(c.universe, c.channels);
     EXPECT_EQ(std::vector<std::uint8_t>(frame.begin(), frame.end()), c.expected);
+    // The pieces the link sends make the same bytes, and point into the caller's values.
+    const LinkFrameParts parts = link_frame_parts(c.universe, c.channels);
+    std::vector<std::uint8_t> joined(parts.universe_field.begin(), parts.universe_field.end());
+    joined.insert(joined.end(), parts.channels.begin(), parts.channels.end());
+    joined.resize(joined.size() + parts.zero_fill, 0);
+    EXPECT_EQ(joined, c.expected);
+    EXPECT_TRUE(parts.channels.empty() || parts.channels.data() == c.channels.data());
   }
 }
 

@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "ui/panels/section_frame.h"
@@ -13,18 +13,6 @@
 namespace lumivane {
 
 namespace {
-
-struct Column {
-  const char* heading;
-  int width;
-  Qt::Alignment alignment;
-};
-
-// stat, ip, name, mfg
-constexpr Column COLUMNS[] = {{"State", 60, Qt::AlignCenter},
-                              {"IP Address", 110, Qt::AlignLeft | Qt::AlignVCenter},
-                              {"Device Name", 170, Qt::AlignLeft | Qt::AlignVCenter},
-                              {"Manufacturer", 110, Qt::AlignLeft | Qt::AlignVCenter}};
 
 // Every row the same fixed height, whatever the font asks for.
 class FixedRowHeight : public QStyledItemDelegate {
@@ -36,10 +24,6 @@ class FixedRowHeight : public QStyledItemDelegate {
 };
 
 }  // namespace
-
-QString device_state_text(const DeviceInfo& info) {
-  return info.is_sender ? "\U0001F4E1 TX" : "\U0001F7E2 Online";
-}
 
 DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) : QGroupBox(parent) {
   style_section(*this, "4. Device List", numbered_section_look());
@@ -59,8 +43,11 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   column->addLayout(row);
 
   // A light, flat table with grey headings, as the rest of the window's themed widgets.
-  tree_dev = new QTreeWidget(body);
-  tree_dev->setColumnCount(static_cast<int>(std::size(COLUMNS)));
+  // Model and view: a redraw costs the rows that changed, and the view lays out and
+  // paints only the rows on screen, however many devices are listed.
+  tree_dev = new QTreeView(body);
+  model = new DeviceListModel(tree_dev);
+  tree_dev->setModel(model);
   tree_dev->setRootIsDecorated(false);
   tree_dev->setUniformRowHeights(true);
   tree_dev->setItemsExpandable(false);
@@ -69,18 +56,13 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   tree_dev->setFont(ui_font(Face::Arial, 9));
   tree_dev->header()->setFont(ui_font(Face::Arial, 9, true));
   tree_dev->setStyleSheet(
-      QString("QTreeWidget { background: %1; color: %2; border: 1px solid %3; }"
-              "QTreeWidget::item:selected { background: %4; color: %5; }"
+      QString("QTreeView { background: %1; color: %2; border: 1px solid %3; }"
+              "QTreeView::item:selected { background: %4; color: %5; }"
               "QHeaderView::section { background: %6; color: %2; border: none; "
               "border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px 4px; }")
           .arg(TABLE_BG, TABLE_TEXT, TABLE_LINE, TABLE_SELECTED_BG, TABLE_SELECTED_TEXT, TABLE_HEADING_BG));
-  QStringList headings;
-  for (const Column& c : COLUMNS) headings << c.heading;
-  tree_dev->setHeaderLabels(headings);
-  for (int i = 0; i < static_cast<int>(std::size(COLUMNS)); ++i) {
-    tree_dev->setColumnWidth(i, COLUMNS[i].width);
-    tree_dev->headerItem()->setTextAlignment(i, Qt::AlignCenter);
-  }
+  for (int i = 0; i < DeviceListModel::COLUMN_COUNT; ++i)
+    tree_dev->setColumnWidth(i, DeviceListModel::column_width(i));
   tree_dev->header()->setStretchLastSection(true);
   tree_dev->header()->setSectionsMovable(false);
   tree_dev->ensurePolished();
@@ -90,19 +72,6 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   column->addWidget(tree_dev);
 }
 
-void DeviceSection::_refresh_tree(const std::vector<DeviceRow>& devices) {
-  tree_dev->clear();
-  QList<QTreeWidgetItem*> rows;
-  rows.reserve(static_cast<qsizetype>(devices.size()));
-  for (const DeviceRow& device : devices) {
-    auto* item = new QTreeWidgetItem(
-        QStringList{device_state_text(device.info), QString::fromStdString(device.ip),
-                    QString::fromStdString(device.info.name), QString::fromStdString(device.info.mfg)});
-    for (int i = 0; i < static_cast<int>(std::size(COLUMNS)); ++i)
-      item->setTextAlignment(i, COLUMNS[i].alignment);
-    rows.push_back(item);
-  }
-  tree_dev->addTopLevelItems(rows);
-}
+void DeviceSection::_refresh_tree(const DeviceChanges& changes) { model->apply(changes); }
 
 }  // namespace lumivane

@@ -2,19 +2,16 @@
 
 #include <QGroupBox>
 #include <functional>
-#include <vector>
 
-#include "monitor/device_info.h"
+#include "monitor/device_table.h"
+#include "ui/panels/device_list_model.h"
 
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace lumivane {
 
-// The text of a device's State column.
-QString device_state_text(const DeviceInfo& info);
-
-// "4. Device List": the ArtPoll button and the table of every device seen.
+// "4. Device List": the ArtPoll button and the table of every device listed.
 class DeviceSection : public QGroupBox {
  public:
   static constexpr int ROW_HEIGHT = 24;
@@ -22,11 +19,12 @@ class DeviceSection : public QGroupBox {
 
   DeviceSection(std::function<void()> send_poll, QWidget* parent);
 
-  // Empties the table and fills it again, one row per device in the given order.
-  void _refresh_tree(const std::vector<DeviceRow>& devices);
+  // Appends the rows first seen since the last redraw and rewrites those that changed.
+  void _refresh_tree(const DeviceChanges& changes);
 
   QPushButton* btn_poll = nullptr;
-  QTreeWidget* tree_dev = nullptr;
+  QTreeView* tree_dev = nullptr;
+  DeviceListModel* model = nullptr;
 };
 
 }  // namespace lumivane
