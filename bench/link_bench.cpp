@@ -26,9 +26,9 @@
 #include "engine/link_forwarder.h"
 #include "engine/link_pass.h"
 #include "engine/lumivane_engine.h"
-#include "silent_host.h"
 #include "network/listening_socket.h"
 #include "network/udp_socket.h"
+#include "silent_host.h"
 #include "wire/artnet_codec.h"
 #include "wire/link_frame.h"
 
@@ -74,15 +74,13 @@ void BM_LinkPass(benchmark::State& bench) {
   UdpSocket socket;
   LinkPass link;
   link.run(state, socket, sink.endpoint());  // the first pass sends everything once
-  const std::vector<DmxFrame> frames = {frame_of(1), frame_of(2)};
   int next = 0;
   std::size_t sent = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    for (int i = 0; i < changed; ++i) {
-      state.store_frame(static_cast<UniverseId>(next % universes),
-                        frames[static_cast<std::size_t>(next & 1)]);
-      ++next;
+    // Each a new frame, as a receiver makes one per datagram.
+    for (int i = 0; i < changed; ++i, ++next) {
+      state.store_frame(static_cast<UniverseId>(next % universes), frame_of(static_cast<std::uint8_t>(next)));
     }
     bench.ResumeTiming();
     sent += link.run(state, socket, sink.endpoint()).sent;
