@@ -294,7 +294,7 @@ void BM_DeviceListRedraw(benchmark::State& state) {
     next += added;
     state.ResumeTiming();
     share.begin();
-    shown.section._refresh_tree(changes);
+    shown.section._refresh_tree(std::move(changes));
     RunningWindow::process_events();
     share.end();
   }

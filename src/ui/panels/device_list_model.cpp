@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace lumivane {
 
@@ -68,10 +69,10 @@ QString DeviceListModel::heading(int column) { return COLUMNS[column].heading; }
 
 int DeviceListModel::column_width(int column) { return COLUMNS[column].width; }
 
-void DeviceListModel::apply(const DeviceChanges& changes) {
-  for (const auto& [row, device] : changes.updated) {
+void DeviceListModel::apply(DeviceChanges changes) {
+  for (auto& [row, device] : changes.updated) {
     if (row >= rows_.size()) continue;
-    rows_[row] = device;
+    rows_[row] = std::move(device);
     const int r = static_cast<int>(row);
     dataChanged(index(r, 0), index(r, COLUMN_COUNT - 1), {Qt::DisplayRole});
   }
@@ -81,7 +82,9 @@ void DeviceListModel::apply(const DeviceChanges& changes) {
   const int first = static_cast<int>(rows_.size());
   const int last = first + static_cast<int>(changes.added.size() - skip) - 1;
   beginInsertRows({}, first, last);
-  rows_.insert(rows_.end(), changes.added.begin() + static_cast<std::ptrdiff_t>(skip), changes.added.end());
+  rows_.insert(rows_.end(),
+               std::make_move_iterator(changes.added.begin() + static_cast<std::ptrdiff_t>(skip)),
+               std::make_move_iterator(changes.added.end()));
   endInsertRows();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <vector>
+#include <deque>
 
 #include "monitor/device_table.h"
 
@@ -25,13 +25,13 @@ class DeviceListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-  void apply(const DeviceChanges& changes);
+  void apply(DeviceChanges changes);
 
   static QString heading(int column);
   static int column_width(int column);
 
  private:
-  std::vector<DeviceRow> rows_;
+  std::deque<DeviceRow> rows_;  // grows at the end without moving the rows already here
 };
 
 }  // namespace lumivane

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ui/panels/section_frame.h"
 #include "ui/theme.h"
@@ -72,6 +73,6 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   column->addWidget(tree_dev);
 }
 
-void DeviceSection::_refresh_tree(const DeviceChanges& changes) { model->apply(changes); }
+void DeviceSection::_refresh_tree(DeviceChanges changes) { model->apply(std::move(changes)); }
 
 }  // namespace lumivane

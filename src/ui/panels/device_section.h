@@ -20,7 +20,7 @@ class DeviceSection : public QGroupBox {
   DeviceSection(std::function<void()> send_poll, QWidget* parent);
 
   // Appends the rows first seen since the last redraw and rewrites those that changed.
-  void _refresh_tree(const DeviceChanges& changes);
+  void _refresh_tree(DeviceChanges changes);
 
   QPushButton* btn_poll = nullptr;
   QTreeView* tree_dev = nullptr;
