@@ -1,5 +1,6 @@
 # What `cmake --install` and `cpack -G DEB` put on a technician's machine: the program and
-# its pictures, a menu entry, the icon in the hicolor theme and an AppStream description.
+# its pictures, a menu entry, the icon in the hicolor theme, an AppStream description, and
+# the copyright file, changelog and manual page (cmake/PackageDocs.cmake).
 # Only the window is installable: without Qt there is nothing to install.
 if(NOT TARGET lumivane)
   return()
@@ -19,6 +20,8 @@ if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/assets)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION share/lumivane/assets
           FILES_MATCHING PATTERN "*.png" PATTERN "*.ico")
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/PackageDocs.cmake)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -66,8 +69,11 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LUMIVANE_LINK_URL}")
-# The libraries (Qt 6, the C++ runtime) are read off the binary; the fonts the window and
-# the game name cannot be, so they are listed.
+# The libraries (Qt 6, the C++ runtime) are read off the binary; the fonts the window names
+# cannot be, so they are listed. The emoji and CJK fonts (100 MB) only draw the game button's
+# invader and the Japanese half of the game's ending, and the program does without them: a
+# picture stands in for the invader, and the ending keeps its English half.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-noto-color-emoji, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, fonts-noto-cjk")
 include(CPack)

@@ -1,7 +1,43 @@
-# Every target of the project compiles with the same strict warnings.
+# Every target of the project compiles with the same strict warnings. They are errors while
+# developing and in CI; a packager whose newer compiler warns about something new turns
+# LUMIVANE_WERROR off rather than patching the build.
 function(lumivane_strict target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(LUMIVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
+
+# The hardening distributions build their packages with, so the .deb made from build/ is
+# hardened as it stands. FORTIFY needs optimisation, so it applies to the optimised builds
+# only. The sanitizer builds go without it: FORTIFY's checked copies hide accesses from
+# AddressSanitizer, and their flags are the sanitizers' own.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(lumivane_hardening_default OFF)
+else()
+  set(lumivane_hardening_default ON)
+endif()
+option(LUMIVANE_HARDENING "Build with FORTIFY, stack protectors, control-flow protection, PIE and full RELRO"
+       ${lumivane_hardening_default})
+if(LUMIVANE_HARDENING)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+  # -U first: some compilers define a level of their own, and redefining it would warn.
+  add_compile_options(-fstack-protector-strong
+                      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
+  add_link_options(LINKER:-z,relro,-z,now)
+  # What Debian's compiler adds of its own on x86-64 and hardening-check looks for; taken
+  # where the compiler knows them (-fcf-protection is for x86 only).
+  include(CheckCXXCompilerFlag)
+  foreach(flag -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "LUMIVANE_COMPILER_HAS${flag}" known)
+    check_cxx_compiler_flag(${flag} ${known})
+    if(${known})
+      add_compile_options(${flag})
+    endif()
+  endforeach()
+endif()
 
 # lumivane_library(name SOURCES ... DEPS ...): a static library rooted at src/.
 function(lumivane_library name)

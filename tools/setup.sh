@@ -14,11 +14,17 @@ LUMIVANE_PACKAGES=(
   iproute2 util-linux
   desktop-file-utils appstream strace
   clang libclang-rt-14-dev
+  file dpkg-dev
 )
+# Only for checking the .deb as a distribution would (tools/check_package.sh, in CI): lintian,
+# and devscripts for hardening-check (about 8 MB to fetch with lintian's perl modules).
+LUMIVANE_PACKAGE_CHECK_PACKAGES=(lintian devscripts)
 
+# lumivane_install_packages [package...]: those given, or else LUMIVANE_PACKAGES.
 lumivane_install_packages() {
-  local missing=()
-  for package in "${LUMIVANE_PACKAGES[@]}"; do
+  local missing=() wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${LUMIVANE_PACKAGES[@]}")
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

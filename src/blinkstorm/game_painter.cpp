@@ -99,7 +99,8 @@ GamePainter::GamePainter()
       font_contact_(canvas_font(Face::Arial, 10, false, true)),
       font_pickup_(canvas_font(Face::Arial, 14, true)),
       blue_dots_(dot_brush(BLUE, 50)),
-      black_dots_(dot_brush(BLACK, 75)) {
+      black_dots_(dot_brush(BLACK, 75)),
+      japanese_drawable_(draws_every(font_japanese_, ENDING_JP)) {
   QRect bounds = QFontMetrics(font_contact_).boundingRect(CONTACT_TEXT);
   bounds.moveCenter(CONTACT_CENTRE);
   contact_rect_ = bounds;
@@ -322,7 +323,9 @@ void GamePainter::paint_end_screens(QPainter& p, const GameModel& model, const G
     text(p, 400, 180, QStringLiteral("MISSION COMPLETE!"), font_message_, GOLD);
     text(p, 400, 260, qtext(total_score_text(model.score)), font_score_, WHITE);
     text(p, 400, 380, QString::fromStdU32String(model.ending.anim_en_disp), font_english_, ENGLISH_GREEN);
-    text(p, 400, 520, QString::fromStdU32String(model.ending.anim_jp_disp), font_japanese_, WHITE);
+    if (japanese_drawable_) {
+      text(p, 400, 520, QString::fromStdU32String(model.ending.anim_jp_disp), font_japanese_, WHITE);
+    }
     if (model.ending_link_shown() && !images.img_logo.isNull()) {
       p.drawImage(logo_rect(images).topLeft(), images.img_logo);
       p.setFont(font_contact_);

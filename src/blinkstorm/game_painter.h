@@ -61,6 +61,7 @@ class GamePainter {
   QFont font_pickup_;
   QBrush blue_dots_;
   QBrush black_dots_;
+  bool japanese_drawable_;  // without a CJK font the ending shows its English half only
   QRect contact_rect_;
   mutable std::unordered_map<QString, QImage> text_cache_;
 };

@@ -1,6 +1,8 @@
 #include "fonts/faces.h"
 
+#include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 
 namespace lumivane {
 
@@ -29,6 +31,12 @@ QFont face_font(Face face, bool bold) {
   // Impact is a heavy condensed face; its stand-in is condensed to keep the proportions.
   if (face == Face::Impact) font.setStretch(QFont::Condensed);
   return font;
+}
+
+bool draws_every(const QFont& font, std::u32string_view text) {
+  const QFontMetrics metrics(font);  // looks through the fallback faces too
+  return std::all_of(text.begin(), text.end(),
+                     [&metrics](char32_t c) { return c == U'\n' || metrics.inFontUcs4(c); });
 }
 
 }  // namespace lumivane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <string_view>
 
 namespace lumivane {
 
@@ -13,5 +14,10 @@ enum class Face { Arial, Consolas, Impact };
 // The face with its substitutes, unsized: the window sizes it in points, the game's canvas
 // in pixels.
 QFont face_font(Face face, bool bold = false);
+
+// Whether some installed face draws every character of the text (line breaks aside). The
+// CJK and emoji faces are only recommended by the package; without them the window and the
+// game show a stand-in or leave the text out rather than draw boxes.
+bool draws_every(const QFont& font, std::u32string_view text);
 
 }  // namespace lumivane

@@ -1,7 +1,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -9,7 +11,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "fonts/faces.h"
 #include "platform/resource_path.h"
+#include "ui/app_version.h"
 #include "ui/link_url.h"
 #include "ui/lumivane_app.h"
 #include "ui/theme.h"
@@ -38,6 +42,20 @@ QPixmap fitted_logo() {
   if (logo.isNull()) return logo;
   if (logo.width() <= LOGO_FIT.width() && logo.height() <= LOGO_FIT.height()) return logo;  // never enlarged
   return logo.scaled(LOGO_FIT, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The invader needs an emoji font, which the package only recommends; without one the
+// game's enemy picture stands in rather than a missing-glyph box.
+void show_invader(QPushButton* button) {
+  constexpr char32_t INVADER = U'\U0001F47E';
+  const QPixmap enemy(QString::fromStdString(resource_path("assets/game_enemy.png").string()));
+  if (draws_every(button->font(), std::u32string_view(&INVADER, 1)) || enemy.isNull()) {
+    button->setText(QString::fromUcs4(&INVADER, 1));
+    return;
+  }
+  const int side = QFontMetrics(button->font()).height();
+  button->setIcon(QIcon(enemy));
+  button->setIconSize(QSize(side, side));
 }
 
 }  // namespace
@@ -144,13 +162,15 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
   header->setStyleSheet(QString("#header { background: %1; }").arg(BG_HEADER));
   header->setAttribute(Qt::WA_StyledBackground, true);
   header->setFixedHeight(HEADER_HEIGHT);
+  header->setToolTip(QString("Lumivane %1").arg(APP_VERSION));  // the version, out of the layout's way
   auto* layout = new QHBoxLayout(header);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(create_logo());
 
-  btn_game = new QPushButton("👾", header);
+  btn_game = new QPushButton(header);
   btn_game->setFont(ui_font(Face::Arial, 12));
+  show_invader(btn_game);
   btn_game->setCursor(Qt::PointingHandCursor);
   btn_game->setStyleSheet(QString("QPushButton { color: %2; background: %1; border: none; }"
                                   "QPushButton:pressed { color: %3; background: %1; }")

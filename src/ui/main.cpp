@@ -20,8 +20,8 @@ bool display_available() {
 int main(int argc, char** argv) {
   if (!display_available()) {
     std::fputs(
-        "Lumivane needs a display: none is set (DISPLAY). On a machine without one, run it under "
-        "Xvfb: xvfb-run -a ./run\n",
+        "Lumivane needs a display: none is set (DISPLAY). Start it from a desktop session, or on a "
+        "machine without one under Xvfb: xvfb-run -a lumivane\n",
         stderr);
     return 1;
   }

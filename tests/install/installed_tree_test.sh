@@ -3,10 +3,10 @@
 # would: every file in its place, the menu entry and the AppStream file valid, and the
 # installed program, started from / as a menu starts it, loading its logo from the prefix.
 #
-# usage: installed_tree_test.sh <cmake> <build dir> <source assets dir> <application id> <icon size>...
+# usage: installed_tree_test.sh <cmake> <build dir> <source assets dir> <application id> <version> <icon size>...
 set -euo pipefail
-cmake=$1 build=$2 source_assets=$3 app_id=$4
-shift 4
+cmake=$1 build=$2 source_assets=$3 app_id=$4 version=$5
+shift 5
 icon_sizes=("$@")
 
 fail() {
@@ -46,6 +46,21 @@ for size in "${icon_sizes[@]}"; do
   width=$(((header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19]))
   height=$(((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23]))
   [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "the ${size}x${size} icon is ${width}x${height}"
+done
+
+# The copyright file, the changelog and the manual page a distribution wants, each carrying
+# the one version the build was given.
+doc=$share/doc/lumivane
+manual=$share/man/man1/lumivane.1.gz
+for file in "$doc/copyright" "$doc/changelog.gz" "$manual"; do
+  [ -f "$file" ] || fail "no ${file#"$prefix"/}"
+done
+grep -qx "License: Apache-2.0" "$doc/copyright" || fail "the copyright file names no Apache-2.0 licence"
+changelog_version=$(gzip -dc "$doc/changelog.gz" | sed -n '1s/^lumivane (\([^)]*\)) .*/\1/p')
+manual_version=$(gzip -dc "$manual" | sed -n 's/^\.TH LUMIVANE 1 [^ ]* "Lumivane \([^"]*\)".*/\1/p')
+release_version=$(sed -n 's/^ *<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+for found in "changelog:$changelog_version" "manual page:$manual_version" "AppStream release:$release_version"; do
+  [ "${found#*:}" = "$version" ] || fail "the ${found%%:*} says version '${found#*:}', the build $version"
 done
 
 # The menu entry names what was installed.
