@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One game tick plus one full draw of the busiest scene the rules allow: 40 enemies,
 // 9 player shots, 100 enemy shots, the boss, the firing beam, explosions, UFO and items,
 // painted as the window paints it (scene layer, then background colour, layer and texts).

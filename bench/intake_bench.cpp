@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Intake throughput on loopback: how many ArtDmx and E1.31 datagrams a second the monitor
 // takes in, next to the physical limit of this machine (a bare receive loop), measured in
 // one run. Prints receive-thread CPU per datagram, datagrams per second, the ratios to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The external link over 512, 4 096 and 32 768 cached universes, beside the pass it
 // replaced (kept here as a reference only), in one run:
 //

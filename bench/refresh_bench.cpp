@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One display refresh as the running window does it, with a filled monitor state: the
 // snapshot, 32 grid squares, 170 pixel squares in each colour order and ten strips with a
 // full history. Measured without painting (the refresh's own work, each refresh's repaint

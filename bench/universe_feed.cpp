@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds a running program on loopback for tools/measure_memory.sh: ArtDmx for universes
 // 0 to N-1 to 127.0.0.1:6454, one round every 20 ms so that all of them stay active,
 // while it listens where the external link sends by default (127.0.0.1:9000) and counts

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What `cmake --install` and `cpack -G DEB` put on a technician's machine: the program and
 # its pictures, a menu entry, the icon in the hicolor theme, an AppStream description, and
 # the copyright file, changelog and manual page (cmake/PackageDocs.cmake).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Every target of the project compiles with the same strict warnings. They are errors while
 # developing and in CI; a packager whose newer compiler warns about something new turns
 # LUMIVANE_WERROR off rather than patching the build.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The documents a distribution expects beside the program: the copyright file, a changelog
 # and a manual page, all dated and numbered from project(VERSION) and cmake/Release.cmake.
 # Debian keeps them compressed, without a name or a time in the gzip header (gzip -n), so the

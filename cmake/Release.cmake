@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The release this tree builds: its version is project(VERSION); its day and what it brings
 # are here. Change all three together when releasing.
 set(LUMIVANE_RELEASE_DATE 2026-12-15)  # YYYY-MM-DD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any datagram on the Art-Net port: the decoder reads nothing outside it, and what it
 // answers is exactly what the ArtDmx and ArtPollReply layouts say the bytes mean.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any datagram on the sACN port: the decoder reads nothing outside it, accepts exactly
 // the E1.31 data packets with levels, and hands over the channels that arrived.
 

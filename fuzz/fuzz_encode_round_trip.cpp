@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whatever frame the program sends, on the ArtDmx output and on the external link: the
 // datagram has the fixed layout, and reading it back gives the universe and the frame cut
 // or zero-filled to 512 channels. The input is a universe (2 bytes, BE), an ArtDmx

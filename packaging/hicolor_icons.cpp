@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the program icon into a freedesktop hicolor tree at the requested sizes:
 //   hicolor_icons <icon.ico> <output root> <icon name> <size>...
 // gives <output root>/<size>x<size>/apps/<icon name>.png for each size.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package from build/ (as the README's Installing section says) and checks
 # it as a distribution would: lintian with no error and no warning left but those overridden
 # with a reason in packaging/lintian-overrides, and hardening-check on the packaged program.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # How often each thread of the program wakes while it sits stopped: under Xvfb, inside a
 # private network namespace with only loopback up, it counts every thread's context
 # switches over a quiet spell right after start-up and again after a START on 127.0.0.1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Peak resident memory of the program as an operator runs it: under Xvfb, inside a
 # private network namespace with only loopback up. It chooses 127.0.0.1 in the address
 # list, presses START, feeds ArtDmx for 512 universes from a loopback sender (which also

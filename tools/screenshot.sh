@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Shows the program as a user sees it: runs it under Xvfb inside a private network
 # namespace (only loopback up), optionally drives it with xdotool, and saves a
 # screenshot. Usage: tools/screenshot.sh OUT.png [seconds] [xdotool commands...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Shared by ./run, ./test and the tools: installs the Debian packages the build, the window,
 # the tests and the fuzz targets need (only those missing), then configures and builds into
 # build/ (or a preset's folder). Sourced, not run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The soak: the engine under 50 000 ArtDmx a second across 512 universes, stopped and
 # started every two seconds, for ten minutes unless told otherwise, in a private network
 # namespace with only loopback up. Prints resident memory, open descriptors and threads

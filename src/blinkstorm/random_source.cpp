@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "blinkstorm/random_source.h"
 
 namespace lumivane::blinkstorm {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/generator_worker.h"
 
 #include "core/universe_address.h"

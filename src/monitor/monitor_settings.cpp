@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "monitor/monitor_settings.h"
 
 #include "core/universe_address.h"

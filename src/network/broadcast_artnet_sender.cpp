@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "network/broadcast_artnet_sender.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "network/datagram_pump.h"
 
 #include <poll.h>

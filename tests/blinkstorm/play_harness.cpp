@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opens one game window by hand, for playing and for screenshots:
 //   blinkstorm_play [--no-assets | --assets DIR] [--state play|boss|gameover|clear|ending]
 //                   [--quit-after MS] [--grab FILE]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the build into a temporary prefix and looks at it as a technician's machine
 # would: every file in its place, the menu entry and the AppStream file valid, and the
 # installed program, started from / as a menu starts it, loading its logo from the prefix.

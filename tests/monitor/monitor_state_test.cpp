@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "monitor/monitor_state.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading many queued datagrams with one system call, and the pump that does it for the
 // receivers: nothing lost, nothing reordered, long datagrams cut, packet info per datagram.
 #include <gtest/gtest.h>

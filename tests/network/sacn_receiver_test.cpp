@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "network/sacn_receiver.h"
 
 #include <gtest/gtest.h>

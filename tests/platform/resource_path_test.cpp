@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/resource_path.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whatever arrives on the monitor's ports, of any size and content and at any rate, the
 // receiver neither crashes nor stalls, and the monitor state afterwards holds exactly what
 // the valid datagrams carried: their frames, their last-seen times, their senders.

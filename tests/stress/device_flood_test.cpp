@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A misconfigured node, or an attacker, answering from 100 000 addresses: the running
 // window keeps answering, and every table fed from the network stays within its bound.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Races between the user-interface thread's START and STOP and the engine's background
 // threads, on real loopback sockets. Each test repeats its race many times with the
 // timing shifted a little on each round, and judges the outcome by what left the

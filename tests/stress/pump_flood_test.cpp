@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A receiver on a chosen interface reads several sockets (its unicast address and the
 // broadcast addresses). A flood on one of them, faster than the monitor can handle, must
 // not keep it from reading the others.

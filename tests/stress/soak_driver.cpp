@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the engine for a long time under show-network load and prints how the process
 // holds up: ArtDmx at a fixed rate across many universes into the Art-Net receiver,
 // the generator on, a blackout now and then, the link forwarding to a listener, and the

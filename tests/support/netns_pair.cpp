@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/netns_pair.h"
 
 #include <fcntl.h>

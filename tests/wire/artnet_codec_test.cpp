@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "wire/artnet_codec.h"
 
 #include <gtest/gtest.h>

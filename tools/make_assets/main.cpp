@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Draws the game's pictures, the logo and the program icon into a folder (default:
 // ./assets). Deterministic: a fixed seed and no time stamps, so a rerun on the same
 // fonts reproduces the files.
