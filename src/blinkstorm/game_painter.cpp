@@ -141,6 +141,18 @@ void GamePainter::text(QPainter& p, double x, double y, const QString& text, con
               sprite);
 }
 
+void GamePainter::typed_text(QPainter& p, double x, double y, const QString& text, const QFont& font,
+                             const QColor& colour) const {
+  // Longer by a character at almost every tick: kept as a picture it would be used once and
+  // push the lasting texts out of the cache. Placed as text() places its pictures.
+  const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, 4000, 2000), Qt::AlignCenter, text);
+  const QPoint corner(static_cast<int>(std::lround(x - (bounds.width() + 4) / 2.0)) + 2,
+                      static_cast<int>(std::lround(y - (bounds.height() + 4) / 2.0)) + 2);
+  p.setFont(font);
+  p.setPen(colour);
+  p.drawText(QRect(corner, bounds.size()), Qt::AlignCenter, text);
+}
+
 void GamePainter::paint_scene(QPainter& painter, GameModel& model, const GameImages& images,
                               RandomSource& random, double now) const {
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -257,7 +269,10 @@ void GamePainter::paint_objects(QPainter& p, const GameModel& model, const GameI
     if (!images.img_enemy.isNull()) {
       image_at(p, enemy.x, enemy.y, images.img_enemy);
     } else {
-      oval(p, enemy.x, enemy.y, enemy.x + ENEMY_SIZE, enemy.y + ENEMY_SIZE, RED);
+      // On whole pixels, as the picture is: at half-pixel places the circle's edge would
+      // step by a pixel from tick to tick.
+      const double x = static_cast<double>(std::lround(enemy.x));
+      oval(p, x, enemy.y, x + ENEMY_SIZE, enemy.y + ENEMY_SIZE, RED);
     }
   }
 
@@ -320,12 +335,11 @@ void GamePainter::paint_end_screens(QPainter& p, const GameModel& model, const G
     text(p, WIDTH / 2.0, HEIGHT / 2.0 + 50, qtext(final_score_text(model.score)), font_score_, WHITE);
   }
   if (model.game_clear) {
-    overlay();
-    text(p, 400, 180, QStringLiteral("MISSION COMPLETE!"), font_message_, GOLD);
-    text(p, 400, 260, qtext(total_score_text(model.score)), font_score_, WHITE);
-    text(p, 400, 380, QString::fromStdU32String(model.ending.anim_en_disp), font_english_, ENGLISH_GREEN);
+    p.drawImage(QPoint(0, 0), ending_backdrop(model.score));
+    typed_text(p, 400, 380, QString::fromStdU32String(model.ending.anim_en_disp), font_english_,
+               ENGLISH_GREEN);
     if (japanese_drawable_) {
-      text(p, 400, 520, QString::fromStdU32String(model.ending.anim_jp_disp), font_japanese_, WHITE);
+      typed_text(p, 400, 520, QString::fromStdU32String(model.ending.anim_jp_disp), font_japanese_, WHITE);
     }
     if (model.ending_link_shown() && !images.img_logo.isNull()) {
       p.drawImage(logo_rect(images).topLeft(), images.img_logo);
@@ -334,6 +348,23 @@ void GamePainter::paint_end_screens(QPainter& p, const GameModel& model, const G
       p.drawText(contact_rect_, Qt::AlignCenter, CONTACT_TEXT);
     }
   }
+}
+
+const QImage& GamePainter::ending_backdrop(int score) const {
+  // The stipple over the whole canvas and the two headings do not change while the ending
+  // types its texts; drawn afresh at every tick they made it cost more than a tick of play.
+  if (backdrop_score_ != score || ending_backdrop_.isNull()) {
+    ending_backdrop_ = QImage(WIDTH, CANVAS_H, QImage::Format_ARGB32_Premultiplied);
+    ending_backdrop_.fill(Qt::transparent);
+    QPainter p(&ending_backdrop_);
+    p.setPen(QPen(BLACK, 1));
+    p.setBrush(black_dots_);
+    p.drawRect(QRect(0, 0, WIDTH, CANVAS_H));
+    text(p, 400, 180, QStringLiteral("MISSION COMPLETE!"), font_message_, GOLD);
+    text(p, 400, 260, qtext(total_score_text(score)), font_score_, WHITE);
+    backdrop_score_ = score;
+  }
+  return ending_backdrop_;
 }
 
 void GamePainter::paint_pickup_texts(QPainter& p, const GameModel& model) const {

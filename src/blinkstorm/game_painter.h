@@ -45,9 +45,15 @@ class GamePainter {
   void paint_boss(QPainter& painter, const Boss& boss, const GameImages& images) const;
   void paint_texts(QPainter& painter, GameModel& model, double now) const;
   void paint_end_screens(QPainter& painter, const GameModel& model, const GameImages& images) const;
+  // The ending's stipple and headings for `score`, drawn once.
+  const QImage& ending_backdrop(int score) const;
   // Centred on the point; each line of a text of several lines is centred on its own.
   void text(QPainter& painter, double x, double y, const QString& text, const QFont& font,
             const QColor& colour) const;
+
+  // As text(), for a text that changes from call to call: drawn directly, never kept.
+  void typed_text(QPainter& painter, double x, double y, const QString& text, const QFont& font,
+                  const QColor& colour) const;
 
   static constexpr std::size_t TEXT_CACHE_LIMIT = 64;
 
@@ -65,6 +71,8 @@ class GamePainter {
   bool japanese_drawable_;  // without a CJK font the ending shows its English half only
   QRect contact_rect_;
   mutable std::unordered_map<QString, QImage> text_cache_;
+  mutable QImage ending_backdrop_;
+  mutable int backdrop_score_ = 0;
 };
 
 }  // namespace lumivane::blinkstorm

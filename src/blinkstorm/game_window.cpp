@@ -259,6 +259,13 @@ void BlinkstormGame::keyReleaseEvent(QKeyEvent* event) {
   }
 }
 
+void BlinkstormGame::focusOutEvent(QFocusEvent* event) {
+  // The release of a key let go while another window has the keyboard never comes here;
+  // without this the ship would keep moving once the game is back in front.
+  model_->keys = {};
+  QWidget::focusOutEvent(event);
+}
+
 void BlinkstormGame::closeEvent(QCloseEvent* event) {
   model_->close();
   stop_timers();

@@ -75,10 +75,12 @@ Point tooltip_position(Point pointer, Size window) {
   return place;
 }
 
-int wheel_scroll_units(int delta) {
-  // Negating the quotient rather than the delta gives the same truncation toward zero and
-  // cannot overflow.
-  return -(delta / WHEEL_DELTA_PER_UNIT);
+int WheelAccumulator::units_for(int delta) {
+  if ((delta > 0 && remainder_ < 0) || (delta < 0 && remainder_ > 0)) remainder_ = 0;
+  remainder_ += delta;
+  const std::int64_t units = remainder_ / WHEEL_DELTA_PER_UNIT;  // toward zero
+  remainder_ -= units * WHEEL_DELTA_PER_UNIT;
+  return static_cast<int>(-units);
 }
 
 }  // namespace lumivane

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 
@@ -77,8 +79,16 @@ std::string pixel_hover_text(int pixel, int stride);
 // it, and moves to the other side of the pointer where it would leave the window.
 Point tooltip_position(Point pointer, Size window);
 
-// Scroll units for one wheel event: a positive delta (wheel turned away from the user)
-// scrolls up, that is negative units; 120 per unit, and a part of a unit scrolls nothing.
-int wheel_scroll_units(int delta);
+// Scroll units from wheel events: a positive delta (wheel turned away from the user)
+// scrolls up, that is negative units; 120 per unit. A touchpad reports a turn in many
+// small deltas, so the part of a unit left over is kept for the next event; turning the
+// other way drops it, so the view answers the new direction at once.
+class WheelAccumulator {
+ public:
+  int units_for(int delta);
+
+ private:
+  std::int64_t remainder_ = 0;  // wider than a delta, so adding one cannot overflow
+};
 
 }  // namespace lumivane

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/link_forwarder.h"
 
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <utility>
 
+#include "core/spin_value.h"
 #include "engine/link_pass.h"
 #include "network/udp_socket.h"
 
@@ -17,6 +17,8 @@ namespace {
 
 constexpr auto PASS_INTERVAL = 16ms;
 constexpr double PASS_SECONDS = std::chrono::duration<double>(PASS_INTERVAL).count();
+constexpr std::int64_t LOWEST_PORT = 1;  // port 0 names no receiver
+constexpr std::int64_t HIGHEST_PORT = 0xFFFF;
 
 // The CPU time this thread has used: what a pass costs, whatever else the machine runs.
 double thread_cpu_seconds() {
@@ -35,45 +37,59 @@ std::string stretched_cadence_line(double took, const LinkPassReport& report) {
 
 }  // namespace
 
-std::optional<std::int64_t> read_port_text(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state,
                          const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock,
-                         const DiagnosticSink& system_log, const SecondsClock& pass_clock) {
+                         const DiagnosticSink& system_log, const SecondsClock& pass_clock,
+                         LinkTargetResolver* resolver) {
   const SecondsClock clock = pass_clock ? pass_clock : SecondsClock(thread_cpu_seconds);
-  const auto port = read_port_text(target.port_text);
-  if (!port) return;  // no message and no retry: the run goes on without forwarding
+  const auto tell = [&system_log](const std::string& line) {
+    if (system_log) system_log(line);
+  };
+  const auto port = read_number_text(target.port_text, NumberForm::Whole);
+  if (!port) {
+    // No standard-output line and no retry: the run goes on without forwarding.
+    tell("External Link: port \"" + target.port_text + "\" is not a number; nothing is forwarded.");
+    return;
+  }
   std::optional<UdpSocket> socket;
   try {
     socket.emplace();
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& error) {
+    tell("External Link: no socket to send with (" + error.code().message() + "); nothing is forwarded.");
     return;
   }
   diagnostics("[System] External Link: Binary Mode Started -> " + target.ip + ":" + std::to_string(*port));
 
-  // A name that resolves nowhere, or a port beyond 16 bits, leaves nothing to send to:
+  // A port beyond 16 bits, or a name that resolves nowhere, leaves nothing to send to:
   // the loop still runs, as sends that fail would.
-  const auto address = resolve_ipv4(target.ip);
-  const bool sendable = address && *port >= 0 && *port <= 0xFFFF;
-  const Ipv4Endpoint destination{address.value_or(Ipv4Address{}),
-                                 static_cast<std::uint16_t>(sendable ? *port : 0)};
+  const bool port_usable = *port >= LOWEST_PORT && *port <= HIGHEST_PORT;
+  if (!port_usable) {
+    tell("External Link: port " + std::to_string(*port) +
+         " is not between 1 and 65535; nothing is forwarded.");
+  }
+  std::optional<LinkTargetResolver> own_resolver;
+  if (resolver == nullptr) resolver = &own_resolver.emplace(resolve_ipv4);
+  const auto pending = resolver->resolve(target.ip);
+  std::optional<Ipv4Endpoint> destination;
+  bool answered = false;
 
   LinkPass pass;
   bool stretch_said = false;
   while (run.sleep_within(ticket, PASS_INTERVAL)) {
     const std::lock_guard pass_guard(pass_lock);
-    if (!sendable) continue;
+    if (!answered) {
+      const auto answer = pending->answer();
+      if (!answer) continue;  // the name is still being looked up
+      answered = true;
+      if (!*answer) {
+        tell("External Link: target \"" + target.ip + "\" could not be resolved; nothing is forwarded.");
+      } else if (port_usable) {
+        destination = Ipv4Endpoint{**answer, static_cast<std::uint16_t>(*port)};
+      }
+    }
+    if (!destination) continue;
     const double began = clock();
-    const LinkPassReport report = pass.run(state, *socket, destination);
+    const LinkPassReport report = pass.run(state, *socket, *destination);
     const double took = clock() - began;
     if (took > PASS_SECONDS && !std::exchange(stretch_said, true) && system_log) {
       system_log(stretched_cadence_line(took, report));

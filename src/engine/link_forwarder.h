@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <cstdint>
 #include <mutex>
-#include <optional>
-#include <string_view>
 
 #include "core/clock.h"
 #include "engine/engine_host.h"
+#include "engine/link_target.h"
 #include "monitor/monitor_state.h"
 #include "monitor/run_control.h"
 #include "platform/diagnostics.h"
 
 namespace lumivane {
-
-// The port field read as a whole number (surrounding blanks allowed), as typed: a number
-// that does not fit a port is accepted here and makes every send fail.
-std::optional<std::int64_t> read_port_text(std::string_view text);
 
 // Forwards the cached universes, in first-stored order, as one 514-byte link frame per
 // universe to the operator's target, a pass every 16 ms while `ticket`'s run lasts; which
@@ -30,11 +24,18 @@ std::optional<std::int64_t> read_port_text(std::string_view text);
 // The cost is this thread's CPU time (`pass_clock`, when none is given), so that a
 // machine busy with other work does not count as a slow link.
 //
+// The port text is read as a whole number. The target's name is looked up by `resolver`
+// (one of the forwarder's own when none is given), off this thread: passes send nothing
+// until it answers, so STOP and close never wait for a name server. A target that cannot
+// be sent to (port text that is no number, a port beyond 1-65535, a name that does not
+// resolve) is told to `system_log`; the standard-output line stays as it was.
+//
 // `pass_lock` is shared by the forwarders of all runs and held for each whole pass: over
 // a big cache a pass outlasts the 16 ms pause, and a STOP and START in the middle of one
 // would otherwise let the stopped run's last pass interleave with the new run's first.
 void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state,
                          const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock,
-                         const DiagnosticSink& system_log = {}, const SecondsClock& pass_clock = {});
+                         const DiagnosticSink& system_log = {}, const SecondsClock& pass_clock = {},
+                         LinkTargetResolver* resolver = nullptr);
 
 }  // namespace lumivane

@@ -19,7 +19,10 @@ constexpr auto FIRST_POLL_DELAY = 500ms;
 }  // namespace
 
 LumivaneEngine::LumivaneEngine(EngineHost& host, EngineOptions options)
-    : host_(host), options_(std::move(options)), state_(options_.clock) {}
+    : host_(host),
+      options_(std::move(options)),
+      state_(options_.clock),
+      link_resolver_(options_.resolve_link_target) {}
 
 LumivaneEngine::~LumivaneEngine() {
   run_.close();
@@ -75,7 +78,7 @@ void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string
   host_.post([this, attempt, ip] { _on_start_ui_update(attempt, ip); });
   host_.log("Starting " + std::string(protocol_text(protocol)) + " Monitor on " + ip + "...");
   try {
-    auto receiver = make_run_receiver(protocol, ip, packet_callback(), options_.receivers);
+    auto receiver = make_run_receiver(protocol, ip, packet_callback(), receiver_options());
     receiver->start();
     const std::lock_guard lock(receiver_mutex_);
     if (stopped_through_ >= attempt) {
@@ -85,7 +88,18 @@ void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string
     }
   } catch (const std::exception& error) {
     options_.diagnostics(std::string("Receiver Error: ") + error.what());
+    host_.log(std::string("Receiver could not be started: ") + error.what());
   }
+}
+
+RunReceiverPorts LumivaneEngine::receiver_options() {
+  // A listener that cannot be opened leaves a running monitor with no traffic: the
+  // operator, who may never see standard output, reads why in the System Log.
+  RunReceiverPorts ports = options_.receivers;
+  const DiagnosticSink to_log = [this](const std::string& line) { host_.log(line); };
+  ports.artnet.failures = to_log;
+  ports.sacn.failures = to_log;
+  return ports;
 }
 
 void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::string& ip) {
@@ -101,6 +115,8 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
   } catch (const std::system_error& error) {
     // The monitor still receives and forwards; only the output tools have nothing to send with.
     options_.diagnostics("[ArtNet] Sender Error: " + error.code().message());
+    host_.log("Art-Net output could not be opened on " + ip + ": " + error.code().message() +
+              "; the generator, blackout and highlight send nothing in this run.");
   }
   host_.post_after(FIRST_POLL_DELAY, [this, ticket] {
     if (run_.is_current(ticket)) send_poll();
@@ -112,8 +128,9 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
 
 void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
   workers_.spawn([this, ticket, target = std::move(target)] {
-    _binary_sender_loop(run_, ticket, state_, target, options_.diagnostics, link_pass_mutex_,
-                        [this](const std::string& line) { host_.log(line); });
+    _binary_sender_loop(
+        run_, ticket, state_, target, options_.diagnostics, link_pass_mutex_,
+        [this](const std::string& line) { host_.log(line); }, {}, &link_resolver_);
   });
 }
 

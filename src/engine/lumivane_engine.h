@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/clock.h"
-#include "platform/diagnostics.h"
 #include "engine/engine_host.h"
+#include "engine/link_target.h"
 #include "engine/one_shot_commands.h"
 #include "engine/output_settings.h"
 #include "engine/run_receiver.h"
@@ -17,6 +17,7 @@
 #include "monitor/run_control.h"
 #include "monitor/worker_threads.h"
 #include "network/artnet_receiver.h"
+#include "platform/diagnostics.h"
 
 namespace lumivane {
 
@@ -28,6 +29,7 @@ struct EngineOptions {
   std::uint16_t output_port = ARTNET_PORT;  // where the run's sender sends ArtDmx
   DiagnosticSink diagnostics = print_diagnostic;
   SecondsClock clock = steady_seconds;
+  LinkTargetResolver::Lookup resolve_link_target = resolve_ipv4;  // the link's name look-up
 };
 
 // The monitor without its window: shared state and settings, the run from START to
@@ -75,6 +77,7 @@ class LumivaneEngine {
   void send_zero_frames_to_generator_universes();
   void start_ai(RunTicket ticket);
   void start_link(RunTicket ticket, LinkTarget target);
+  RunReceiverPorts receiver_options();
   OneShotContext one_shot_context(const std::string& ip);
   PacketCallback packet_callback();
 
@@ -98,6 +101,7 @@ class LumivaneEngine {
   std::mutex generator_send_mutex_;
   // One link pass at a time, across the forwarders of successive runs.
   std::mutex link_pass_mutex_;
+  LinkTargetResolver link_resolver_;
 
   // Last, so that its destructor joins the threads while everything they use still exists.
   WorkerThreads workers_;

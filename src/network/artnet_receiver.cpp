@@ -46,6 +46,8 @@ bool ArtNetReceiver::start() {
     return true;
   } catch (const std::system_error& error) {
     options_.diagnostics("[ArtNet] Bind Error: " + error.code().message());
+    report_failure("Art-Net receiver could not listen on " + ip_bind_ + ":" + std::to_string(options_.port) +
+                   ": " + error.code().message());
     return false;
   }
 }
@@ -60,15 +62,28 @@ void ArtNetReceiver::add_broadcast_listeners(Ipv4Address local, std::vector<List
     sockets.push_back(
         {open_listening_socket({*interface->broadcast, options_.port}, options_.receive_buffer_bytes),
          std::nullopt});
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& error) {
+    report_broadcast_failure(format_ipv4(*interface->broadcast), error);
   }
   try {
     UdpSocket limited =
         open_listening_socket({LIMITED_BROADCAST, options_.port}, options_.receive_buffer_bytes);
     limited.enable_packet_info();
     sockets.push_back({std::move(limited), interface->index});
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& error) {
+    report_broadcast_failure(format_ipv4(LIMITED_BROADCAST), error);
   }
+}
+
+void ArtNetReceiver::report_broadcast_failure(const std::string& address,
+                                              const std::system_error& error) const {
+  report_failure("Art-Net receiver could not listen for broadcasts on " + address + ":" +
+                 std::to_string(options_.port) + ": " + error.code().message() + "; only datagrams sent to " +
+                 ip_bind_ + " arrive.");
+}
+
+void ArtNetReceiver::report_failure(const std::string& line) const {
+  if (options_.failures) options_.failures(line);
 }
 
 void ArtNetReceiver::_loop(DatagramPump& pump) {
@@ -100,6 +115,7 @@ void ArtNetReceiver::send_poll() {
   const auto poll = encode_artpoll();
   if (const std::error_code error = broadcast_sock_->send_to(poll, options_.poll_target)) {
     options_.diagnostics("[ArtNet] Poll Error: " + error.message());
+    report_failure("ArtPoll could not be sent: " + error.message());
   }
 }
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/diagnostics.h"
 #include "network/listening_socket.h"
 #include "network/packet_callback.h"
 #include "network/receiver_thread.h"
 #include "network/udp_socket.h"
+#include "platform/diagnostics.h"
 
 namespace lumivane {
 
@@ -21,6 +21,9 @@ struct ReceiverOptions {
   Ipv4Endpoint poll_target{Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT};  // 255.255.255.255
   int receive_buffer_bytes = DEFAULT_RECEIVE_BUFFER_BYTES;
   DiagnosticSink diagnostics = print_diagnostic;
+  // Lines for the operator (the System Log) when a listener cannot be opened or a poll
+  // cannot be sent, beside the standard-output lines; none when empty.
+  DiagnosticSink failures;
 };
 
 // Listens for Art-Net on one local address and hands ArtDmx and ArtPollReply to its
@@ -54,6 +57,8 @@ class ArtNetReceiver {
   void _loop(DatagramPump& pump);
   void handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source) const;
   void add_broadcast_listeners(Ipv4Address local, std::vector<ListenSocket>& sockets) const;
+  void report_broadcast_failure(const std::string& address, const std::system_error& error) const;
+  void report_failure(const std::string& line) const;
 
   const std::string ip_bind_;
   const PacketCallback callback_;

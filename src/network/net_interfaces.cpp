@@ -42,6 +42,16 @@ std::optional<LocalInterface> find_local_interface(Ipv4Address address) {
   return std::nullopt;
 }
 
+std::vector<InterfaceAddress> up_interface_ipv4_addresses() {
+  std::vector<InterfaceAddress> found;
+  const auto interfaces = list_interfaces();
+  for (const ifaddrs* i = interfaces.get(); i != nullptr; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+    found.push_back({format_ipv4(address_of(i->ifa_addr)), i->ifa_name});
+  }
+  return found;
+}
+
 std::optional<std::vector<std::string>> host_ipv4_addresses() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return std::nullopt;

@@ -17,6 +17,17 @@ struct LocalInterface {
 
 std::optional<LocalInterface> find_local_interface(Ipv4Address address);
 
+// One IPv4 address of an interface that is up, with the interface's name ("eth1").
+struct InterfaceAddress {
+  std::string address;
+  std::string interface;
+  friend bool operator==(const InterfaceAddress&, const InterfaceAddress&) = default;
+};
+
+// The IPv4 addresses of the machine's interfaces that are up, in the system's order;
+// empty when the system cannot list them.
+std::vector<InterfaceAddress> up_interface_ipv4_addresses();
+
 // The IPv4 addresses the machine's host name resolves to, in the order of the lookup,
 // or nothing when the lookup fails.
 std::optional<std::vector<std::string>> host_ipv4_addresses();

@@ -24,6 +24,10 @@ std::optional<bool> sACNReceiver::start() {
     return true;
   } catch (const std::system_error& error) {
     options_.diagnostics("[sACN] Bind Error: " + error.code().message());
+    if (options_.failures) {
+      options_.failures("sACN receiver could not listen on " + ip_bind_ + ":" +
+                        std::to_string(options_.port) + ": " + error.code().message());
+    }
     return false;
   }
 }

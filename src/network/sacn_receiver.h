@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/diagnostics.h"
 #include "network/listening_socket.h"
 #include "network/packet_callback.h"
 #include "network/receiver_thread.h"
-#include "wire/sacn_codec.h"
 #include "network/udp_socket.h"
+#include "platform/diagnostics.h"
+#include "wire/sacn_codec.h"
 
 namespace lumivane {
 
@@ -20,6 +20,9 @@ struct SacnReceiverOptions {
   std::uint16_t port = SACN_PORT;
   int receive_buffer_bytes = DEFAULT_RECEIVE_BUFFER_BYTES;
   DiagnosticSink diagnostics = print_diagnostic;
+  // A line for the operator (the System Log) when the listener cannot be opened, beside
+  // the standard-output line; none when empty.
+  DiagnosticSink failures;
 };
 
 // Listens for E1.31 data packets on one local address and hands their levels to its

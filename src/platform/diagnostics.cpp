@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/diagnostics.h"
 
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 
 namespace lumivane {
 
 void print_diagnostic(const std::string& line) {
+  // A reader that went away (output piped into `head`) would end the program with SIGPIPE
+  // at the next line; diagnostic lines are a courtesy, so writing them never may. Ignoring
+  // the signal makes the write fail with EPIPE instead, which is dropped here.
+  static const bool broken_pipe_ignored = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)broken_pipe_ignored;
   // One lock so that lines from several threads never interleave, and a flush so that
   // they show at once when standard output is a pipe.
   static std::mutex mutex;
@@ -14,6 +23,7 @@ void print_diagnostic(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+  std::clearerr(stdout);  // a failed write leaves nothing behind for the next line
 }
 
 }  // namespace lumivane

@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "monitor/address_list.h"
 #include "network/net_interfaces.h"
+#include "platform/detached_lookup.h"
 #include "platform/resource_path.h"
 #include "ui/monitor_panels.h"
 #include "ui/open_game.h"
@@ -21,14 +24,21 @@
 
 namespace lumivane {
 
-LumivaneApp::LumivaneApp(EngineOptions options, QWidget* parent) : QWidget(parent) {
+namespace {
+
+constexpr std::chrono::milliseconds LOOKUP_POLL_INTERVAL{50};
+
+}  // namespace
+
+LumivaneApp::LumivaneApp(EngineOptions options, AddressSources addresses, QWidget* parent) : QWidget(parent) {
   setWindowTitle(APP_NAME);
   setStyleSheet(QString("LumivaneApp { background: %1; }").arg(BG_MAIN));
   setAutoFillBackground(true);
   QPalette background = palette();
   background.setColor(QPalette::Window, QColor(BG_MAIN));
   setPalette(background);
-  setFixedWidth(540);  // resizable in height only
+  setFixedWidth(540);              // resizable in height only
+  setFocusPolicy(Qt::ClickFocus);  // holds the keyboard when a control gives it up
   setMinimumHeight(300);
   resize(540, 1000);
   set_identity_and_icon();
@@ -55,7 +65,9 @@ LumivaneApp::LumivaneApp(EngineOptions options, QWidget* parent) : QWidget(paren
   create_fixed_header(top_layout);
   setup_scroll_area(layout);
   panels_->create_scrollable_content(scroll_frame);
-  show_my_ip(host_ipv4_addresses());
+  interface_addresses_ = addresses.interfaces();
+  show_my_ip(interface_addresses_, std::vector<std::string>{});
+  look_up_host_addresses(std::move(addresses.host_lookup));
   tooltip->raise();
 }
 
@@ -83,14 +95,46 @@ void LumivaneApp::setup_scroll_area(QVBoxLayout* parent) {
   scroll_frame->setObjectName("scroll_frame");
   scroll_frame->setStyleSheet(QString("#scroll_frame { background: %1; }").arg(BG_MAIN));
   canvas->setWidget(scroll_frame);
+  // The pixel read-out belongs to the square under the pointer; once the panels move it
+  // would describe whatever slid there, so it goes until the pointer moves again.
+  connect(canvas->verticalScrollBar(), &QScrollBar::valueChanged, tooltip, &QLabel::hide);
   parent->addWidget(canvas, 1);
 }
 
-void LumivaneApp::show_my_ip(const std::optional<std::vector<std::string>>& lookup) {
+void LumivaneApp::show_my_ip(const std::vector<InterfaceAddress>& interfaces,
+                             const std::optional<std::vector<std::string>>& lookup) {
+  const bool keep = address_chosen_ || combo_ip->currentIndex() > 0 || engine_->is_running();
+  const std::string kept = chosen_address();
+  const QSignalBlocker quiet(combo_ip);  // filling is not the operator's choice
   combo_ip->clear();
-  for (const auto& address : order_local_addresses(lookup))
-    combo_ip->addItem(QString::fromStdString(address));
-  combo_ip->setCurrentIndex(0);
+  int selected = 0;
+  for (const auto& entry : order_local_addresses(interfaces, lookup)) {
+    if (keep && entry.address == kept) selected = combo_ip->count();
+    combo_ip->addItem(QString::fromStdString(entry.text()));
+  }
+  combo_ip->setCurrentIndex(selected);
+}
+
+void LumivaneApp::look_up_host_addresses(std::function<std::optional<std::vector<std::string>>()> lookup) {
+  using Lookup = DetachedLookup<std::optional<std::vector<std::string>>>;
+  std::shared_ptr<Lookup> pending;
+  try {
+    pending = std::make_shared<Lookup>(std::move(lookup));
+  } catch (const std::system_error&) {
+    return;  // no thread for it: the interfaces' addresses stand alone
+  }
+  // Asked at a short interval rather than told: the look-up's thread may outlive the
+  // window, so it must not hold anything of it.
+  auto* poll = new QTimer(this);
+  poll->setInterval(LOOKUP_POLL_INTERVAL);
+  connect(poll, &QTimer::timeout, this, [this, poll, pending] {
+    const auto found = pending->result();
+    if (!found) return;
+    poll->stop();
+    poll->deleteLater();
+    show_my_ip(interface_addresses_, *found);
+  });
+  poll->start();
 }
 
 std::string LumivaneApp::chosen_address() const {
@@ -132,6 +176,7 @@ void LumivaneApp::show_running(bool running) {
 }
 
 void LumivaneApp::paint_run_buttons(bool running) {
+  keep_focus_out_of_panels(running ? btn_start : btn_stop);
   btn_start->setEnabled(!running);
   btn_stop->setEnabled(running);
   colour_run_buttons(running ? COLOR_START_DIM : COLOR_START, running ? COLOR_STOP : COLOR_STOP_DIM);
@@ -141,6 +186,14 @@ void LumivaneApp::colour_run_buttons(const QString& start, const QString& stop) 
   const QFont font = ui_font(Face::Arial, 12, true);
   btn_start->setStyleSheet(flat_button_style(start, TEXT_RUN_BUTTON, font));
   btn_stop->setStyleSheet(flat_button_style(stop, TEXT_RUN_BUTTON, font));
+}
+
+// A focused widget that is disabled hands the keyboard to the next one in the tab chain,
+// inside the scroll area, which then scrolls it into view: START would move the panels
+// away from where the operator left them. The window itself takes the focus instead, so
+// that no key acts on a control the operator did not choose.
+void LumivaneApp::keep_focus_out_of_panels(QWidget* leaving) {
+  if (focusWidget() == leaving) setFocus(Qt::OtherFocusReason);
 }
 
 void LumivaneApp::start_refresh_cycle() { panels_->start_refresh_cycle(); }

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/engine_host.h"
 #include "engine/lumivane_engine.h"
+#include "network/net_interfaces.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -20,12 +24,20 @@ namespace lumivane {
 class SystemLog;
 class MonitorPanels;
 
+// Where the "My IP:" list comes from; tests give their own.
+struct AddressSources {
+  std::function<std::vector<InterfaceAddress>()> interfaces = up_interface_ipv4_addresses;
+  std::function<std::optional<std::vector<std::string>>()> host_lookup = host_ipv4_addresses;
+};
+
 // The main window: header, control bar, the scrolling panels and the System Log, around
 // the engine that does the monitoring. Everything here runs on the user-interface thread
 // except log(), which any thread may call.
 class LumivaneApp : public QWidget, private EngineHost {
  public:
-  explicit LumivaneApp(EngineOptions options = {}, QWidget* parent = nullptr);
+  // The interfaces' addresses fill "My IP:" at once; the host name's look-up, which a
+  // silent name server can hold up for many seconds, joins them when it answers.
+  explicit LumivaneApp(EngineOptions options = {}, AddressSources addresses = {}, QWidget* parent = nullptr);
   ~LumivaneApp() override;
 
   void log(const std::string& message) override;
@@ -35,7 +47,10 @@ class LumivaneApp : public QWidget, private EngineHost {
   void send_poll();
   void on_close();
   void open_hidden_game();
-  void show_my_ip(const std::optional<std::vector<std::string>>& lookup);
+  // Fills "My IP:". The first entry is selected unless the operator chose another, or a
+  // run is up: then the chosen address stays selected while it is listed.
+  void show_my_ip(const std::vector<InterfaceAddress>& interfaces,
+                  const std::optional<std::vector<std::string>>& lookup);
   // The selected "My IP:" entry up to its first blank; the blackout and highlight take it.
   std::string chosen_address() const;
 
@@ -71,10 +86,14 @@ class LumivaneApp : public QWidget, private EngineHost {
   void paint_run_buttons(bool running);
   // The one place START and STOP take their colours.
   void colour_run_buttons(const QString& start, const QString& stop);
+  void look_up_host_addresses(std::function<std::optional<std::vector<std::string>>()> lookup);
+  void keep_focus_out_of_panels(QWidget* leaving);
 
   SystemLog* system_log_ = nullptr;
   MonitorPanels* panels_ = nullptr;
   QButtonGroup* protocol_group_ = nullptr;
+  std::vector<InterfaceAddress> interface_addresses_;
+  bool address_chosen_ = false;  // the operator picked a "My IP:" entry
   std::unique_ptr<LumivaneEngine> engine_;
 };
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "blinkstorm/game_assets.h"
 #include "fonts/faces.h"
 #include "platform/resource_path.h"
 #include "ui/app_version.h"
@@ -39,10 +41,15 @@ class LinkLabel : public QLabel {
 };
 
 QPixmap fitted_logo() {
-  const QPixmap logo(QString::fromStdString(resource_path("assets/logo.png").string()));
-  if (logo.isNull()) return logo;
-  if (logo.width() <= LOGO_FIT.width() && logo.height() <= LOGO_FIT.height()) return logo;  // never enlarged
-  return logo.scaled(LOGO_FIT, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QImage logo(QString::fromStdString(resource_path("assets/logo.png").string()));
+  if (logo.isNull()) return {};
+  if (logo.width() <= LOGO_FIT.width() && logo.height() <= LOGO_FIT.height()) {
+    return QPixmap::fromImage(logo);  // never enlarged
+  }
+  // The game's Lanczos resize, as for its own pictures: sharper lettering than Qt's filter.
+  const QSize size = logo.size().scaled(LOGO_FIT, Qt::KeepAspectRatio);
+  return QPixmap::fromImage(blinkstorm::to_qimage(
+      blinkstorm::resize_lanczos(blinkstorm::to_rgba(logo), size.width(), size.height())));
 }
 
 // The invader needs an emoji font, which the package only recommends; without one the
@@ -151,6 +158,9 @@ QWidget* LumivaneApp::create_control_bar() {
   combo_ip->setEditable(false);  // choose only, never type
   combo_ip->setFont(ui_font(Face::Arial, 9));
   combo_ip->setFixedWidth(char_width(*combo_ip, 16) + 24);
+  // The list is wider than the box: its entries name their interfaces.
+  combo_ip->view()->setMinimumWidth(char_width(*combo_ip, 30));
+  connect(combo_ip, &QComboBox::activated, this, [this] { address_chosen_ = true; });
   layout->addSpacing(5);
   layout->addWidget(combo_ip);
   layout->addSpacing(5);
@@ -173,6 +183,8 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
   btn_game->setFont(ui_font(Face::Arial, 12));
   show_invader(btn_game);
   btn_game->setCursor(Qt::PointingHandCursor);
+  // Never the keyboard's: a Space meant for something else must not open the game.
+  btn_game->setFocusPolicy(Qt::NoFocus);
   btn_game->setStyleSheet(QString("QPushButton { color: %2; background: %1; border: none; }"
                                   "QPushButton:pressed { color: %3; background: %1; }")
                               .arg(BG_HEADER, TEXT_GAME_BUTTON, COLOR_ACTIVE));

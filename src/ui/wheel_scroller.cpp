@@ -17,9 +17,7 @@ WheelScroller::WheelScroller(QScrollArea* canvas) : QObject(canvas), canvas_(can
 bool WheelScroller::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Wheel || !canvas_ || !watched->isWidgetType()) return false;
   auto* wheel = static_cast<QWheelEvent*>(event);
-  // A wheel without a delta reports notches; each counts as one unit in its direction.
-  const int delta = wheel->angleDelta().y();
-  const int units = wheel_scroll_units(delta);
+  const int units = wheel_.units_for(wheel->angleDelta().y());
   const int unit = canvas_->viewport()->height() / 10;
   canvas_->verticalScrollBar()->setValue(canvas_->verticalScrollBar()->value() + units * unit);
   return true;

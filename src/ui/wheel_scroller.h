@@ -4,14 +4,16 @@
 #include <QObject>
 #include <QPointer>
 
+#include "display/grid_geometry.h"
+
 class QScrollArea;
 
 namespace lumivane {
 
 // Turns every wheel event of the application, over any of its windows, into scrolling
-// of the main window's panels: the whole part of −delta / 120 units, a unit being a
-// tenth of the visible height. Spin boxes and lists therefore never change under a
-// wheel turned to scroll past them.
+// of the main window's panels: −delta / 120 units, a unit being a tenth of the visible
+// height, with the part of a unit that touchpads send in small steps carried over. Spin boxes and lists
+// therefore never change under a wheel turned to scroll past them.
 class WheelScroller : public QObject {
  public:
   explicit WheelScroller(QScrollArea* canvas);
@@ -21,6 +23,7 @@ class WheelScroller : public QObject {
 
  private:
   QPointer<QScrollArea> canvas_;
+  WheelAccumulator wheel_;
 };
 
 }  // namespace lumivane

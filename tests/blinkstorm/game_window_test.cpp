@@ -124,6 +124,26 @@ TEST_F(GameWindow, WithoutPicturesEverythingIsDrawnAsShapesAndTheFlashShowsBehin
   EXPECT_EQ(pixel(frame, 610, 502), QColor("#555555"));
 }
 
+TEST_F(GameWindow, EnemyCirclesSitOnWholePixelsAsThePicturesDo) {
+  BlinkstormGame* game = open(empty_dir());
+  GameModel& m = game->model();
+  m.enemy_speed = 0;
+  const auto drawn_at = [&](double x) {
+    m.stars.clear();
+    m.enemies = {{x, 100, 1}};
+    tick();
+    return game->canvas_image().copy(80, 90, 100, 80);
+  };
+  struct Case {
+    double x;
+    double whole;  // where the picture would go: the nearest pixel, halves away from zero
+  };
+  for (const Case c : {Case{100.5, 101}, Case{100.4, 100}, Case{100.75, 101}}) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(drawn_at(c.x), drawn_at(c.whole));
+  }
+}
+
 TEST_F(GameWindow, GameOverOverlayIsA75PercentStippleAndRetryRestarts) {
   BlinkstormGame* game = open(empty_dir());
   game->show();
@@ -315,6 +335,20 @@ TEST_F(GameWindow, ArrowsSetFlagsAndEverySpacePressShootsAutoRepeatIncluded) {
   QApplication::sendEvent(game, &repeated);
   QApplication::sendEvent(game, &repeated);
   EXPECT_EQ(m.bullets.size(), 3u);
+}
+
+TEST_F(GameWindow, LosingTheKeyboardLetsGoOfTheArrows) {
+  BlinkstormGame* game = open(empty_dir());
+  GameModel& m = game->model();
+  for (const int key : {Qt::Key_Left, Qt::Key_Right}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(game, &press);
+  }
+  ASSERT_TRUE(m.keys.left && m.keys.right);
+  QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);  // another window came to the front
+  QApplication::sendEvent(game, &lost);
+  EXPECT_FALSE(m.keys.left);
+  EXPECT_FALSE(m.keys.right);
 }
 
 TEST_F(GameWindow, ClosingStopsTheLoopAndItsTimersWhileAnotherGamePlaysOn) {

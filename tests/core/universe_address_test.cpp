@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/spin_value.h"
+
 namespace lumivane {
 namespace {
 
@@ -11,15 +13,25 @@ TEST(UniverseNumber, FollowsThePortAddressRule) {
     std::int64_t net, sub, uni, number;
   };
   const Case cases[] = {
-      {1, 0, 0, 0},    {2, 3, 4, 308}, {128, 15, 15, 32767},  // largest 15-bit
-      {0, 2, 3, 35},   {-5, 2, 3, 35},                        // Net below 1 counts as 1
-      {3, 2, 15, 559}, {1, 0, 15, 15},
+      {1, 0, 0, 0},
+      {2, 3, 4, 308},
+      {128, 15, 15, 32767},  // largest 15-bit
+      {0, 2, 3, 35},
+      {-5, 2, 3, 35},  // Net below 1 counts as 1
+      {3, 2, 15, 559},
+      {1, 0, 15, 15},
+      {3000000000LL, 0, 0, 2999999999LL * 256},  // a Net typed beyond 32 bits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.net << ":" << c.sub << ":" << c.uni);
     EXPECT_EQ(universe_number(c.net, c.sub, c.uni), c.number);
   }
 }
+
+// Evaluated by the compiler, where an overflow does not compile: the largest readings the
+// spin boxes give keep the rule exact.
+static_assert(universe_number(READING_LIMIT, READING_LIMIT, READING_LIMIT) > 0);
+static_assert(universe_number(-READING_LIMIT, -READING_LIMIT, -READING_LIMIT) < 0);
 
 TEST(UniverseNumber, OnlySixteenBitNumbersBecomeWireUniverses) {
   EXPECT_EQ(to_universe_id(0), UniverseId{0});

@@ -128,17 +128,27 @@ TEST(Tooltip, GoesBelowRightAndFlipsAtTheWindowEdges) {
   }
 }
 
-TEST(MouseWheel, WholeUnitsTruncatedTowardZero) {
+TEST(MouseWheel, WholeUnitsWithTheRemainderKept) {
   struct Case {
-    int delta;
-    int units;
+    const char* name;
+    std::vector<int> deltas;
+    std::vector<int> units;
   };
   const Case cases[] = {
-      {120, -1}, {-240, 2}, {60, 0}, {-60, 0}, {0, 0}, {239, -1}, {-121, 1}, {360, -3}, {INT_MIN, 17895697},
+      {"wheel notches", {120, -240, 360}, {-1, 2, -3}},
+      {"touchpad steps add up to a unit", {40, 40, 40, 40}, {0, 0, -1, 0}},
+      {"remainder carried past a unit", {100, 100, 100}, {0, -1, -1}},
+      {"small steps downwards", {-30, -30, -30, -30, -30}, {0, 0, 0, 1, 0}},
+      {"reversing drops the remainder", {100, -20, -100}, {0, 0, 1}},
+      {"no delta", {0, 0}, {0, 0}},
+      {"extremes", {INT_MIN, INT_MAX}, {17895697, -17895697}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.delta);
-    EXPECT_EQ(wheel_scroll_units(c.delta), c.units);
+    SCOPED_TRACE(c.name);
+    WheelAccumulator wheel;
+    std::vector<int> units;
+    for (const int delta : c.deltas) units.push_back(wheel.units_for(delta));
+    EXPECT_EQ(units, c.units);
   }
 }
 

@@ -25,15 +25,6 @@ std::vector<UniverseId> universes_of(const std::vector<Captured>& frames) {
   return universes;
 }
 
-TEST(LinkPortText, IsReadAsAWholeNumber) {
-  EXPECT_EQ(read_port_text("9000"), 9000);
-  EXPECT_EQ(read_port_text(" 9000 "), 9000);
-  EXPECT_EQ(read_port_text("70000"), 70000) << "accepted; its sends fail";
-  EXPECT_EQ(read_port_text("90a0"), std::nullopt);
-  EXPECT_EQ(read_port_text(""), std::nullopt);
-  EXPECT_EQ(read_port_text("9000.5"), std::nullopt);
-}
-
 TEST_F(LinkForwarder, ForwardsWhatArrivesAsLinkFrames) {
   start();
   ASSERT_TRUE(host_.pump_until([&] { return !wire_.lines().empty(); }));

@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 #include "app_fixture.h"
-#include "wire/artnet_codec.h"
 #include "ui/panels/device_section.h"
 #include "ui/panels/grid_canvas.h"
 #include "ui/panels/pixel_canvas.h"
@@ -16,6 +15,7 @@
 #include "ui/panels/spin_field.h"
 #include "ui/panels/traffic_section.h"
 #include "ui/panels/wave_section.h"
+#include "wire/artnet_codec.h"
 
 namespace lumivane {
 namespace {
@@ -50,6 +50,8 @@ TEST_F(Pointer, GridClicksSelectAndRewriteTheTargetLabel) {
       {Protocol::sACN, "0", "Target: sACN [Universe 35]"},             // Net 0 counts as Net 1
       {Protocol::ArtNet, "0", "Target: Art-Net [Net:0 Sub:2 Uni:3]"},  // shown as typed
       {Protocol::ArtNet, "200", "Target: Art-Net [Net:200 Sub:2 Uni:3]"},
+      {Protocol::ArtNet, "3000000000", "Target: Art-Net [Net:3000000000 Sub:2 Uni:3]"},  // beyond 32 bits
+      {Protocol::sACN, "3000000000", "Target: sACN [Universe 767999999779]"},  // (3e9 - 1) * 256 + 35
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(protocol_text(c.protocol)) + " Net " + c.net);

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "display/visible_text.h"
+
 namespace lumivane {
 
 namespace {
@@ -28,9 +30,9 @@ QString cell_text(const DeviceRow& row, int column) {
     case 1:
       return QString::fromStdString(row.ip);
     case 2:
-      return QString::fromStdString(row.info.name);
+      return QString::fromStdString(visible_text(row.info.name));
     case 3:
-      return QString::fromStdString(row.info.mfg);
+      return QString::fromStdString(visible_text(row.info.mfg));
     default:
       return {};
   }
