@@ -7,10 +7,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/universe_address.h"
 #include "display/pixel_colours.h"
 #include "ui/display_refresh.h"
+#include "ui/inspector/inspector_windows.h"
+#include "ui/inspector/monitor_inspection.h"
 #include "ui/lumivane_app.h"
 #include "ui/panels/device_section.h"
 #include "ui/panels/generator_panel.h"
@@ -29,6 +33,8 @@ namespace lumivane {
 
 MonitorPanels::MonitorPanels(LumivaneApp& app, SystemLog& system_log)
     : QObject(&app), app_(app), system_log_(system_log) {}
+
+MonitorPanels::~MonitorPanels() = default;
 
 void MonitorPanels::create_scrollable_content(QWidget* parent) {
   LumivaneEngine& engine = app_.engine();
@@ -76,13 +82,30 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
   uni_menu->setTearOffEnabled(false);
   uni_menu->addAction("ALL 000 (0.5s)", this, [this] { do_uni_blackout(); });
 
+  inspection_ = std::make_unique<MonitorInspection>(engine.state());
+  inspectors = new InspectorWindows(
+      *inspection_, [this](const std::string& line) { system_log_.log(line); }, &app_);
+  connect(pixels->btn_inspect, &QPushButton::clicked, this, [this] { open_inspector(); });
+  traffic->cv_uni->on_double_click = [this](int idx) { open_inspector(idx); };
+  traffic->cv_uni->hover_text = [this](int idx) {
+    const auto universe = universe_of(app_.engine().settings().monitor_sub.load(), idx);
+    return universe ? inspectors->universe_hover(*universe) : QString();
+  };
+  traffic->cv_sub->hover_text = [this](int idx) {
+    const auto first = universe_of(idx, 0);
+    return first ? inspectors->subnet_hover(*first) : QString();
+  };
+
   refresh = new DisplayRefresh(
       engine, {traffic->cv_sub, traffic->cv_uni, pixels->cv_pix, pixels->combo_color, waves, devices}, this);
 }
 
 void MonitorPanels::start_refresh_cycle() { refresh->start_refresh_cycle(); }
 
-void MonitorPanels::show_running(bool running) { link->show_running(running); }
+void MonitorPanels::show_running(bool running) {
+  link->show_running(running);
+  inspectors->show_running(running);
+}
 
 void MonitorPanels::on_sub_click(int idx) {
   app_.engine().settings().monitor_sub.store(idx);
@@ -158,6 +181,23 @@ void MonitorPanels::on_uni_right_click(QPoint screen, int idx) {
 
 void MonitorPanels::do_uni_blackout() {
   app_.engine().do_uni_blackout(clicked_uni_idx, app_.chosen_address());
+}
+
+std::optional<UniverseId> MonitorPanels::universe_of(int sub, int uni) const {
+  const auto net = app_.engine().settings().monitor_net.load();
+  if (!net) return std::nullopt;
+  return to_universe_id(universe_number(*net, sub, uni));
+}
+
+void MonitorPanels::open_inspector(std::optional<int> uni_idx) {
+  const MonitorSettings& settings = app_.engine().settings();
+  const auto universe =
+      universe_of(settings.monitor_sub.load(), uni_idx.value_or(settings.target_uni.load()));
+  if (!universe) {
+    app_.log("Inspector: the Net box cannot be read; no universe to inspect");
+    return;
+  }
+  inspectors->open(*universe);
 }
 
 }  // namespace lumivane

@@ -3,7 +3,10 @@
 
 #include <QObject>
 #include <QPoint>
+#include <memory>
+#include <optional>
 
+#include "core/dmx_types.h"
 #include "display/grid_geometry.h"
 
 class QLineEdit;
@@ -15,6 +18,8 @@ namespace lumivane {
 class DeviceSection;
 class DisplayRefresh;
 class GeneratorPanel;
+class InspectorWindows;
+class MonitorInspection;
 class LinkSection;
 class LumivaneApp;
 class PixelSection;
@@ -28,6 +33,7 @@ class WaveSection;
 class MonitorPanels : public QObject {
  public:
   MonitorPanels(LumivaneApp& app, SystemLog& system_log);
+  ~MonitorPanels() override;
 
   // Builds every section into the scroll area's inner frame, once.
   void create_scrollable_content(QWidget* parent);
@@ -51,6 +57,10 @@ class MonitorPanels : public QObject {
   void on_uni_right_click(QPoint screen, int idx);
   void do_uni_blackout();
 
+  // Opens the universe inspector on the universe of Universe square idx of the selected
+  // Sub-Net, or on the target universe; nothing while the Net box cannot be read.
+  void open_inspector(std::optional<int> uni_idx = std::nullopt);
+
   GeneratorPanel* generator = nullptr;
   TrafficSection* traffic = nullptr;
   PixelSection* pixels = nullptr;
@@ -58,6 +68,7 @@ class MonitorPanels : public QObject {
   DeviceSection* devices = nullptr;
   LinkSection* link = nullptr;
   DisplayRefresh* refresh = nullptr;
+  InspectorWindows* inspectors = nullptr;
 
   QMenu* uni_menu = nullptr;
   int clicked_uni_idx = 0;
@@ -67,8 +78,12 @@ class MonitorPanels : public QObject {
  private:
   int pixel_stride() const;
 
+  // The selected Net's universe for Sub-Net `sub` and Universe `uni`.
+  std::optional<UniverseId> universe_of(int sub, int uni) const;
+
   LumivaneApp& app_;
   SystemLog& system_log_;
+  std::unique_ptr<MonitorInspection> inspection_;
 };
 
 }  // namespace lumivane

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/panels/grid_canvas.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "ui/theme.h"
 
@@ -64,6 +66,27 @@ void GridCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && on_right_click) {
     on_right_click(*index, event->globalPosition().toPoint());
   }
+}
+
+void GridCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const auto index = grid_square_at({at.x(), at.y()});
+  if (index && event->button() == Qt::LeftButton && on_double_click) on_double_click(*index);
+}
+
+bool GridCanvas::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !hover_text) return QWidget::event(event);
+  const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+  const auto index = grid_square_at({at.x(), at.y()});
+  if (!index) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  const Rect square = grid_square(*index);
+  QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hover_text(*index), this,
+                     QRect(square.x, square.y, square.width, square.height));
+  return true;
 }
 
 }  // namespace lumivane

@@ -24,6 +24,10 @@ class GridCanvas : public QWidget {
   // Left click on square i; right click on square i at a screen position.
   std::function<void(int)> on_click;
   std::function<void(int, QPoint)> on_right_click;
+  // Double click on square i (after the click of its first press).
+  std::function<void(int)> on_double_click;
+  // The hover text of square i; no hover text while it is unset.
+  std::function<QString(int)> hover_text;
 
   // Repaints only when the square's look changed.
   void set_square(int index, const SquareLook& look);
@@ -32,6 +36,8 @@ class GridCanvas : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   std::array<SquareLook, GRID_SQUARES> rects_;

@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "display/grid_geometry.h"
 #include "monitor/monitor_settings.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/section_frame.h"
@@ -46,6 +48,20 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
 
   cv_pix = new PixelCanvas(body);
   column->addWidget(cv_pix, 1);
+
+  // The label's row has no width to spare (a long target text already fills it), so the
+  // button sits in the empty end of the ninth pixel row, which answers for no pixel.
+  btn_inspect = new QPushButton("Inspect universe", cv_pix);
+  btn_inspect->setFont(ui_font(Face::Arial, 8));
+  btn_inspect->setFocusPolicy(Qt::NoFocus);
+  btn_inspect->setCursor(Qt::PointingHandCursor);
+  btn_inspect->setToolTip("Every channel and source of the target universe, in a window of its own");
+  btn_inspect->setStyleSheet(flat_button_style("#555", "#fff", btn_inspect->font()));
+  const Rect last_pixel = pixel_square(PIXEL_COUNT - 1);
+  const Rect row_end = pixel_square(PIXEL_COLUMNS - 1);
+  btn_inspect->setFixedHeight(last_pixel.height);
+  btn_inspect->adjustSize();
+  btn_inspect->move(row_end.right() - btn_inspect->width(), last_pixel.y);
 }
 
 }  // namespace lumivane

@@ -6,6 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace lumivane {
 
@@ -25,6 +26,8 @@ class PixelSection : public QGroupBox {
   // Its text is the colour order the refresh and the pixel read-out use.
   QComboBox* combo_color = nullptr;
   PixelCanvas* cv_pix = nullptr;
+  // Opens the universe inspector on the target universe; a child of cv_pix.
+  QPushButton* btn_inspect = nullptr;
 };
 
 }  // namespace lumivane

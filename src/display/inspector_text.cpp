@@ -1,0 +1,330 @@
+#include "display/inspector_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lumivane {
+
+namespace {
+
+template <typename... Args>
+std::string printed(const char* format, Args... args) {
+  char buffer[96];
+  const int length = std::snprintf(buffer, sizeof buffer, format, args...);
+  return std::string(buffer,
+                     static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof buffer) - 1)));
+}
+
+int percent_of(std::uint8_t level) { return (level * 100 + 127) / 255; }
+
+const SourceView* source_at(const UniverseDetail& detail, std::int16_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= detail.sources.size()) return nullptr;
+  return &detail.sources[static_cast<std::size_t>(index)];
+}
+
+std::string source_line(const SourceView& source) {
+  std::string line = "Source: " + ipv4_text(source.ip);
+  if (!source.name.empty()) line += " \"" + source.name + "\"";
+  line += " (" + std::string(protocol_name(source.protocol));
+  if (source.protocol == SourceProtocol::sACN) line += ", priority " + std::to_string(source.priority);
+  return line + ")";
+}
+
+}  // namespace
+
+std::string_view level_format_name(LevelFormat format) {
+  switch (format) {
+    case LevelFormat::Decimal:
+      return "0-255";
+    case LevelFormat::Percent:
+      return "%";
+    case LevelFormat::Hex:
+      return "Hex";
+  }
+  return "";
+}
+
+std::string level_text(std::uint8_t level, LevelFormat format) {
+  switch (format) {
+    case LevelFormat::Decimal:
+      return std::to_string(level);
+    case LevelFormat::Percent:
+      return std::to_string(percent_of(level)) + "%";
+    case LevelFormat::Hex:
+      return printed("%02X", level);
+  }
+  return "";
+}
+
+ArtNetAddress artnet_address(UniverseId universe) {
+  return {universe >> 8, (universe >> 4) & 0xF, universe & 0xF};
+}
+
+std::string artnet_address_text(UniverseId universe) {
+  const ArtNetAddress a = artnet_address(universe);
+  return printed("%d:%d:%d", a.net, a.sub, a.uni);
+}
+
+std::string_view protocol_name(SourceProtocol protocol) {
+  return protocol == SourceProtocol::ArtNet ? "Art-Net" : "sACN";
+}
+
+std::string_view source_status_text(SourceStatus status) {
+  switch (status) {
+    case SourceStatus::Live:
+      return "live";
+    case SourceStatus::Lost:
+      return "lost";
+    case SourceStatus::Terminated:
+      return "terminated";
+    case SourceStatus::Preview:
+      return "preview";
+  }
+  return "";
+}
+
+std::string rate_text(double packets_per_second) {
+  return printed("%.1f", std::max(0.0, packets_per_second));
+}
+
+std::string age_text(double seconds) {
+  // A clock read a moment before the stamp it is compared with would give a negative age.
+  const double age = std::max(0.0, seconds);
+  // Tenths are cut, not rounded, so 9.99 s does not read "10.0 s"; the nudge keeps a
+  // difference like 100 - 99.9 from falling just short of its tenth.
+  if (age < 10.0) return printed("%.1f s", std::floor(age * 10.0 + 1e-6) / 10.0);
+  const auto whole = static_cast<long long>(age);
+  if (whole < 60) return printed("%lld s", whole);
+  if (whole < 3600) return printed("%lld min %02lld s", whole / 60, whole % 60);
+  return printed("%lld h %02lld min", whole / 3600, whole / 60 % 60);
+}
+
+std::string ipv4_text(std::uint32_t ip) {
+  return printed("%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFFu, (ip >> 8) & 0xFFu, ip & 0xFFu);
+}
+
+std::string cid_short_text(const std::array<std::uint8_t, 16>& cid) {
+  return printed("%02x%02x%02x%02x", cid[0], cid[1], cid[2], cid[3]);
+}
+
+std::string universe_hover_text(UniverseId universe, double packets_per_second) {
+  return "Universe " + std::to_string(universe) + " (Art-Net " + artnet_address_text(universe) + ")\n" +
+         rate_text(packets_per_second) + " packets/s";
+}
+
+std::string subnet_hover_text(UniverseId first, double packets_per_second) {
+  const auto last = static_cast<UniverseId>(first + 15);
+  return "Universes " + std::to_string(first) + "-" + std::to_string(last) + " (Art-Net " +
+         artnet_address_text(first) + " to " + artnet_address_text(last) + ")\n" +
+         rate_text(packets_per_second) + " packets/s";
+}
+
+std::string inspector_heading_text(UniverseId universe, const std::optional<UniverseDetail>& detail) {
+  std::string text =
+      "Universe " + std::to_string(universe) + " (Art-Net " + artnet_address_text(universe) + ")";
+  if (!detail) return text + " - not received";
+  std::size_t live = 0;
+  double rate = 0;
+  for (const SourceView& source : detail->sources) {
+    live += source.status == SourceStatus::Live || source.status == SourceStatus::Preview ? 1 : 0;
+    rate += source.packets_per_second;
+  }
+  return text + " - " + std::to_string(live) + (live == 1 ? " live source - " : " live sources - ") +
+         rate_text(rate) + " packets/s";
+}
+
+std::string_view source_heading(SourceColumn column) {
+  switch (column) {
+    case SourceColumn::Ip:
+      return "IP";
+    case SourceColumn::Name:
+      return "Name";
+    case SourceColumn::Cid:
+      return "CID";
+    case SourceColumn::Protocol:
+      return "Protocol";
+    case SourceColumn::Priority:
+      return "Priority";
+    case SourceColumn::Rate:
+      return "Packets/s";
+    case SourceColumn::SequenceErrors:
+      return "Seq. errors";
+    case SourceColumn::Jumps:
+      return "Jumps";
+    case SourceColumn::State:
+      return "State";
+    case SourceColumn::FirstSeen:
+      return "First seen";
+    case SourceColumn::LastSeen:
+      return "Last seen";
+    case SourceColumn::Count:
+      break;
+  }
+  return "";
+}
+
+std::string source_cell_text(const SourceView& source, SourceColumn column, double now) {
+  const bool sacn = source.protocol == SourceProtocol::sACN;
+  switch (column) {
+    case SourceColumn::Ip:
+      return ipv4_text(source.ip);
+    case SourceColumn::Name:
+      return source.name;
+    case SourceColumn::Cid:
+      return sacn ? cid_short_text(source.cid) : "-";
+    case SourceColumn::Protocol:
+      return std::string(protocol_name(source.protocol));
+    case SourceColumn::Priority:
+      // Art-Net has no priority: its sources merge by highest level.
+      if (!sacn) return "-";
+      return std::to_string(source.priority) + (source.per_address_priority ? " per-address" : "");
+    case SourceColumn::Rate:
+      return rate_text(source.packets_per_second);
+    case SourceColumn::SequenceErrors:
+      return std::to_string(source.sequence_errors);
+    case SourceColumn::Jumps:
+      return std::to_string(source.jumps);
+    case SourceColumn::State:
+      return std::string(source_status_text(source.status));
+    case SourceColumn::FirstSeen:
+      return age_text(now - source.first_seen) + " ago";
+    case SourceColumn::LastSeen:
+      return age_text(now - source.last_seen) + " ago";
+    case SourceColumn::Count:
+      break;
+  }
+  return "";
+}
+
+std::string_view universe_heading(UniverseColumn column) {
+  switch (column) {
+    case UniverseColumn::Protocol:
+      return "Protocol";
+    case UniverseColumn::Universe:
+      return "Universe";
+    case UniverseColumn::Address:
+      return "Net:Sub:Uni";
+    case UniverseColumn::Sources:
+      return "Sources";
+    case UniverseColumn::Rate:
+      return "Packets/s";
+    case UniverseColumn::LastSeen:
+      return "Last seen";
+    case UniverseColumn::Count:
+      break;
+  }
+  return "";
+}
+
+std::string universe_cell_text(const UniverseSummary& row, UniverseColumn column, double now) {
+  switch (column) {
+    case UniverseColumn::Protocol:
+      return std::string(protocol_name(row.protocol));
+    case UniverseColumn::Universe:
+      return std::to_string(row.universe);
+    case UniverseColumn::Address:
+      // sACN numbers its universes 1-63999 without an address structure.
+      return row.protocol == SourceProtocol::ArtNet ? artnet_address_text(row.universe) : "-";
+    case UniverseColumn::Sources:
+      return std::to_string(row.live_sources);
+    case UniverseColumn::Rate:
+      return rate_text(row.packets_per_second);
+    case UniverseColumn::LastSeen:
+      return row.last_seen ? age_text(now - *row.last_seen) + " ago" : "announced";
+    case UniverseColumn::Count:
+      break;
+  }
+  return "";
+}
+
+bool is_active(const UniverseSummary& row) { return row.live_sources > 0; }
+
+std::vector<std::uint32_t> universe_row_order(const std::vector<UniverseSummary>& rows,
+                                              const UniverseOrder& order) {
+  std::vector<std::uint32_t> shown;
+  shown.reserve(rows.size());
+  for (std::uint32_t i = 0; i < rows.size(); ++i) {
+    if (!order.active_only || is_active(rows[i])) shown.push_back(i);
+  }
+  const auto key = [&rows, column = order.column](std::uint32_t i) {
+    const UniverseSummary& r = rows[i];
+    switch (column) {
+      case UniverseColumn::Protocol:
+        return static_cast<double>(r.protocol);
+      case UniverseColumn::Universe:
+      case UniverseColumn::Address:
+        return static_cast<double>(r.universe);
+      case UniverseColumn::Sources:
+        return static_cast<double>(r.live_sources);
+      case UniverseColumn::Rate:
+        return r.packets_per_second;
+      case UniverseColumn::LastSeen:
+        return r.last_seen.value_or(-HUGE_VAL);
+      case UniverseColumn::Count:
+        break;
+    }
+    return 0.0;
+  };
+  // Equal keys go by ascending universe number in either direction.
+  const bool descending = order.descending;
+  std::sort(shown.begin(), shown.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const double ka = key(a);
+    const double kb = key(b);
+    if (ka != kb) return descending ? kb < ka : ka < kb;
+    return rows[a].universe < rows[b].universe;
+  });
+  return shown;
+}
+
+std::string slot_tooltip_text(std::size_t channel, const UniverseDetail& detail) {
+  std::string text = "Channel " + std::to_string(channel);
+  if (channel < 1 || channel > detail.frame.size()) return text + "\nNot in the received frame";
+  const std::uint8_t level = detail.frame[channel - 1];
+  text += "\nLevel " + level_text(level, LevelFormat::Decimal) + " = " +
+          level_text(level, LevelFormat::Percent) + " = 0x" + level_text(level, LevelFormat::Hex);
+  if (channel > DMX_CHANNELS) return text;
+  const SlotOwner& owner = detail.owners[channel - 1];
+  const SourceView* source = source_at(detail, owner.source);
+  if (source == nullptr || owner.reason == SlotReason::None) return text + "\nNo live source drives it";
+  text += "\n" + source_line(*source);
+  if (owner.reason == SlotReason::Priority) text += "\nMerge winner: highest priority";
+  if (owner.reason == SlotReason::Htp) text += "\nMerge winner: highest level (HTP)";
+  return text;
+}
+
+std::string levels_clipboard_text(const DmxFrame& frame) {
+  std::string text;
+  const std::size_t count = std::min(frame.size(), DMX_CHANNELS);
+  text.reserve(count * 8);
+  for (std::size_t i = 0; i < count; ++i) {
+    text += std::to_string(i + 1) + '\t' + std::to_string(frame[i]) + '\n';
+  }
+  return text;
+}
+
+std::string_view drop_label(DropReason reason) {
+  switch (reason) {
+    case DropReason::NotArtNet:
+      return "Not Art-Net";
+    case DropReason::UnhandledOpCode:
+      return "Unhandled OpCode";
+    case DropReason::TooShort:
+      return "Too short";
+    case DropReason::BadLength:
+      return "Bad length";
+    case DropReason::NotE131:
+      return "Not E1.31";
+    case DropReason::WrongVector:
+      return "Wrong vector";
+    case DropReason::AlternateStartCode:
+      return "Alternate START code";
+    case DropReason::OutOfSequence:
+      return "Out of sequence";
+    case DropReason::Count:
+      break;
+  }
+  return "";
+}
+
+}  // namespace lumivane

@@ -1,0 +1,54 @@
+#include "display/level_grid.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr int PITCH_X = LEVEL_CELL_W + LEVEL_GAP;
+constexpr int PITCH_Y = LEVEL_CELL_H + LEVEL_GAP;
+
+// The canvas colour ("#1e1e1e") and the brightest shade (the generator's "#00ccff").
+constexpr PixelColour SHADE_LOW{true, 0x1e, 0x1e, 0x1e};
+constexpr PixelColour SHADE_HIGH{true, 0x00, 0xcc, 0xff};
+
+std::uint8_t mix(std::uint8_t low, std::uint8_t high, int level) {
+  return static_cast<std::uint8_t>((low * (255 - level) + high * level + 127) / 255);
+}
+
+}  // namespace
+
+Rect level_cell(int index) {
+  const int column = index % LEVEL_COLUMNS;
+  const int row = index / LEVEL_COLUMNS;
+  return {LEVEL_MARGIN + PITCH_X * column, LEVEL_MARGIN + PITCH_Y * row, LEVEL_CELL_W, LEVEL_CELL_H};
+}
+
+Rect level_value_area(int index) {
+  const Rect cell = level_cell(index);
+  return {cell.x, cell.y + LEVEL_NUMBER_H, cell.width, cell.height - LEVEL_NUMBER_H};
+}
+
+Size level_grid_size() {
+  return {2 * LEVEL_MARGIN + PITCH_X * LEVEL_COLUMNS - LEVEL_GAP,
+          2 * LEVEL_MARGIN + PITCH_Y * LEVEL_ROWS - LEVEL_GAP};
+}
+
+std::optional<int> level_cell_at(Point p) {
+  // Checked before dividing, so that points left of or above the grid never round into it.
+  if (p.x < LEVEL_MARGIN || p.y < LEVEL_MARGIN) return std::nullopt;
+  const int column = (p.x - LEVEL_MARGIN) / PITCH_X;
+  const int row = (p.y - LEVEL_MARGIN) / PITCH_Y;
+  if (column >= LEVEL_COLUMNS || row >= LEVEL_ROWS) return std::nullopt;
+  const int index = row * LEVEL_COLUMNS + column;
+  if (!level_cell(index).contains(p)) return std::nullopt;  // in a gap
+  return index;
+}
+
+PixelColour level_shade(std::uint8_t level) {
+  return {true, mix(SHADE_LOW.r, SHADE_HIGH.r, level), mix(SHADE_LOW.g, SHADE_HIGH.g, level),
+          mix(SHADE_LOW.b, SHADE_HIGH.b, level)};
+}
+
+bool level_text_dark(std::uint8_t level) { return level >= 128; }
+
+}  // namespace lumivane

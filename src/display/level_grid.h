@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/dmx_types.h"
+#include "display/grid_geometry.h"
+#include "display/pixel_colours.h"
+
+namespace lumivane {
+
+// The inspector's grid of a universe's 512 levels: 32 cells to a row, 16 rows, channel 1
+// top left. Each cell carries its channel number in a strip along its top and its level
+// below, on a shade that grows with the level.
+inline constexpr int LEVEL_COLUMNS = 32;
+inline constexpr int LEVEL_ROWS = 16;
+inline constexpr int LEVEL_CELL_W = 30;
+inline constexpr int LEVEL_CELL_H = 27;
+inline constexpr int LEVEL_NUMBER_H = 10;  // the channel-number strip
+inline constexpr int LEVEL_GAP = 1;
+inline constexpr int LEVEL_MARGIN = 2;
+
+static_assert(LEVEL_COLUMNS * LEVEL_ROWS == static_cast<int>(DMX_CHANNELS));
+
+// Cell of slot `index` (0-511, channel index + 1); painting and hovering both use it.
+Rect level_cell(int index);
+// The part of the cell that shows the level, below the number strip.
+Rect level_value_area(int index);
+// The whole grid, margins included.
+Size level_grid_size();
+// The slot under a point, or nothing in the gaps and margins.
+std::optional<int> level_cell_at(Point p);
+
+// The shade behind a level: the canvas colour at 0, rising in a straight line to full
+// cyan at 255, so equal steps of level look like equal steps of light.
+PixelColour level_shade(std::uint8_t level);
+// Dark text reads better than white from half level up.
+bool level_text_dark(std::uint8_t level);
+
+}  // namespace lumivane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "monitor/inspection.h"
+
+namespace lumivane {
+
+// Where the universe inspector reads from: the monitor in the program, known values in
+// tests. Each call copies what it returns, so the window never holds the monitor's lock
+// while it draws.
+class InspectionSource {
+ public:
+  virtual ~InspectionSource() = default;
+
+  // Every universe seen since the program started, and those only announced.
+  virtual std::vector<UniverseSummary> universe_summaries() const = 0;
+  // Nothing for a universe never received.
+  virtual std::optional<UniverseDetail> universe_detail(UniverseId universe) const = 0;
+  virtual DropCounts drop_counts() const = 0;
+  // The clock the stamps above are on, in seconds.
+  virtual double now() const = 0;
+};
+
+}  // namespace lumivane

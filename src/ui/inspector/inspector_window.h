@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "monitor/inspection.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace lumivane {
+
+class InspectionSource;
+class LevelGridCanvas;
+class SourceTableModel;
+class UniverseListModel;
+
+// A window on one universe: its 512 levels, its sources, the list of every universe and
+// the run's drop counters. It redraws about 20 times a second while the monitor runs and
+// keeps its last view when it stops. Failures go to the System Log through `log`; no
+// dialog is ever shown.
+class InspectorWindow : public QWidget {
+ public:
+  static constexpr std::chrono::milliseconds REFRESH_INTERVAL{50};
+
+  using LogSink = std::function<void(const std::string&)>;
+
+  InspectorWindow(const InspectionSource& source, LogSink log, UniverseId universe,
+                  QWidget* parent = nullptr);
+
+  UniverseId universe() const { return universe_; }
+  // Shows another universe at once.
+  void select_universe(UniverseId universe);
+  // The periodic refresh runs only while the monitor does.
+  void show_running(bool running);
+  bool refreshing() const { return timer_.isActive(); }
+  // One refresh: list, levels, sources, drop counters.
+  void refresh();
+  // Puts the shown levels on the clipboard as "channel<TAB>level" lines.
+  void copy_levels();
+
+  QLabel* lbl_universe = nullptr;
+  QComboBox* combo_format = nullptr;
+  QPushButton* btn_copy = nullptr;
+  LevelGridCanvas* cv_levels = nullptr;
+  QCheckBox* check_active = nullptr;
+  QTableView* table_universes = nullptr;
+  QTableView* table_sources = nullptr;
+  std::array<QLabel*, static_cast<std::size_t>(DropReason::Count)> lbl_drops{};
+  UniverseListModel* universes_model() const { return universes_; }
+  SourceTableModel* sources_model() const { return sources_; }
+
+ private:
+  QWidget* build_top_bar();
+  QWidget* build_universe_list();
+  QWidget* build_sources_and_drops();
+  void show_heading(const std::optional<UniverseDetail>& detail);
+  void select_row_of_universe();
+  void report(const std::string& what);
+
+  const InspectionSource& source_;
+  LogSink log_;
+  UniverseId universe_;
+  UniverseListModel* universes_ = nullptr;
+  SourceTableModel* sources_ = nullptr;
+  QTimer timer_;
+  std::string last_failure_;  // so that a failing refresh is logged once, not 20 times a second
+};
+
+}  // namespace lumivane

@@ -1,0 +1,164 @@
+#include "ui/inspector/level_grid_canvas.h"
+
+#include <QHelpEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <algorithm>
+
+#include "display/level_grid.h"
+#include "ui/theme.h"
+
+namespace lumivane {
+
+namespace {
+
+// Beyond this many changed cells one repaint of the whole grid is cheaper than a dirty
+// region built from that many rectangles.
+constexpr int MAX_CELL_UPDATES = 48;
+
+const QString NUMBER_STRIP = "#2b2b2b";
+const QString NUMBER_TEXT = "#999";
+
+QRect to_qrect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+QPixmap blank_pixmap(QSize size, qreal ratio) {
+  QPixmap pixmap(size * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
+}
+
+}  // namespace
+
+LevelGridCanvas::LevelGridCanvas(QWidget* parent) : QWidget(parent) {
+  levels_.fill(ABSENT);
+  const Size size = level_grid_size();
+  setFixedSize(size.width, size.height);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted, nothing behind is needed
+  setMouseTracking(true);
+}
+
+QSize LevelGridCanvas::sizeHint() const {
+  const Size size = level_grid_size();
+  return {size.width, size.height};
+}
+
+void LevelGridCanvas::show_detail(UniverseDetail detail) {
+  const auto before = levels_;
+  const std::size_t carried = std::min(detail.frame.size(), DMX_CHANNELS);
+  for (std::size_t i = 0; i < DMX_CHANNELS; ++i) levels_[i] = i < carried ? detail.frame[i] : ABSENT;
+  detail_ = std::move(detail);
+  repaint_changed(before);
+}
+
+void LevelGridCanvas::show_nothing() {
+  const auto before = levels_;
+  levels_.fill(ABSENT);
+  detail_ = {};
+  repaint_changed(before);
+}
+
+void LevelGridCanvas::repaint_changed(const std::array<std::int16_t, DMX_CHANNELS>& before) {
+  int changed = 0;
+  for (std::size_t i = 0; i < DMX_CHANNELS; ++i) changed += before[i] != levels_[i] ? 1 : 0;
+  if (changed == 0) return;
+  if (changed > MAX_CELL_UPDATES) {
+    update();
+    return;
+  }
+  for (std::size_t i = 0; i < DMX_CHANNELS; ++i) {
+    if (before[i] != levels_[i]) update(to_qrect(level_value_area(static_cast<int>(i))));
+  }
+}
+
+void LevelGridCanvas::set_format(LevelFormat format) {
+  if (format == format_) return;
+  format_ = format;
+  update();
+}
+
+std::optional<std::uint8_t> LevelGridCanvas::level(int index) const {
+  const std::int16_t value = levels_.at(static_cast<std::size_t>(index));
+  if (value == ABSENT) return std::nullopt;
+  return static_cast<std::uint8_t>(value);
+}
+
+QString LevelGridCanvas::cell_text(int index) const {
+  const auto value = level(index);
+  return value ? QString::fromStdString(level_text(*value, format_)) : QString();
+}
+
+QString LevelGridCanvas::tooltip_text(int index) const {
+  return QString::fromStdString(slot_tooltip_text(static_cast<std::size_t>(index) + 1, detail_));
+}
+
+bool LevelGridCanvas::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const auto index = level_cell_at({help->pos().x(), help->pos().y()});
+  if (!index) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  QToolTip::showText(help->globalPos(), tooltip_text(*index), this, to_qrect(level_cell(*index)));
+  return true;
+}
+
+void LevelGridCanvas::build_numbers() {
+  const qreal ratio = devicePixelRatioF();
+  numbers_ = blank_pixmap(size(), ratio);
+  numbers_.fill(QColor(BG_CANVAS));
+  QPainter painter(&numbers_);
+  painter.setFont(ui_font(Face::Arial, 6.5));
+  painter.setPen(QColor(NUMBER_TEXT));
+  for (int i = 0; i < static_cast<int>(DMX_CHANNELS); ++i) {
+    const Rect cell = level_cell(i);
+    const QRect strip(cell.x, cell.y, cell.width, LEVEL_NUMBER_H);
+    painter.fillRect(strip, QColor(NUMBER_STRIP));
+    painter.drawText(strip, Qt::AlignCenter, QString::number(i + 1));
+  }
+  const Rect value = level_value_area(0);
+  absent_tile_ = blank_pixmap({value.width, value.height}, ratio);
+  absent_tile_.fill(QColor(BG_CANVAS));
+}
+
+const std::array<QPixmap, 256>& LevelGridCanvas::tiles() {
+  const auto f = static_cast<std::size_t>(format_);
+  if (tiles_built_[f]) return tiles_[f];
+  const Rect value = level_value_area(0);
+  const QRect area(0, 0, value.width, value.height);
+  const QFont font = ui_font(Face::Arial, 8, true);
+  for (int level = 0; level < 256; ++level) {
+    const auto l = static_cast<std::uint8_t>(level);
+    QPixmap& tile = tiles_[f][static_cast<std::size_t>(level)];
+    tile = blank_pixmap(area.size(), devicePixelRatioF());
+    const PixelColour shade = level_shade(l);
+    tile.fill(QColor(shade.r, shade.g, shade.b));
+    QPainter painter(&tile);
+    painter.setFont(font);
+    painter.setPen(level_text_dark(l) ? QColor("#000") : QColor("#fff"));
+    painter.drawText(area, Qt::AlignCenter, QString::fromStdString(level_text(l, format_)));
+  }
+  tiles_built_[f] = true;
+  return tiles_[f];
+}
+
+void LevelGridCanvas::paintEvent(QPaintEvent* event) {
+  if (numbers_.isNull()) build_numbers();
+  const auto& level_tiles = tiles();
+  QPainter painter(this);
+  const QRect dirty = event->rect();
+  painter.drawPixmap(
+      dirty, numbers_,
+      QRectF(dirty.topLeft() * numbers_.devicePixelRatio(), dirty.size() * numbers_.devicePixelRatio()));
+  for (int i = 0; i < static_cast<int>(DMX_CHANNELS); ++i) {
+    const Rect value = level_value_area(i);
+    if (!dirty.intersects(to_qrect(value))) continue;
+    const std::int16_t level = levels_[static_cast<std::size_t>(i)];
+    painter.drawPixmap(value.x, value.y,
+                       level == ABSENT ? absent_tile_ : level_tiles[static_cast<std::size_t>(level)]);
+  }
+}
+
+}  // namespace lumivane

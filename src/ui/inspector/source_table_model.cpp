@@ -1,0 +1,46 @@
+#include "ui/inspector/source_table_model.h"
+
+#include "display/inspector_text.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr int COLUMN_COUNT = static_cast<int>(SourceColumn::Count);
+
+}  // namespace
+
+void SourceTableModel::set_sources(std::vector<SourceView> sources, double now) {
+  now_ = now;
+  if (sources.size() != sources_.size()) {
+    beginResetModel();
+    sources_ = std::move(sources);
+    endResetModel();
+    return;
+  }
+  sources_ = std::move(sources);
+  if (!sources_.empty())
+    emit dataChanged(index(0, 0), index(rowCount() - 1, COLUMN_COUNT - 1), {Qt::DisplayRole});
+}
+
+int SourceTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(sources_.size());
+}
+
+int SourceTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+QVariant SourceTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
+  return QString::fromStdString(source_cell_text(sources_[static_cast<std::size_t>(index.row())],
+                                                 static_cast<SourceColumn>(index.column()), now_));
+}
+
+QVariant SourceTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= COLUMN_COUNT)
+    return {};
+  return QString::fromStdString(std::string(source_heading(static_cast<SourceColumn>(section))));
+}
+
+}  // namespace lumivane

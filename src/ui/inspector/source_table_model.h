@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "monitor/inspection.h"
+
+namespace lumivane {
+
+// The selected universe's senders, one row each, in the order the monitor lists them.
+class SourceTableModel : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  // A refresh; the same number of sources only reports its data changed.
+  void set_sources(std::vector<SourceView> sources, double now);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  std::vector<SourceView> sources_;
+  double now_ = 0;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,232 @@
+#include "display/inspector_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+namespace {
+
+TEST(InspectorText, LevelsInEveryFormat) {
+  struct Case {
+    std::uint8_t level;
+    const char* decimal;
+    const char* percent;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {0, "0", "0%", "00"},       {1, "1", "0%", "01"},        // 0.39 % rounds down
+      {2, "2", "1%", "02"},       {127, "127", "50%", "7F"},   // 49.8 % rounds up
+      {128, "128", "50%", "80"},  {191, "191", "75%", "BF"},   // 74.9 %
+      {254, "254", "100%", "FE"}, {255, "255", "100%", "FF"},  // 99.6 %
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.level));
+    EXPECT_EQ(level_text(c.level, LevelFormat::Decimal), c.decimal);
+    EXPECT_EQ(level_text(c.level, LevelFormat::Percent), c.percent);
+    EXPECT_EQ(level_text(c.level, LevelFormat::Hex), c.hex);
+  }
+  EXPECT_EQ(level_format_name(LevelFormat::Decimal), "0-255");
+  EXPECT_EQ(level_format_name(LevelFormat::Percent), "%");
+  EXPECT_EQ(level_format_name(LevelFormat::Hex), "Hex");
+}
+
+TEST(InspectorText, ArtNetAddressesAndHoverTexts) {
+  EXPECT_EQ(artnet_address(35), (ArtNetAddress{0, 2, 3}));
+  EXPECT_EQ(artnet_address(0x7FFF), (ArtNetAddress{127, 15, 15}));
+  EXPECT_EQ(artnet_address_text(547), "2:2:3");
+  EXPECT_EQ(universe_hover_text(35, 44), "Universe 35 (Art-Net 0:2:3)\n44.0 packets/s");
+  EXPECT_EQ(universe_hover_text(0, 0.04), "Universe 0 (Art-Net 0:0:0)\n0.0 packets/s");
+  EXPECT_EQ(subnet_hover_text(32, 88.25), "Universes 32-47 (Art-Net 0:2:0 to 0:2:15)\n88.2 packets/s");
+  EXPECT_EQ(subnet_hover_text(256 + 240, 0), "Universes 496-511 (Art-Net 1:15:0 to 1:15:15)\n0.0 packets/s");
+}
+
+TEST(InspectorText, AgesOfEverySize) {
+  struct Case {
+    double seconds;
+    const char* text;
+  };
+  const Case cases[] = {{-0.01, "0.0 s"},  // a clock read just before the stamp
+                        {0.27, "0.2 s"},       {9.99, "9.9 s"},      {10, "10 s"},
+                        {59.9, "59 s"},        {60, "1 min 00 s"},   {185, "3 min 05 s"},
+                        {3599, "59 min 59 s"}, {3600, "1 h 00 min"}, {7530, "2 h 05 min"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(age_text(c.seconds), c.text);
+  }
+}
+
+SourceView sacn_source() {
+  SourceView source;
+  source.protocol = SourceProtocol::sACN;
+  source.ip = 0xC0A8010A;  // 192.168.1.10
+  source.name = "Desk A";
+  source.cid = {0xde, 0xad, 0xbe, 0xef, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  source.priority = 120;
+  source.packets_per_second = 43.96;
+  source.sequence_errors = 3;
+  source.jumps = 7;
+  source.status = SourceStatus::Live;
+  source.first_seen = 40;
+  source.last_seen = 99.9;
+  return source;
+}
+
+TEST(InspectorText, SourceRows) {
+  const SourceView sacn = sacn_source();
+  SourceView per_address = sacn;
+  per_address.per_address_priority = true;
+  SourceView artnet;
+  artnet.ip = 0x0A000001;  // 10.0.0.1
+  artnet.priority = 0;
+  artnet.status = SourceStatus::Lost;
+  artnet.first_seen = 1;
+  artnet.last_seen = 95;
+
+  const std::vector<std::string> sacn_row = {"192.168.1.10", "Desk A",         "deadbeef", "sACN",
+                                             "120",          "44.0",           "3",        "7",
+                                             "live",         "1 min 00 s ago", "0.1 s ago"};
+  const std::vector<std::string> artnet_row = {"10.0.0.1", "",  "-",    "Art-Net",        "-",        "0.0",
+                                               "0",        "0", "lost", "1 min 39 s ago", "5.0 s ago"};
+  for (int c = 0; c < static_cast<int>(SourceColumn::Count); ++c) {
+    const auto column = static_cast<SourceColumn>(c);
+    SCOPED_TRACE(std::string(source_heading(column)));
+    EXPECT_EQ(source_cell_text(sacn, column, 100), sacn_row[static_cast<std::size_t>(c)]);
+    EXPECT_EQ(source_cell_text(artnet, column, 100), artnet_row[static_cast<std::size_t>(c)]);
+  }
+  EXPECT_EQ(source_cell_text(per_address, SourceColumn::Priority, 100), "120 per-address");
+  const SourceStatus statuses[] = {SourceStatus::Live, SourceStatus::Lost, SourceStatus::Terminated,
+                                   SourceStatus::Preview};
+  const char* texts[] = {"live", "lost", "terminated", "preview"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(source_status_text(statuses[i]), texts[i]);
+}
+
+UniverseSummary summary(UniverseId universe, SourceProtocol protocol, std::size_t live, double rate,
+                        std::optional<double> seen) {
+  UniverseSummary row;
+  row.universe = universe;
+  row.protocol = protocol;
+  row.live_sources = live;
+  row.packets_per_second = rate;
+  row.last_seen = seen;
+  return row;
+}
+
+TEST(InspectorText, UniverseRows) {
+  const UniverseSummary artnet = summary(35, SourceProtocol::ArtNet, 2, 88, 99.5);
+  const UniverseSummary sacn = summary(1, SourceProtocol::sACN, 0, 0, 40);
+  const UniverseSummary announced = summary(7, SourceProtocol::sACN, 0, 0, std::nullopt);
+  const std::vector<std::vector<std::string>> expected = {
+      {"Art-Net", "35", "0:2:3", "2", "88.0", "0.5 s ago"},
+      {"sACN", "1", "-", "0", "0.0", "1 min 00 s ago"},
+      {"sACN", "7", "-", "0", "0.0", "announced"},
+  };
+  const UniverseSummary* rows[] = {&artnet, &sacn, &announced};
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (int c = 0; c < static_cast<int>(UniverseColumn::Count); ++c) {
+      SCOPED_TRACE(testing::Message()
+                   << "row " << r << " " << universe_heading(static_cast<UniverseColumn>(c)));
+      EXPECT_EQ(universe_cell_text(*rows[r], static_cast<UniverseColumn>(c), 100),
+                expected[r][static_cast<std::size_t>(c)]);
+    }
+  }
+}
+
+TEST(InspectorText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {
+  const std::vector<UniverseSummary> rows = {
+      summary(5, SourceProtocol::ArtNet, 1, 40, 99),         // 0
+      summary(2, SourceProtocol::sACN, 0, 0, 50),            // 1
+      summary(9, SourceProtocol::sACN, 2, 40, 98),           // 2
+      summary(1, SourceProtocol::sACN, 0, 0, std::nullopt),  // 3, announced only
+      summary(3, SourceProtocol::ArtNet, 1, 10, 97),         // 4
+  };
+  struct Case {
+    UniverseColumn column;
+    bool descending;
+    bool active_only;
+    std::vector<std::uint32_t> shown;
+  };
+  const Case cases[] = {
+      {UniverseColumn::Universe, false, false, {3, 1, 4, 0, 2}},
+      {UniverseColumn::Universe, true, false, {2, 0, 4, 1, 3}},
+      {UniverseColumn::Universe, false, true, {4, 0, 2}},
+      {UniverseColumn::Rate, true, false, {0, 2, 4, 3, 1}},  // equal rates by ascending number
+      {UniverseColumn::Rate, false, false, {3, 1, 4, 0, 2}},
+      {UniverseColumn::Sources, true, true, {2, 4, 0}},
+      {UniverseColumn::LastSeen, false, false, {3, 1, 4, 2, 0}},  // announced sorts as oldest
+      {UniverseColumn::Protocol, false, false, {4, 0, 3, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << universe_heading(c.column) << (c.descending ? " desc" : " asc")
+                                    << (c.active_only ? " active" : ""));
+    EXPECT_EQ(universe_row_order(rows, {c.column, c.descending, c.active_only}), c.shown);
+  }
+}
+
+TEST(InspectorText, SlotTooltipsNameTheSourceAndWhyItWins) {
+  UniverseDetail detail;
+  detail.universe = 1;
+  const std::vector<std::uint8_t> levels = {255, 128, 0, 10};
+  detail.frame = DmxFrame(levels);
+  SourceView low = sacn_source();
+  low.priority = 50;
+  low.name = "Backup";
+  low.ip = 0x7F000002;
+  detail.sources = {sacn_source(), low};
+  detail.owners[0] = {0, SlotReason::Priority};
+  detail.owners[1] = {1, SlotReason::Htp};
+  detail.owners[2] = {-1, SlotReason::None};
+  detail.owners[3] = {0, SlotReason::Single};
+
+  EXPECT_EQ(slot_tooltip_text(1, detail),
+            "Channel 1\nLevel 255 = 100% = 0xFF\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 120)\n"
+            "Merge winner: highest priority");
+  EXPECT_EQ(slot_tooltip_text(2, detail),
+            "Channel 2\nLevel 128 = 50% = 0x80\nSource: 127.0.0.2 \"Backup\" (sACN, priority 50)\n"
+            "Merge winner: highest level (HTP)");
+  EXPECT_EQ(slot_tooltip_text(3, detail), "Channel 3\nLevel 0 = 0% = 0x00\nNo live source drives it");
+  EXPECT_EQ(slot_tooltip_text(4, detail),
+            "Channel 4\nLevel 10 = 4% = 0x0A\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 120)");
+  EXPECT_EQ(slot_tooltip_text(5, detail), "Channel 5\nNot in the received frame");
+
+  detail.sources = {SourceView{}};  // Art-Net: no name, no priority
+  detail.sources[0].ip = 0x0A000001;
+  EXPECT_EQ(slot_tooltip_text(4, detail), "Channel 4\nLevel 10 = 4% = 0x0A\nSource: 10.0.0.1 (Art-Net)");
+  detail.owners[3] = {5, SlotReason::Single};  // an owner past the list drives nothing
+  EXPECT_EQ(slot_tooltip_text(4, detail), "Channel 4\nLevel 10 = 4% = 0x0A\nNo live source drives it");
+}
+
+TEST(InspectorText, HeadingCountsLiveSourcesAndTheirRate) {
+  EXPECT_EQ(inspector_heading_text(35, std::nullopt), "Universe 35 (Art-Net 0:2:3) - not received");
+  UniverseDetail detail;
+  detail.sources = {sacn_source(), sacn_source(), sacn_source()};
+  detail.sources[1].status = SourceStatus::Lost;
+  detail.sources[1].packets_per_second = 0;
+  detail.sources[2].status = SourceStatus::Preview;
+  EXPECT_EQ(inspector_heading_text(1, detail),
+            "Universe 1 (Art-Net 0:0:1) - 2 live sources - 87.9 packets/s");
+  detail.sources.resize(1);
+  EXPECT_EQ(inspector_heading_text(1, detail), "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s");
+}
+
+TEST(InspectorText, ClipboardHoldsOneTabSeparatedLinePerChannel) {
+  const std::vector<std::uint8_t> three = {0, 127, 255};
+  EXPECT_EQ(levels_clipboard_text(DmxFrame(three)), "1\t0\n2\t127\n3\t255\n");
+  EXPECT_EQ(levels_clipboard_text(DmxFrame()), "");
+  const std::string full = levels_clipboard_text(DmxFrame::zeros(600));  // cut at 512
+  EXPECT_EQ(full.substr(full.size() - 6), "512\t0\n");
+  EXPECT_EQ(std::count(full.begin(), full.end(), '\n'), 512);
+}
+
+TEST(InspectorText, EveryDropReasonHasALabel) {
+  for (int r = 0; r < static_cast<int>(DropReason::Count); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_FALSE(drop_label(static_cast<DropReason>(r)).empty());
+  }
+  EXPECT_EQ(drop_label(DropReason::OutOfSequence), "Out of sequence");
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/inspector/inspection_source.h"
+
+namespace lumivane::testing {
+
+// Known values for the inspector: what a test puts here is what the monitor reports.
+class FakeInspection : public InspectionSource {
+ public:
+  std::vector<UniverseSummary> summaries;
+  std::map<UniverseId, UniverseDetail> details;
+  DropCounts drops{};
+  double clock = 100.0;
+  std::string failure;  // when set, every call throws it
+  mutable int detail_calls = 0;
+
+  std::vector<UniverseSummary> universe_summaries() const override {
+    fail_if_asked();
+    return summaries;
+  }
+  std::optional<UniverseDetail> universe_detail(UniverseId universe) const override {
+    fail_if_asked();
+    ++detail_calls;
+    const auto found = details.find(universe);
+    if (found == details.end()) return std::nullopt;
+    return found->second;
+  }
+  DropCounts drop_counts() const override {
+    fail_if_asked();
+    return drops;
+  }
+  double now() const override { return clock; }
+
+ private:
+  void fail_if_asked() const {
+    if (!failure.empty()) throw std::runtime_error(failure);
+  }
+};
+
+}  // namespace lumivane::testing

@@ -1,0 +1,123 @@
+#include <gmock/gmock.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolTip>
+
+#include "app_fixture.h"
+#include "ui/inspector/inspector_window.h"
+#include "ui/inspector/inspector_windows.h"
+#include "ui/inspector/level_grid_canvas.h"
+#include "ui/panels/grid_canvas.h"
+#include "ui/panels/pixel_canvas.h"
+#include "ui/panels/pixel_section.h"
+#include "ui/panels/spin_field.h"
+#include "ui/panels/traffic_section.h"
+
+namespace lumivane {
+namespace {
+
+using testing::AppFixture;
+using testing::centre_of;
+using testing::press;
+using testing::type_into;
+
+class OpeningInspector : public AppFixture {
+ protected:
+  std::vector<InspectorWindow*> open_windows() { return panels_.inspectors->windows(); }
+  void double_click(GridCanvas* grid, int square) {
+    press(grid, centre_of(square));
+    testing::send_mouse(grid, QEvent::MouseButtonDblClick, centre_of(square), Qt::LeftButton);
+    testing::send_mouse(grid, QEvent::MouseButtonRelease, centre_of(square), Qt::LeftButton);
+  }
+  // The text the grid's hover shows over a square, as the toolkit asks for it.
+  QString hover(GridCanvas* grid, int square) {
+    QToolTip::hideText();
+    EXPECT_TRUE(testing::pump_until([] { return !QToolTip::isVisible(); }));
+    QHelpEvent help(QEvent::ToolTip, centre_of(square), grid->mapToGlobal(centre_of(square)));
+    QApplication::sendEvent(grid, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  }
+};
+
+TEST_F(OpeningInspector, TheButtonSitsInTheEmptyEndOfTheLastPixelRow) {
+  // The target label's row has no width to spare, so the button takes space that shows
+  // nothing and answers for no pixel: the end of the ninth row, right of pixel 170.
+  PixelCanvas* canvas = panels_.pixels->cv_pix;
+  QPushButton* button = panels_.pixels->btn_inspect;
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), "Inspect universe");
+  EXPECT_EQ(button->parentWidget(), canvas);
+  const QRect place = button->geometry();
+  const Rect last = pixel_square(PIXEL_COUNT - 1);
+  EXPECT_GT(place.left(), last.right() + PX_P) << "clear of the last pixel and its gap";
+  EXPECT_LE(place.right(), pixel_square(PIXEL_COLUMNS - 1).right());
+  EXPECT_EQ(place.top(), last.y);
+  EXPECT_LE(place.bottom(), last.bottom());
+  for (const QPoint corner : {place.topLeft(), place.topRight(), place.bottomLeft(), place.bottomRight()}) {
+    EXPECT_EQ(pixel_at({corner.x(), corner.y()}), std::nullopt);
+  }
+  EXPECT_GE(button->width(), button->sizeHint().width()) << "its text is not cut";
+}
+
+TEST_F(OpeningInspector, TheButtonOpensTheTargetUniverseAndADoubleClickItsSquare) {
+  type_into(panels_.traffic->spin_net, "3");
+  press(panels_.traffic->cv_sub, centre_of(2));
+  press(panels_.traffic->cv_uni, centre_of(3));
+  panels_.pixels->btn_inspect->click();
+  ASSERT_EQ(open_windows().size(), 1u);
+  EXPECT_EQ(open_windows()[0]->universe(), 547);  // (3 - 1) * 256 + 2 * 16 + 3
+  EXPECT_TRUE(open_windows()[0]->isVisible());
+  EXPECT_TRUE(open_windows()[0]->isWindow()) << "a window of its own";
+
+  double_click(panels_.traffic->cv_uni, 9);
+  ASSERT_EQ(open_windows().size(), 2u) << "two universes side by side";
+  EXPECT_EQ(open_windows()[1]->universe(), 553);
+  EXPECT_EQ(engine_.settings().target_uni.load(), 9) << "the first press selected the square";
+
+  panels_.pixels->btn_inspect->click();
+  EXPECT_EQ(open_windows().size(), 2u) << "the window on 553 is raised, not opened twice";
+  open_windows()[0]->close();
+  testing::process_events();
+  EXPECT_EQ(open_windows().size(), 1u);
+}
+
+TEST_F(OpeningInspector, InspectorsFollowTheRunAndCloseWithTheMainWindow) {
+  panels_.pixels->btn_inspect->click();
+  InspectorWindow* first = open_windows().at(0);
+  EXPECT_FALSE(first->refreshing());
+  start();
+  EXPECT_TRUE(first->refreshing());
+  double_click(panels_.traffic->cv_uni, 4);
+  EXPECT_TRUE(open_windows().at(1)->refreshing()) << "opened during a run";
+  stop();
+  EXPECT_FALSE(first->refreshing());
+
+  app_.close();
+  testing::process_events();
+  EXPECT_TRUE(open_windows().empty());
+}
+
+TEST_F(OpeningInspector, HoverOverUniverseAndSubNetSquaresNamesTheirUniverses) {
+  type_into(panels_.traffic->spin_net, "2");
+  press(panels_.traffic->cv_sub, centre_of(1));
+  EXPECT_EQ(hover(panels_.traffic->cv_uni, 3), "Universe 275 (Art-Net 1:1:3)\n0.0 packets/s");
+  EXPECT_EQ(hover(panels_.traffic->cv_sub, 4), "Universes 320-335 (Art-Net 1:4:0 to 1:4:15)\n0.0 packets/s");
+  type_into(panels_.traffic->spin_net, "");
+  EXPECT_EQ(hover(panels_.traffic->cv_uni, 3), "") << "no universe while the Net box cannot be read";
+}
+
+TEST_F(OpeningInspector, AnUnreadableNetOpensNothingAndSaysSoInTheLog) {
+  type_into(panels_.traffic->spin_net, "");
+  panels_.pixels->btn_inspect->click();
+  EXPECT_TRUE(open_windows().empty());
+  EXPECT_TRUE(logged("Inspector: the Net box cannot be read; no universe to inspect"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,318 @@
+#include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+#include "app_fixture.h"
+#include "display/level_grid.h"
+#include "fake_inspection.h"
+#include "ui/inspector/inspector_window.h"
+#include "ui/inspector/level_grid_canvas.h"
+#include "ui/inspector/source_table_model.h"
+#include "ui/inspector/universe_list_model.h"
+
+namespace lumivane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::FakeInspection;
+using testing::pump_until;
+
+constexpr std::uint32_t ip(int a, int b, int c, int d) {
+  return static_cast<std::uint32_t>(a << 24 | b << 16 | c << 8 | d);
+}
+
+SourceView sacn(std::uint32_t address, const char* name, int priority, std::uint8_t cid0) {
+  SourceView s;
+  s.protocol = SourceProtocol::sACN;
+  s.ip = address;
+  s.name = name;
+  s.cid = {cid0, 0x11, 0x22, 0x33, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  s.priority = priority;
+  s.packets_per_second = 44;
+  s.first_seen = 90;
+  s.last_seen = 99.5;
+  return s;
+}
+
+SourceView artnet(std::uint32_t address) {
+  SourceView s;
+  s.ip = address;
+  s.priority = 0;
+  s.packets_per_second = 30;
+  s.first_seen = 95;
+  s.last_seen = 99.8;
+  return s;
+}
+
+UniverseSummary summary_of(const UniverseDetail& detail, double last_seen) {
+  UniverseSummary row;
+  row.universe = detail.universe;
+  row.protocol = detail.sources.empty() ? SourceProtocol::ArtNet : detail.sources[0].protocol;
+  for (const SourceView& s : detail.sources) {
+    row.live_sources += s.status == SourceStatus::Live ? 1 : 0;
+    row.packets_per_second += s.packets_per_second;
+  }
+  row.last_seen = last_seen;
+  return row;
+}
+
+// Four universes as the merge reports them.
+struct Traffic {
+  // Universe 1: one sACN source; channel n carries n mod 256.
+  static UniverseDetail one_source() {
+    UniverseDetail d;
+    d.universe = 1;
+    std::vector<std::uint8_t> levels(512);
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>((i + 1) % 256);
+    d.frame = DmxFrame(levels);
+    d.sources = {sacn(ip(192, 168, 1, 10), "Desk A", 100, 0xa1)};
+    d.owners.fill({0, SlotReason::Single});
+    return d;
+  }
+  // Universe 2: two sACN sources, priority 120 beats 100 on every slot.
+  static UniverseDetail two_priorities() {
+    UniverseDetail d;
+    d.universe = 2;
+    d.frame = DmxFrame(std::vector<std::uint8_t>(512, 200));
+    d.sources = {sacn(ip(10, 0, 0, 1), "Main", 120, 0xb1), sacn(ip(10, 0, 0, 2), "Backup", 100, 0xb2)};
+    d.sources[1].per_address_priority = true;
+    d.owners.fill({0, SlotReason::Priority});
+    return d;
+  }
+  // Universe 35: two Art-Net senders merged highest level first, each winning some slots.
+  static UniverseDetail artnet_htp() {
+    UniverseDetail d;
+    d.universe = 35;
+    std::vector<std::uint8_t> levels(512, 0);
+    levels[0] = 255;  // from the first
+    levels[1] = 128;  // from the second
+    d.frame = DmxFrame(levels);
+    d.sources = {artnet(ip(2, 0, 0, 5)), artnet(ip(2, 0, 0, 6))};
+    d.owners.fill({0, SlotReason::Htp});
+    d.owners[1] = {1, SlotReason::Htp};
+    return d;
+  }
+  // Universe 7: its only source went silent; the last levels stay, driven by nobody.
+  static UniverseDetail lost_source() {
+    UniverseDetail d;
+    d.universe = 7;
+    d.frame = DmxFrame(std::vector<std::uint8_t>{9, 8, 7});
+    d.sources = {sacn(ip(10, 0, 0, 9), "Gone", 100, 0xc1)};
+    d.sources[0].status = SourceStatus::Lost;
+    d.sources[0].packets_per_second = 0;
+    d.sources[0].last_seen = 80;
+    return d;
+  }
+};
+
+class Inspector : public ::testing::Test {
+ protected:
+  Inspector() {
+    for (const UniverseDetail& d :
+         {Traffic::one_source(), Traffic::two_priorities(), Traffic::artnet_htp(), Traffic::lost_source()}) {
+      source_.details[d.universe] = d;
+      source_.summaries.push_back(summary_of(d, d.universe == 7 ? 80.0 : 99.5));
+    }
+    UniverseSummary announced;
+    announced.universe = 60;
+    announced.protocol = SourceProtocol::sACN;
+    source_.summaries.push_back(announced);
+  }
+
+  std::unique_ptr<InspectorWindow> open(UniverseId universe) {
+    auto window = std::make_unique<InspectorWindow>(
+        source_, [this](const std::string& line) { log_.push_back(line); }, universe);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);  // the test owns it
+    window->show();
+    testing::process_events();
+    return window;
+  }
+
+  static QStringList row_texts(const QAbstractItemModel& model, int row) {
+    QStringList texts;
+    for (int c = 0; c < model.columnCount(); ++c) texts << model.index(row, c).data().toString();
+    return texts;
+  }
+  static QStringList column_texts(const QAbstractItemModel& model, int column) {
+    QStringList texts;
+    for (int r = 0; r < model.rowCount(); ++r) texts << model.index(r, column).data().toString();
+    return texts;
+  }
+
+  FakeInspection source_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(Inspector, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
+  const auto window = open(1);
+  LevelGridCanvas& grid = *window->cv_levels;
+  EXPECT_EQ(window->lbl_universe->text(), "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s");
+  EXPECT_EQ(window->windowTitle(), "Lumivane - Universe 1");
+  for (const auto& [index, text] :
+       std::vector<std::pair<int, QString>>{{0, "1"}, {254, "255"}, {255, "0"}, {511, "0"}}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(grid.cell_text(index), text);
+  }
+  EXPECT_EQ(grid.cell_text(299), "44");  // channel 300 carries 300 mod 256
+  EXPECT_EQ(grid.tooltip_text(254),
+            "Channel 255\nLevel 255 = 100% = 0xFF\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 100)");
+
+  EXPECT_EQ(window->sources_model()->rowCount(), 1);
+  EXPECT_EQ(row_texts(*window->sources_model(), 0),
+            QStringList({"192.168.1.10", "Desk A", "a1112233", "sACN", "100", "44.0", "0", "0", "live",
+                         "10 s ago", "0.5 s ago"}));
+
+  // Sorted by universe number; the announced universe has never been seen.
+  const UniverseListModel& list = *window->universes_model();
+  EXPECT_EQ(column_texts(list, static_cast<int>(UniverseColumn::Universe)),
+            QStringList({"1", "2", "7", "35", "60"}));
+  EXPECT_EQ(row_texts(list, 3), QStringList({"Art-Net", "35", "0:2:3", "2", "60.0", "0.5 s ago"}));
+  EXPECT_EQ(row_texts(list, 4), QStringList({"sACN", "60", "-", "0", "0.0", "announced"}));
+  EXPECT_EQ(window->table_universes->selectionModel()->selectedRows().value(0).row(), 0)
+      << "its own row is chosen";
+}
+
+TEST_F(Inspector, TwoSacnSourcesAtDifferentPrioritiesShowTheWinner) {
+  const auto window = open(2);
+  EXPECT_EQ(window->lbl_universe->text(), "Universe 2 (Art-Net 0:0:2) - 2 live sources - 88.0 packets/s");
+  EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Name)),
+            QStringList({"Main", "Backup"}));
+  EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Priority)),
+            QStringList({"120", "100 per-address"}));
+  EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Cid)),
+            QStringList({"b1112233", "b2112233"}));
+  EXPECT_EQ(window->cv_levels->cell_text(100), "200");
+  EXPECT_EQ(window->cv_levels->tooltip_text(100),
+            "Channel 101\nLevel 200 = 78% = 0xC8\nSource: 10.0.0.1 \"Main\" (sACN, priority 120)\n"
+            "Merge winner: highest priority");
+}
+
+TEST_F(Inspector, ArtNetHtpNamesTheSenderOfEachSlot) {
+  const auto window = open(35);
+  EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Ip)),
+            QStringList({"2.0.0.5", "2.0.0.6"}));
+  EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Priority)),
+            QStringList({"-", "-"}));
+  EXPECT_EQ(
+      window->cv_levels->tooltip_text(0),
+      "Channel 1\nLevel 255 = 100% = 0xFF\nSource: 2.0.0.5 (Art-Net)\nMerge winner: highest level (HTP)");
+  EXPECT_EQ(
+      window->cv_levels->tooltip_text(1),
+      "Channel 2\nLevel 128 = 50% = 0x80\nSource: 2.0.0.6 (Art-Net)\nMerge winner: highest level (HTP)");
+}
+
+TEST_F(Inspector, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
+  const auto window = open(7);
+  EXPECT_EQ(window->lbl_universe->text(), "Universe 7 (Art-Net 0:0:7) - 0 live sources - 0.0 packets/s");
+  EXPECT_EQ(row_texts(*window->sources_model(), 0).mid(8), QStringList({"lost", "10 s ago", "20 s ago"}));
+  EXPECT_EQ(window->cv_levels->cell_text(2), "7");
+  EXPECT_EQ(window->cv_levels->cell_text(3), "") << "the frame carried three channels";
+  EXPECT_EQ(window->cv_levels->tooltip_text(0), "Channel 1\nLevel 9 = 4% = 0x09\nNo live source drives it");
+  EXPECT_EQ(window->cv_levels->tooltip_text(3), "Channel 4\nNot in the received frame");
+
+  window->check_active->setChecked(true);
+  EXPECT_EQ(column_texts(*window->universes_model(), static_cast<int>(UniverseColumn::Universe)),
+            QStringList({"1", "2", "35"}));
+  EXPECT_TRUE(window->table_universes->selectionModel()->selectedRows().isEmpty())
+      << "universe 7 is not listed";
+  window->check_active->setChecked(false);
+  EXPECT_EQ(window->universes_model()->rowCount(), 5);
+}
+
+TEST_F(Inspector, TheFormatSwitchRewritesEveryCellAndTheShadeFollowsTheLevel) {
+  const auto window = open(1);
+  LevelGridCanvas& grid = *window->cv_levels;
+  const struct {
+    const char* name;
+    const char* channel_128;
+    const char* channel_255;
+  } formats[] = {{"0-255", "128", "255"}, {"%", "50%", "100%"}, {"Hex", "80", "FF"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(formats[i].name);
+    window->combo_format->setCurrentIndex(i);
+    EXPECT_EQ(window->combo_format->currentText(), formats[i].name);
+    EXPECT_EQ(grid.cell_text(127), formats[i].channel_128);
+    EXPECT_EQ(grid.cell_text(254), formats[i].channel_255);
+  }
+  // What is painted: the shade of the level at a cell's corner, below its number strip.
+  const QImage image = grid.grab().toImage();
+  for (const int index : {0, 127, 254, 255}) {
+    SCOPED_TRACE(index);
+    const Rect value = level_value_area(index);
+    const PixelColour shade = level_shade(*grid.level(index));
+    EXPECT_EQ(image.pixelColor(value.x + 1, value.bottom() - 2), QColor(shade.r, shade.g, shade.b));
+  }
+}
+
+TEST_F(Inspector, CopyPutsChannelTabLevelLinesOnTheClipboard) {
+  const auto window = open(7);
+  window->btn_copy->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), "1\t9\n2\t8\n3\t7\n");
+  const auto full = open(1);
+  full->btn_copy->click();
+  const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), 512);
+  EXPECT_EQ(lines.value(299), "300\t44");
+  const auto nothing = open(99);  // never received
+  nothing->btn_copy->click();
+  EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 512) << "the clipboard keeps what it had";
+  EXPECT_THAT(log_, ::testing::Contains("Inspector: nothing to copy, universe 99 has not been received"));
+}
+
+TEST_F(Inspector, ChoosingARowOrSortingShowsThatUniverse) {
+  const auto window = open(1);
+  window->table_universes->sortByColumn(static_cast<int>(UniverseColumn::Rate), Qt::DescendingOrder);
+  EXPECT_EQ(column_texts(*window->universes_model(), static_cast<int>(UniverseColumn::Universe)),
+            QStringList({"2", "35", "1", "7", "60"}));
+  const QModelIndex row = window->universes_model()->index(1, 0);
+  testing::press(window->table_universes->viewport(), window->table_universes->visualRect(row).center());
+  EXPECT_EQ(window->universe(), 35);
+  EXPECT_EQ(window->windowTitle(), "Lumivane - Universe 35");
+  EXPECT_EQ(window->sources_model()->rowCount(), 2);
+  EXPECT_EQ(window->cv_levels->cell_text(0), "255");
+}
+
+TEST_F(Inspector, RefreshesWhileRunningAndKeepsTheLastViewWhenStopped) {
+  const auto window = open(35);
+  EXPECT_FALSE(window->refreshing()) << "opened while the monitor is stopped";
+  window->show_running(true);
+  EXPECT_TRUE(window->refreshing());
+  source_.details[35].frame = DmxFrame(std::vector<std::uint8_t>{17});
+  source_.drops[static_cast<std::size_t>(DropReason::OutOfSequence)] = 4;
+  ASSERT_TRUE(pump_until([&] { return window->cv_levels->cell_text(0) == "17"; }));
+  EXPECT_EQ(window->lbl_drops[static_cast<std::size_t>(DropReason::OutOfSequence)]->text(), "4");
+
+  window->show_running(false);
+  EXPECT_FALSE(window->refreshing());
+  const int calls = source_.detail_calls;
+  source_.details[35].frame = DmxFrame(std::vector<std::uint8_t>{99});
+  testing::pump_for(std::chrono::milliseconds(3 * InspectorWindow::REFRESH_INTERVAL));
+  EXPECT_EQ(source_.detail_calls, calls);
+  EXPECT_EQ(window->cv_levels->cell_text(0), "17") << "the last view stays";
+}
+
+TEST_F(Inspector, AFailingSourceIsLoggedOnceAndShowsNoDialog) {
+  const auto window = open(1);
+  source_.failure = "monitor gone";
+  window->refresh();
+  window->refresh();
+  EXPECT_THAT(log_, ElementsAre("Inspector: refresh failed: monitor gone"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(window->cv_levels->cell_text(0), "1") << "the last view stays";
+  source_.failure.clear();
+  window->refresh();
+  source_.failure = "monitor gone";
+  window->refresh();
+  EXPECT_EQ(log_.size(), 2u) << "a failure after a good refresh is news again";
+}
+
+}  // namespace
+}  // namespace lumivane
