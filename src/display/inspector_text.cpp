@@ -303,28 +303,4 @@ std::string levels_clipboard_text(const DmxFrame& frame) {
   return text;
 }
 
-std::string_view drop_label(DropReason reason) {
-  switch (reason) {
-    case DropReason::NotArtNet:
-      return "Not Art-Net";
-    case DropReason::UnhandledOpCode:
-      return "Unhandled OpCode";
-    case DropReason::TooShort:
-      return "Too short";
-    case DropReason::BadLength:
-      return "Bad length";
-    case DropReason::NotE131:
-      return "Not E1.31";
-    case DropReason::WrongVector:
-      return "Wrong vector";
-    case DropReason::AlternateStartCode:
-      return "Alternate START code";
-    case DropReason::OutOfSequence:
-      return "Out of sequence";
-    case DropReason::Count:
-      break;
-  }
-  return "";
-}
-
 }  // namespace lumivane

@@ -99,7 +99,4 @@ std::string slot_tooltip_text(std::size_t channel, const UniverseDetail& detail)
 // spreadsheet.
 std::string levels_clipboard_text(const DmxFrame& frame);
 
-// A drop reason as the inspector shows it.
-std::string_view drop_label(DropReason reason);
-
 }  // namespace lumivane

@@ -220,13 +220,5 @@ TEST(InspectorText, ClipboardHoldsOneTabSeparatedLinePerChannel) {
   EXPECT_EQ(std::count(full.begin(), full.end(), '\n'), 512);
 }
 
-TEST(InspectorText, EveryDropReasonHasALabel) {
-  for (int r = 0; r < static_cast<int>(DropReason::Count); ++r) {
-    SCOPED_TRACE(r);
-    EXPECT_FALSE(drop_label(static_cast<DropReason>(r)).empty());
-  }
-  EXPECT_EQ(drop_label(DropReason::OutOfSequence), "Out of sequence");
-}
-
 }  // namespace
 }  // namespace lumivane

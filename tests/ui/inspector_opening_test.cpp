@@ -8,9 +8,13 @@
 #include <QToolTip>
 
 #include "app_fixture.h"
+#include "support/e131_packet_builder.h"
+#include "support/udp_capture.h"
 #include "ui/inspector/inspector_window.h"
 #include "ui/inspector/inspector_windows.h"
 #include "ui/inspector/level_grid_canvas.h"
+#include "ui/inspector/source_table_model.h"
+#include "ui/inspector/universe_list_model.h"
 #include "ui/panels/grid_canvas.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/pixel_section.h"
@@ -117,6 +121,43 @@ TEST_F(OpeningInspector, AnUnreadableNetOpensNothingAndSaysSoInTheLog) {
   EXPECT_TRUE(open_windows().empty());
   EXPECT_TRUE(logged("Inspector: the Net box cannot be read; no universe to inspect"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(OpeningInspector, ShowsWhatArrivesOnTheWire) {
+  engine_.settings().protocol_mode.store(Protocol::sACN);
+  start();
+  double_click(panels_.traffic->cv_uni, 1);  // Net 1, Sub-Net 0: universe 1
+  InspectorWindow* window = open_windows().at(0);
+  ASSERT_EQ(window->universe(), 1);
+
+  testing::E131Packet packet;
+  packet.universe = 1;
+  packet.channels = testing::ramp(512);
+  // A datagram may be read before the run's receiver is up; resend until one lands.
+  ASSERT_TRUE(testing::pump_until([&] {
+    testing::send_to_loopback(wire_.ports[1], packet.build());
+    ++packet.sequence;
+    return window->cv_levels->cell_text(511) == "0" && window->cv_levels->cell_text(0) == "1";
+  }));
+  EXPECT_EQ(window->cv_levels->cell_text(254), "255");
+  EXPECT_THAT(window->cv_levels->tooltip_text(0).toStdString(),
+              ::testing::StartsWith("Channel 1\nLevel 1 = 0% = 0x01\nSource: 127.0.0.1"));
+
+  const QAbstractItemModel& sources = *window->sources_model();
+  ASSERT_GE(sources.rowCount(), 1);
+  const auto cell = [&](SourceColumn column) {
+    return sources.index(0, static_cast<int>(column)).data().toString();
+  };
+  EXPECT_EQ(cell(SourceColumn::Ip), "127.0.0.1");
+  EXPECT_EQ(cell(SourceColumn::Protocol), "sACN");
+  EXPECT_EQ(cell(SourceColumn::State), "live");
+
+  const UniverseListModel& list = *window->universes_model();
+  const auto row = list.row_of(1);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(list.index(*row, static_cast<int>(UniverseColumn::Protocol)).data().toString(), "sACN");
+  EXPECT_EQ(list.index(*row, static_cast<int>(UniverseColumn::Sources)).data().toString(), "1");
+  stop();
 }
 
 }  // namespace

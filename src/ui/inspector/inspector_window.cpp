@@ -180,7 +180,7 @@ QWidget* InspectorWindow::build_sources_and_drops() {
     const int pair = static_cast<int>(i) % PER_ROW;
     const auto reason = static_cast<DropReason>(i);
     grid->addWidget(
-        caption(QString::fromStdString(std::string(drop_label(reason))) + ":", "#aaa", drops_body), row,
+        caption(QString::fromStdString(std::string(drop_reason_text(reason))) + ":", "#aaa", drops_body), row,
         pair * 2);
     lbl_drops[i] = caption("0", "#fff", ui_font(Face::Arial, 9, true), drops_body);
     lbl_drops[i]->setMinimumWidth(char_width(*lbl_drops[i], 6));

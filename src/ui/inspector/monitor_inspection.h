@@ -6,7 +6,7 @@ namespace lumivane {
 
 class MonitorState;
 
-// The inspector's view of the program's own monitor state.
+// The inspector reading the program's own monitor state.
 class MonitorInspection : public InspectionSource {
  public:
   explicit MonitorInspection(const MonitorState& state) : state_(state) {}
