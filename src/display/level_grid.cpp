@@ -8,8 +8,8 @@ constexpr int PITCH_X = LEVEL_CELL_W + LEVEL_GAP;
 constexpr int PITCH_Y = LEVEL_CELL_H + LEVEL_GAP;
 
 // The canvas colour ("#1e1e1e") and the brightest shade (the generator's "#00ccff").
-constexpr PixelColour SHADE_LOW{true, 0x1e, 0x1e, 0x1e};
-constexpr PixelColour SHADE_HIGH{true, 0x00, 0xcc, 0xff};
+constexpr Rgb SHADE_LOW{0x1e, 0x1e, 0x1e};
+constexpr Rgb SHADE_HIGH{0x00, 0xcc, 0xff};
 
 std::uint8_t mix(std::uint8_t low, std::uint8_t high, int level) {
   return static_cast<std::uint8_t>((low * (255 - level) + high * level + 127) / 255);
@@ -44,8 +44,8 @@ std::optional<int> level_cell_at(Point p) {
   return index;
 }
 
-PixelColour level_shade(std::uint8_t level) {
-  return {true, mix(SHADE_LOW.r, SHADE_HIGH.r, level), mix(SHADE_LOW.g, SHADE_HIGH.g, level),
+Rgb level_shade(std::uint8_t level) {
+  return {mix(SHADE_LOW.r, SHADE_HIGH.r, level), mix(SHADE_LOW.g, SHADE_HIGH.g, level),
           mix(SHADE_LOW.b, SHADE_HIGH.b, level)};
 }
 

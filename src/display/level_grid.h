@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "core/dmx_types.h"
+#include "core/rgb.h"
 #include "display/grid_geometry.h"
-#include "display/pixel_colours.h"
 
 namespace lumivane {
 
@@ -33,7 +33,7 @@ std::optional<int> level_cell_at(Point p);
 
 // The shade behind a level: the canvas colour at 0, rising in a straight line to full
 // cyan at 255, so equal steps of level look like equal steps of light.
-PixelColour level_shade(std::uint8_t level);
+Rgb level_shade(std::uint8_t level);
 // Dark text reads better than white from half level up.
 bool level_text_dark(std::uint8_t level);
 

@@ -36,9 +36,9 @@ TEST(LevelGrid, HoverFindsThePaintedCell) {
 }
 
 TEST(LevelGrid, ShadeRisesFromTheCanvasToCyan) {
-  EXPECT_EQ(level_shade(0), (PixelColour{true, 0x1e, 0x1e, 0x1e}));
-  EXPECT_EQ(level_shade(255), (PixelColour{true, 0x00, 0xcc, 0xff}));
-  EXPECT_EQ(level_shade(128), (PixelColour{true, 15, 117, 143}));
+  EXPECT_EQ(level_shade(0), (Rgb{0x1e, 0x1e, 0x1e}));
+  EXPECT_EQ(level_shade(255), (Rgb{0x00, 0xcc, 0xff}));
+  EXPECT_EQ(level_shade(128), (Rgb{15, 117, 143}));
   for (int level = 1; level < 256; ++level) {
     EXPECT_GE(level_shade(static_cast<std::uint8_t>(level)).b,
               level_shade(static_cast<std::uint8_t>(level - 1)).b);

@@ -247,7 +247,7 @@ TEST_F(Inspector, TheFormatSwitchRewritesEveryCellAndTheShadeFollowsTheLevel) {
   for (const int index : {0, 127, 254, 255}) {
     SCOPED_TRACE(index);
     const Rect value = level_value_area(index);
-    const PixelColour shade = level_shade(*grid.level(index));
+    const Rgb shade = level_shade(*grid.level(index));
     EXPECT_EQ(image.pixelColor(value.x + 1, value.bottom() - 2), QColor(shade.r, shade.g, shade.b));
   }
 }

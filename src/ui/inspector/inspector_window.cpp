@@ -89,6 +89,7 @@ InspectorWindow::InspectorWindow(const InspectionSource& source, LogSink log, Un
   lower->addWidget(build_sources_and_drops());
   lower->setStretchFactor(0, 2);
   lower->setStretchFactor(1, 3);
+  lower->setSizes({410, 590});  // the list's columns whole, the sources the rest
   layout->addWidget(lower, 1);
 
   timer_.setInterval(REFRESH_INTERVAL);

@@ -133,7 +133,7 @@ const std::array<QPixmap, 256>& LevelGridCanvas::tiles() {
     const auto l = static_cast<std::uint8_t>(level);
     QPixmap& tile = tiles_[f][static_cast<std::size_t>(level)];
     tile = blank_pixmap(area.size(), devicePixelRatioF());
-    const PixelColour shade = level_shade(l);
+    const Rgb shade = level_shade(l);
     tile.fill(QColor(shade.r, shade.g, shade.b));
     QPainter painter(&tile);
     painter.setFont(font);
