@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "display/inspector_text.h"
@@ -89,12 +90,12 @@ InspectorWindow::InspectorWindow(const InspectionSource& source, LogSink log, Un
   lower->addWidget(build_sources_and_drops());
   lower->setStretchFactor(0, 2);
   lower->setStretchFactor(1, 3);
-  lower->setSizes({410, 590});  // the list's columns whole, the sources the rest
   layout->addWidget(lower, 1);
 
   timer_.setInterval(REFRESH_INTERVAL);
   connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
-  resize(sizeHint().width(), 860);
+  // Wider than the grid, so that the list shows its columns whole beside the sources.
+  resize(std::max(sizeHint().width(), 1120), 860);
   select_universe(universe);
 }
 
