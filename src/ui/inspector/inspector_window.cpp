@@ -32,17 +32,21 @@ constexpr LevelFormat FORMATS[] = {LevelFormat::Decimal, LevelFormat::Percent, L
 constexpr int ROW_HEIGHT = 20;
 
 // The main window's dark panels carried over to tables: canvas background, grey headings.
-const QString TABLE_STYLE =
-    "QTableView { background: %1; color: #ddd; gridline-color: %2; border: 1px solid #5a5a5a; "
-    "selection-background-color: #4a6984; selection-color: #fff; }"
-    "QHeaderView::section { background: %2; color: #ccc; border: none; border-right: 1px solid %3; "
-    "border-bottom: 1px solid %3; padding: 2px 4px; }"
-    "QTableCornerButton::section { background: %2; border: none; }";
+QString table_style() {
+  return QString(
+             "QTableView { background: %1; color: %4; gridline-color: %2; border: 1px solid %5; "
+             "selection-background-color: %6; selection-color: %7; }"
+             "QHeaderView::section { background: %2; color: %8; border: none; border-right: 1px solid %3; "
+             "border-bottom: 1px solid %3; padding: 2px 4px; }"
+             "QTableCornerButton::section { background: %2; border: none; }")
+      .arg(BG_CANVAS, BG_PANEL, BG_MAIN, TEXT_BRIGHT, LINE_SECTION, TABLE_SELECTED_BG, TABLE_SELECTED_TEXT,
+           TEXT_CAPTION);
+}
 
 QTableView* themed_table(QAbstractItemModel* model, QWidget* parent) {
   auto* table = new QTableView(parent);
   table->setModel(model);
-  table->setStyleSheet(TABLE_STYLE.arg(BG_CANVAS, BG_PANEL, BG_MAIN));
+  table->setStyleSheet(table_style());
   table->setFont(ui_font(Face::Arial, 9));
   table->horizontalHeader()->setFont(ui_font(Face::Arial, 9, true));
   table->verticalHeader()->hide();
@@ -70,7 +74,7 @@ InspectorWindow::InspectorWindow(const InspectionSource& source, LogSink log, Un
   setAutoFillBackground(true);
   QPalette background = palette();
   background.setColor(QPalette::Window, QColor(BG_MAIN));
-  background.setColor(QPalette::WindowText, QColor("#ccc"));
+  background.setColor(QPalette::WindowText, QColor(TEXT_CAPTION));
   setPalette(background);
   setFont(ui_font(Face::Arial, 9));
 
@@ -103,10 +107,10 @@ QWidget* InspectorWindow::build_top_bar() {
   auto* bar = new QWidget(this);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
-  lbl_universe = caption("", "#fff", ui_font(Face::Arial, 10, true), bar);
+  lbl_universe = caption("", TEXT_BRIGHT, ui_font(Face::Arial, 10, true), bar);
   row->addWidget(lbl_universe);
   row->addStretch(1);
-  row->addWidget(caption("Levels:", "#ccc", ui_font(Face::Arial, 9), bar));
+  row->addWidget(caption("Levels:", TEXT_CAPTION, ui_font(Face::Arial, 9), bar));
   combo_format = new QComboBox(bar);
   for (const LevelFormat format : FORMATS)
     combo_format->addItem(QString::fromStdString(std::string(level_format_name(format))));
@@ -121,7 +125,7 @@ QWidget* InspectorWindow::build_top_bar() {
   btn_copy->setFont(ui_font(Face::Arial, 9));
   btn_copy->setFocusPolicy(Qt::NoFocus);
   btn_copy->setCursor(Qt::PointingHandCursor);
-  btn_copy->setStyleSheet(flat_button_style("#555", "#fff", btn_copy->font()));
+  btn_copy->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_copy->font()));
   btn_copy->setToolTip("Copies the levels as channel<TAB>level lines, for a spreadsheet");
   connect(btn_copy, &QPushButton::clicked, this, [this] { copy_levels(); });
   row->addWidget(btn_copy);
@@ -132,7 +136,7 @@ QWidget* InspectorWindow::build_universe_list() {
   QGroupBox* box = panel("Universes", this);
   QWidget* body = section_body(*box, 5);
   auto* column = section_column(body);
-  check_active = check_button("Active only", "#ccc", ui_font(Face::Arial, 9), body);
+  check_active = check_button("Active only", TEXT_CAPTION, ui_font(Face::Arial, 9), body);
   connect(check_active, &QCheckBox::toggled, this, [this](bool on) {
     universes_->set_active_only(on);
     select_row_of_universe();
@@ -182,9 +186,9 @@ QWidget* InspectorWindow::build_sources_and_drops() {
     const int pair = static_cast<int>(i) % PER_ROW;
     const auto reason = static_cast<DropReason>(i);
     grid->addWidget(
-        caption(QString::fromStdString(std::string(drop_reason_text(reason))) + ":", "#aaa", drops_body), row,
-        pair * 2);
-    lbl_drops[i] = caption("0", "#fff", ui_font(Face::Arial, 9, true), drops_body);
+        caption(QString::fromStdString(std::string(drop_reason_text(reason))) + ":", TEXT_MUTED, drops_body),
+        row, pair * 2);
+    lbl_drops[i] = caption("0", TEXT_BRIGHT, ui_font(Face::Arial, 9, true), drops_body);
     lbl_drops[i]->setMinimumWidth(char_width(*lbl_drops[i], 6));
     grid->addWidget(lbl_drops[i], row, pair * 2 + 1);
   }

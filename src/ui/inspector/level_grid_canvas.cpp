@@ -17,8 +17,9 @@ namespace {
 // region built from that many rectangles.
 constexpr int MAX_CELL_UPDATES = 48;
 
-const QString NUMBER_STRIP = "#2b2b2b";
-const QString NUMBER_TEXT = "#999";
+// The number strip is a shade lighter than the empty canvas, its text greyed like a hint.
+const QString& NUMBER_STRIP = BG_MAIN;
+const QString& NUMBER_TEXT = TEXT_DISABLED;
 
 QRect to_qrect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
@@ -137,7 +138,7 @@ const std::array<QPixmap, 256>& LevelGridCanvas::tiles() {
     tile.fill(QColor(shade.r, shade.g, shade.b));
     QPainter painter(&tile);
     painter.setFont(font);
-    painter.setPen(level_text_dark(l) ? QColor("#000") : QColor("#fff"));
+    painter.setPen(level_text_dark(l) ? QColor(TEXT_ON_LIGHT) : QColor(TEXT_BRIGHT));
     painter.drawText(area, Qt::AlignCenter, QString::fromStdString(level_text(l, format_)));
   }
   tiles_built_[f] = true;

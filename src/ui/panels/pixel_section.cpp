@@ -56,7 +56,7 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
   btn_inspect->setFocusPolicy(Qt::NoFocus);
   btn_inspect->setCursor(Qt::PointingHandCursor);
   btn_inspect->setToolTip("Every channel and source of the target universe, in a window of its own");
-  btn_inspect->setStyleSheet(flat_button_style("#555", "#fff", btn_inspect->font()));
+  btn_inspect->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_inspect->font()));
   const Rect last_pixel = pixel_square(PIXEL_COUNT - 1);
   const Rect row_end = pixel_square(PIXEL_COLUMNS - 1);
   btn_inspect->setFixedHeight(last_pixel.height);
