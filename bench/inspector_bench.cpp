@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The universe inspector's refresh, offscreen, with a list of 1000 and of 32 768 universes:
 //
 // - BM_GridRefresh: the 512-cell grid given the next frame and repainted into the

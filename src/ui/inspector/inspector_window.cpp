@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/inspector/inspector_window.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/inspector/level_grid_canvas.h"
 
 #include <QHelpEvent>

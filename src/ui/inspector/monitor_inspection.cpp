@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/inspector/monitor_inspection.h"
 
 #include "monitor/monitor_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/inspector/source_table_model.h"
 
 #include "display/inspector_text.h"
