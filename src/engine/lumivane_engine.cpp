@@ -57,8 +57,9 @@ void LumivaneEngine::on_packet_received(PacketTag proto, UniverseId universe_or_
       case DeviceNews::None:
         break;
     }
-  } catch (...) {
-    // A packet that cannot be recorded is dropped; the lock is already released.
+  } catch (const std::exception& error) {
+    // Dropped (the lock is already released); only an allocation can fail here.
+    options_.diagnostics(std::string("Packet Error: ") + error.what());
   }
 }
 

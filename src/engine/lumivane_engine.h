@@ -49,6 +49,8 @@ class LumivaneEngine {
   bool is_running() const { return run_.is_running(); }
   // Background threads still running (start workers, link, generator, commands).
   std::size_t background_threads() const { return workers_.alive(); }
+  // Where the engine and the window write their diagnostic lines (standard output).
+  const DiagnosticSink& diagnostics() const { return options_.diagnostics; }
 
   // Receiver threads: every decoded packet.
   void on_packet_received(PacketTag proto, UniverseId universe_or_type, const PacketData& data,
@@ -103,8 +105,9 @@ class LumivaneEngine {
   std::mutex link_pass_mutex_;
   LinkTargetResolver link_resolver_;
 
-  // Last, so that its destructor joins the threads while everything they use still exists.
-  WorkerThreads workers_;
+  // Last, so that its destructor joins the threads while everything they use still exists;
+  // a worker that fails reports to options_'s sink.
+  WorkerThreads workers_{[this](const std::string& what) { options_.diagnostics("Worker Error: " + what); }};
 };
 
 }  // namespace lumivane

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "output/flash_frames.h"
 #include "network/broadcast_artnet_sender.h"
+#include "output/flash_frames.h"
 
 namespace lumivane {
 
@@ -30,7 +30,10 @@ class CommandSender {
     try {
       sender_ = std::make_shared<BroadcastArtNetSender>(context.ip, context.output_port);
       owned_ = true;
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+      // The command ends without sending; the operator learns why.
+      context.log("Art-Net output could not be opened on " + context.ip + ": " + error.code().message() +
+                  "; nothing was sent.");
     }
   }
   ~CommandSender() {

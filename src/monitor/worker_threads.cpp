@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "monitor/worker_threads.h"
 
+#include <exception>
+
 namespace lumivane {
+
+WorkerThreads::WorkerThreads(std::function<void(const std::string&)> on_failure)
+    : on_failure_(std::move(on_failure)) {}
 
 WorkerThreads::~WorkerThreads() { join_all(); }
 
@@ -9,11 +14,13 @@ void WorkerThreads::spawn(std::function<void()> body) {
   const std::lock_guard lock(mutex_);
   reap_finished_locked();
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back({std::thread([body = std::move(body), finished] {
+  workers_.push_back({std::thread([body = std::move(body), finished, report = on_failure_] {
                         try {
                           body();
+                        } catch (const std::exception& error) {
+                          if (report) report(error.what());
                         } catch (...) {
-                          // A worker's failure ends that worker only.
+                          if (report) report("unknown exception");
                         }
                         finished->store(true, std::memory_order_release);
                       }),

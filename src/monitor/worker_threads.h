@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace lumivane {
@@ -16,7 +17,8 @@ namespace lumivane {
 // end the threads first (RunControl::close) so that the join is prompt.
 class WorkerThreads {
  public:
-  WorkerThreads() = default;
+  // A worker that ends by throwing ends alone; `on_failure` receives what it threw.
+  explicit WorkerThreads(std::function<void(const std::string&)> on_failure = {});
   ~WorkerThreads();
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
@@ -32,6 +34,7 @@ class WorkerThreads {
   };
   void reap_finished_locked();
 
+  const std::function<void(const std::string&)> on_failure_;
   mutable std::mutex mutex_;
   std::list<Worker> workers_;
 };

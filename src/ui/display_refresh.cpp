@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "display/pixel_colours.h"
 #include "engine/lumivane_engine.h"
@@ -70,8 +72,9 @@ void DisplayRefresh::check_and_update_dev_list() {
   last_dev_update_time_ = now;
   try {
     views_.devices->_refresh_tree(state.device_table().take_changes());
-  } catch (...) {
+  } catch (const std::exception& error) {
     // The table keeps whatever rows were written.
+    engine_.diagnostics()(std::string("Device List Error: ") + error.what());
   }
 }
 
@@ -89,8 +92,9 @@ bool DisplayRefresh::draw() {
     draw_squares(snapshot);
     draw_pixels(snapshot.frame);
     draw_waves(snapshot.frame);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // A failed drawing ends this refresh only; the cycle goes on.
+    engine_.diagnostics()(std::string("Refresh Error: ") + error.what());
   }
   return true;
 }
