@@ -27,7 +27,7 @@ void BM_PixelColours(benchmark::State& state) {
 BENCHMARK(BM_PixelColours)->DenseRange(0, 3)->ArgName("order");
 
 // The pure part of one display refresh: the 170 pixel colours and their fill texts, and
-// the ten strips with a full history, each appended to and turned into its points.
+// the ten strips with a full history, each appended to and turned into its polyline's points.
 void BM_DisplayRefresh(benchmark::State& state) {
   const auto frame = busy_frame();
   const auto order = static_cast<ColourOrder>(state.range(0));
@@ -40,7 +40,10 @@ void BM_DisplayRefresh(benchmark::State& state) {
     for (std::size_t i = 0; i < WAVE_STRIPS; ++i) {
       benchmark::DoNotOptimize(updates[i].label_text());
       benchmark::DoNotOptimize(updates[i].value_text());
-      if (updates[i].update_line) benchmark::DoNotOptimize(strips.points(i));
+      if (!updates[i].update_line) continue;
+      // The points the strip's canvas places its polyline at.
+      const auto samples = strips.samples(i);
+      for (std::size_t j = 0; j < samples.size(); ++j) benchmark::DoNotOptimize(wave_point(j, samples[j]));
     }
   }
 }

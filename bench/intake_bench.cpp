@@ -23,7 +23,7 @@
 #include "silent_host.h"
 #include "wire/artnet_codec.h"
 #include "network/listening_socket.h"
-#include "network/net_interfaces.h"
+#include "support/network_isolation.h"
 #include "wire/sacn_codec.h"
 #include "network/udp_socket.h"
 
@@ -293,7 +293,7 @@ void compare(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& se
 
 int main(int argc, char** argv) {
   using namespace lumivane;
-  if (!network_is_isolated()) {
+  if (!lumivane::testing::network_is_isolated()) {
     std::fprintf(stderr, "run inside a private network namespace (bench/run does)\n");
     return 1;
   }

@@ -9,13 +9,6 @@ WavePoint wave_point(std::size_t j, std::uint8_t value) {
   return {WAVE_STEP_X * static_cast<double>(j), WAVE_HEIGHT - value / 255.0 * WAVE_HEIGHT};
 }
 
-std::vector<WavePoint> wave_points(std::span<const std::uint8_t> samples) {
-  std::vector<WavePoint> points;
-  points.reserve(samples.size());
-  for (std::size_t j = 0; j < samples.size(); ++j) points.push_back(wave_point(j, samples[j]));
-  return points;
-}
-
 std::int64_t wave_start_index(std::optional<std::int64_t> pulse_start_ch) {
   return pulse_start_ch ? *pulse_start_ch - 1 : 0;
 }

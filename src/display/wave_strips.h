@@ -23,9 +23,9 @@ struct WavePoint {
   friend bool operator==(const WavePoint&, const WavePoint&) = default;
 };
 
-// Sample j of a strip (oldest first): 255 on the top edge, 0 on the bottom edge.
+// Sample j of a strip (oldest first): 255 on the top edge, 0 on the bottom edge. The strip's
+// canvas places its polyline's points with it.
 WavePoint wave_point(std::size_t j, std::uint8_t value);
-std::vector<WavePoint> wave_points(std::span<const std::uint8_t> samples);
 
 // The frame index strip 0 samples: the Start Channel less one, or channel 1 while the
 // Start Channel cannot be read.
@@ -67,7 +67,6 @@ class WaveStrips {
                                                   std::optional<std::int64_t> pulse_start_ch);
 
   std::span<const std::uint8_t> samples(std::size_t strip) const { return history_[strip].samples(); }
-  std::vector<WavePoint> points(std::size_t strip) const { return wave_points(samples(strip)); }
 
  private:
   std::array<WaveHistory, WAVE_STRIPS> history_{};

@@ -68,12 +68,4 @@ std::optional<std::vector<std::string>> host_ipv4_addresses() {
   return addresses;
 }
 
-bool network_is_isolated() {
-  const auto interfaces = list_interfaces();
-  for (const ifaddrs* i = interfaces.get(); i != nullptr; i = i->ifa_next) {
-    if ((i->ifa_flags & IFF_UP) && !(i->ifa_flags & IFF_LOOPBACK)) return false;
-  }
-  return true;
-}
-
 }  // namespace lumivane

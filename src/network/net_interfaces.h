@@ -32,7 +32,4 @@ std::vector<InterfaceAddress> up_interface_ipv4_addresses();
 // or nothing when the lookup fails.
 std::optional<std::vector<std::string>> host_ipv4_addresses();
 
-// True when no interface but loopback is up: datagrams cannot leave the machine.
-bool network_is_isolated();
-
 }  // namespace lumivane

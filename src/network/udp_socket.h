@@ -127,7 +127,6 @@ class UdpSocket {
   // Releases the descriptor; the system's complaint about it, if any, is the result. A
   // socket already closed answers no error.
   std::error_code close();
-  bool is_open() const { return fd_ >= 0; }
   int native_handle() const { return fd_; }
 
  private:

@@ -33,8 +33,8 @@
 
 #include "engine/lumivane_engine.h"
 #include "process_counters.h"
+#include "support/network_isolation.h"
 #include "wire/artnet_codec.h"
-#include "network/net_interfaces.h"
 #include "network/udp_socket.h"
 
 namespace lumivane {
@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: soak_driver [seconds] [datagrams per second] [universes, at most 4096]\n";
     return 2;
   }
-  if (!lumivane::network_is_isolated()) {
+  if (!lumivane::testing::network_is_isolated()) {
     std::cerr << "soak_driver: not in an isolated network namespace; run it through tools/soak.sh\n";
     return 2;
   }

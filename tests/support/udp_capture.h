@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "network/net_interfaces.h"
 #include "network/udp_socket.h"
+#include "support/network_isolation.h"
 
 namespace lumivane::testing {
 
@@ -47,6 +47,6 @@ void send_to_loopback(std::uint16_t port, const std::vector<std::uint8_t>& datag
 // Tests that could put a broadcast on a real network run only where none is reachable.
 #define SKIP_UNLESS_ISOLATED()                                                           \
   do {                                                                                   \
-    if (!::lumivane::network_is_isolated())                                              \
+    if (!::lumivane::testing::network_is_isolated())                                     \
       GTEST_SKIP() << "not in an isolated network namespace: this test would broadcast"; \
   } while (0)
