@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -59,7 +60,14 @@ class EngineFixture : public ::testing::Test {
 
   void start(const std::string& ip = "127.0.0.1", Protocol protocol = Protocol::ArtNet) {
     ASSERT_TRUE(engine_.start_app(ip, protocol));
-    ASSERT_TRUE(host_.pump_until([&] { return engine_.is_running(); }));
+    // The start worker logs its line after posting the switch to running: wait for both,
+    // so that a test's own log lines come after it.
+    const std::string starting =
+        "Starting " + std::string(protocol_text(protocol)) + " Monitor on " + ip + "...";
+    ASSERT_TRUE(host_.pump_until([&] {
+      const auto lines = host_.log_lines();
+      return engine_.is_running() && std::find(lines.begin(), lines.end(), starting) != lines.end();
+    }));
   }
   // Sends until the engine has seen it: the receiver is built on the start worker.
   void deliver_until(const std::vector<std::uint8_t>& datagram, std::uint16_t port,
