@@ -117,6 +117,11 @@ TEST_F(FailureReport, AnUnusableLinkTargetIsLogged) {
 }
 
 TEST_F(FailureReport, AnOutputSenderThatCannotBeMadeIsLogged) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer runtime checks memory through a pipe of its own; with every descriptor
+  // taken it reports sound objects as invalid.
+  GTEST_SKIP() << "needs every file descriptor, which the sanitizer runtime also uses";
+#endif
   // Every descriptor taken once the receiver listens: the run's sender, made on the
   // user-interface turn that follows, finds none.
   ASSERT_TRUE(engine_.start_app("127.0.0.1", Protocol::ArtNet));
