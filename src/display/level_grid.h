@@ -10,7 +10,7 @@
 
 namespace lumivane {
 
-// The inspector's grid of a universe's 512 levels: 32 cells to a row, 16 rows, channel 1
+// The viewer's grid of a universe's 512 levels: 32 cells to a row, 16 rows, channel 1
 // top left. Each cell carries its channel number in a strip along its top and its level
 // below, on a shade that grows with the level.
 inline constexpr int LEVEL_COLUMNS = 32;

@@ -13,7 +13,7 @@
 #include "core/dmx_types.h"
 #include "monitor/device_info.h"
 #include "monitor/device_table.h"
-#include "monitor/inspection.h"
+#include "monitor/viewer_data.h"
 #include "network/packet_callback.h"
 
 namespace lumivane {
@@ -74,7 +74,7 @@ class MonitorState {
   std::optional<DmxFrame> cached_frame(UniverseId universe) const;
   std::optional<double> last_seen(UniverseId universe) const;
 
-  // What the universe inspector shows, copied out under the lock. Every universe seen,
+  // What the universe viewer shows, copied out under the lock. Every universe seen,
   // in universe order, plus those only announced by sACN discovery.
   std::vector<UniverseSummary> universe_summaries() const;
   // One universe's frame, its sources and which source sets each slot; nothing for a

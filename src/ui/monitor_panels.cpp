@@ -13,8 +13,8 @@
 #include "core/universe_address.h"
 #include "display/pixel_colours.h"
 #include "ui/display_refresh.h"
-#include "ui/inspector/inspector_windows.h"
-#include "ui/inspector/monitor_inspection.h"
+#include "ui/viewer/viewer_windows.h"
+#include "ui/viewer/monitor_viewer_source.h"
 #include "ui/lumivane_app.h"
 #include "ui/panels/device_section.h"
 #include "ui/panels/generator_panel.h"
@@ -82,18 +82,18 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
   uni_menu->setTearOffEnabled(false);
   uni_menu->addAction("ALL 000 (0.5s)", this, [this] { do_uni_blackout(); });
 
-  inspection_ = std::make_unique<MonitorInspection>(engine.state());
-  inspectors = new InspectorWindows(
-      *inspection_, [this](const std::string& line) { system_log_.log(line); }, &app_);
-  connect(pixels->btn_inspect, &QPushButton::clicked, this, [this] { open_inspector(); });
-  traffic->cv_uni->on_double_click = [this](int idx) { open_inspector(idx); };
+  viewer_source_ = std::make_unique<MonitorViewerSource>(engine.state());
+  viewers = new ViewerWindows(
+      *viewer_source_, [this](const std::string& line) { system_log_.log(line); }, &app_);
+  connect(pixels->btn_view, &QPushButton::clicked, this, [this] { open_viewer(); });
+  traffic->cv_uni->on_double_click = [this](int idx) { open_viewer(idx); };
   traffic->cv_uni->hover_text = [this](int idx) {
     const auto universe = universe_of(app_.engine().settings().monitor_sub.load(), idx);
-    return universe ? inspectors->universe_hover(*universe) : QString();
+    return universe ? viewers->universe_hover(*universe) : QString();
   };
   traffic->cv_sub->hover_text = [this](int idx) {
     const auto first = universe_of(idx, 0);
-    return first ? inspectors->subnet_hover(*first) : QString();
+    return first ? viewers->subnet_hover(*first) : QString();
   };
 
   refresh = new DisplayRefresh(
@@ -104,7 +104,7 @@ void MonitorPanels::start_refresh_cycle() { refresh->start_refresh_cycle(); }
 
 void MonitorPanels::show_running(bool running) {
   link->show_running(running);
-  inspectors->show_running(running);
+  viewers->show_running(running);
 }
 
 void MonitorPanels::on_sub_click(int idx) {
@@ -189,15 +189,15 @@ std::optional<UniverseId> MonitorPanels::universe_of(int sub, int uni) const {
   return to_universe_id(universe_number(*net, sub, uni));
 }
 
-void MonitorPanels::open_inspector(std::optional<int> uni_idx) {
+void MonitorPanels::open_viewer(std::optional<int> uni_idx) {
   const MonitorSettings& settings = app_.engine().settings();
   const auto universe =
       universe_of(settings.monitor_sub.load(), uni_idx.value_or(settings.target_uni.load()));
   if (!universe) {
-    app_.log("Inspector: the Net box cannot be read; no universe to inspect");
+    app_.log("Viewer: the Net box cannot be read; no universe to view");
     return;
   }
-  inspectors->open(*universe);
+  viewers->open(*universe);
 }
 
 }  // namespace lumivane

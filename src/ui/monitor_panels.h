@@ -18,8 +18,8 @@ namespace lumivane {
 class DeviceSection;
 class DisplayRefresh;
 class GeneratorPanel;
-class InspectorWindows;
-class MonitorInspection;
+class ViewerWindows;
+class MonitorViewerSource;
 class LinkSection;
 class LumivaneApp;
 class PixelSection;
@@ -57,9 +57,9 @@ class MonitorPanels : public QObject {
   void on_uni_right_click(QPoint screen, int idx);
   void do_uni_blackout();
 
-  // Opens the universe inspector on the universe of Universe square idx of the selected
+  // Opens the universe viewer on the universe of Universe square idx of the selected
   // Sub-Net, or on the target universe; nothing while the Net box cannot be read.
-  void open_inspector(std::optional<int> uni_idx = std::nullopt);
+  void open_viewer(std::optional<int> uni_idx = std::nullopt);
 
   GeneratorPanel* generator = nullptr;
   TrafficSection* traffic = nullptr;
@@ -68,7 +68,7 @@ class MonitorPanels : public QObject {
   DeviceSection* devices = nullptr;
   LinkSection* link = nullptr;
   DisplayRefresh* refresh = nullptr;
-  InspectorWindows* inspectors = nullptr;
+  ViewerWindows* viewers = nullptr;
 
   QMenu* uni_menu = nullptr;
   int clicked_uni_idx = 0;
@@ -83,7 +83,7 @@ class MonitorPanels : public QObject {
 
   LumivaneApp& app_;
   SystemLog& system_log_;
-  std::unique_ptr<MonitorInspection> inspection_;
+  std::unique_ptr<MonitorViewerSource> viewer_source_;
 };
 
 }  // namespace lumivane

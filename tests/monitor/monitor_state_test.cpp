@@ -97,7 +97,7 @@ TEST_F(MonitorStateTest, DeviceRecordsFollowRepliesAndData) {
   EXPECT_EQ(state_.devices().size(), 1u);
 }
 
-TEST_F(MonitorStateTest, InspectorReadsUniversesInOrderWithTheirSenders) {
+TEST_F(MonitorStateTest, ViewerReadsUniversesInOrderWithTheirSenders) {
   dmx(300, {7, 8}, "2.0.0.9");
   time_.now += 1.0;
   dmx(17, {1}, "10.1.2.3");

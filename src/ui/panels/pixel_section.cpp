@@ -51,17 +51,17 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
 
   // The label's row has no width to spare (a long target text already fills it), so the
   // button sits in the empty end of the ninth pixel row, which answers for no pixel.
-  btn_inspect = new QPushButton("Inspect universe", cv_pix);
-  btn_inspect->setFont(ui_font(Face::Arial, 8));
-  btn_inspect->setFocusPolicy(Qt::NoFocus);
-  btn_inspect->setCursor(Qt::PointingHandCursor);
-  btn_inspect->setToolTip("Every channel and source of the target universe, in a window of its own");
-  btn_inspect->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_inspect->font()));
+  btn_view = new QPushButton("View universe", cv_pix);
+  btn_view->setFont(ui_font(Face::Arial, 8));
+  btn_view->setFocusPolicy(Qt::NoFocus);
+  btn_view->setCursor(Qt::PointingHandCursor);
+  btn_view->setToolTip("Every channel and source of the target universe, in a window of its own");
+  btn_view->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_view->font()));
   const Rect last_pixel = pixel_square(PIXEL_COUNT - 1);
   const Rect row_end = pixel_square(PIXEL_COLUMNS - 1);
-  btn_inspect->setFixedHeight(last_pixel.height);
-  btn_inspect->adjustSize();
-  btn_inspect->move(row_end.right() - btn_inspect->width(), last_pixel.y);
+  btn_view->setFixedHeight(last_pixel.height);
+  btn_view->adjustSize();
+  btn_view->move(row_end.right() - btn_view->width(), last_pixel.y);
 }
 
 }  // namespace lumivane

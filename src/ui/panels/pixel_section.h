@@ -26,8 +26,8 @@ class PixelSection : public QGroupBox {
   // Its text is the colour order the refresh and the pixel read-out use.
   QComboBox* combo_color = nullptr;
   PixelCanvas* cv_pix = nullptr;
-  // Opens the universe inspector on the target universe; a child of cv_pix.
-  QPushButton* btn_inspect = nullptr;
+  // Opens the universe viewer on the target universe; a child of cv_pix.
+  QPushButton* btn_view = nullptr;
 };
 
 }  // namespace lumivane

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "display/inspector_text.h"
-#include "monitor/inspection.h"
+#include "display/viewer_text.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

@@ -4,16 +4,16 @@
 #include <optional>
 #include <vector>
 
-#include "monitor/inspection.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 
-// Where the universe inspector reads from: the monitor in the program, known values in
+// Where the universe viewer reads from: the monitor in the program, known values in
 // tests. Each call copies what it returns, so the window never holds the monitor's lock
 // while it draws.
-class InspectionSource {
+class ViewerSource {
  public:
-  virtual ~InspectionSource() = default;
+  virtual ~ViewerSource() = default;
 
   // Every universe seen since the program started, and those only announced.
   virtual std::vector<UniverseSummary> universe_summaries() const = 0;

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/dmx_types.h"
-#include "monitor/inspection.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 
-// What the universe inspector writes into its cells, rows and tooltips, computed without
+// What the universe viewer writes into its cells, rows and tooltips, computed without
 // the window so that every text can be checked byte for byte.
 
-// How a level is written in the inspector's grid.
+// How a level is written in the viewer's grid.
 enum class LevelFormat : std::uint8_t { Decimal, Percent, Hex };
 
 // The switch's captions: "0-255", "%", "Hex".
@@ -52,9 +52,9 @@ std::string universe_hover_text(UniverseId universe, double packets_per_second);
 // ... over a Sub-Net square: the 16 universes it stands for, from `first`, and their total rate.
 std::string subnet_hover_text(UniverseId first, double packets_per_second);
 
-// The inspector's heading: the universe, its Art-Net address, its live sources and their
+// The viewer's heading: the universe, its Art-Net address, its live sources and their
 // total rate, or that it has not been received.
-std::string inspector_heading_text(UniverseId universe, const std::optional<UniverseDetail>& detail);
+std::string viewer_heading_text(UniverseId universe, const std::optional<UniverseDetail>& detail);
 
 // The source table.
 enum class SourceColumn : std::uint8_t {

@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "monitor/inspection.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "ui/inspector/universe_list_model.h"
+#include "ui/viewer/universe_list_model.h"
 
 #include <algorithm>
 

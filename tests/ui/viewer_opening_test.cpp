@@ -11,11 +11,11 @@
 #include "app_fixture.h"
 #include "support/e131_packet_builder.h"
 #include "support/udp_capture.h"
-#include "ui/inspector/inspector_window.h"
-#include "ui/inspector/inspector_windows.h"
-#include "ui/inspector/level_grid_canvas.h"
-#include "ui/inspector/source_table_model.h"
-#include "ui/inspector/universe_list_model.h"
+#include "ui/viewer/viewer_window.h"
+#include "ui/viewer/viewer_windows.h"
+#include "ui/viewer/level_grid_canvas.h"
+#include "ui/viewer/source_table_model.h"
+#include "ui/viewer/universe_list_model.h"
 #include "ui/panels/grid_canvas.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/pixel_section.h"
@@ -30,9 +30,9 @@ using testing::centre_of;
 using testing::press;
 using testing::type_into;
 
-class OpeningInspector : public AppFixture {
+class OpeningViewer : public AppFixture {
  protected:
-  std::vector<InspectorWindow*> open_windows() { return panels_.inspectors->windows(); }
+  std::vector<ViewerWindow*> open_windows() { return panels_.viewers->windows(); }
   void double_click(GridCanvas* grid, int square) {
     press(grid, centre_of(square));
     testing::send_mouse(grid, QEvent::MouseButtonDblClick, centre_of(square), Qt::LeftButton);
@@ -48,14 +48,14 @@ class OpeningInspector : public AppFixture {
   }
 };
 
-TEST_F(OpeningInspector, TheButtonSitsInTheEmptyEndOfTheLastPixelRow) {
+TEST_F(OpeningViewer, TheButtonSitsInTheEmptyEndOfTheLastPixelRow) {
   // The target label's row has no width to spare, so the button takes space that shows
   // nothing and answers for no pixel: the end of the ninth row, right of pixel 170.
   PixelCanvas* canvas = panels_.pixels->cv_pix;
-  QPushButton* button = panels_.pixels->btn_inspect;
+  QPushButton* button = panels_.pixels->btn_view;
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->isVisible());
-  EXPECT_EQ(button->text(), "Inspect universe");
+  EXPECT_EQ(button->text(), "View universe");
   EXPECT_EQ(button->parentWidget(), canvas);
   const QRect place = button->geometry();
   const Rect last = pixel_square(PIXEL_COUNT - 1);
@@ -69,11 +69,11 @@ TEST_F(OpeningInspector, TheButtonSitsInTheEmptyEndOfTheLastPixelRow) {
   EXPECT_GE(button->width(), button->sizeHint().width()) << "its text is not cut";
 }
 
-TEST_F(OpeningInspector, TheButtonOpensTheTargetUniverseAndADoubleClickItsSquare) {
+TEST_F(OpeningViewer, TheButtonOpensTheTargetUniverseAndADoubleClickItsSquare) {
   type_into(panels_.traffic->spin_net, "3");
   press(panels_.traffic->cv_sub, centre_of(2));
   press(panels_.traffic->cv_uni, centre_of(3));
-  panels_.pixels->btn_inspect->click();
+  panels_.pixels->btn_view->click();
   ASSERT_EQ(open_windows().size(), 1u);
   EXPECT_EQ(open_windows()[0]->universe(), 547);  // (3 - 1) * 256 + 2 * 16 + 3
   EXPECT_TRUE(open_windows()[0]->isVisible());
@@ -84,16 +84,16 @@ TEST_F(OpeningInspector, TheButtonOpensTheTargetUniverseAndADoubleClickItsSquare
   EXPECT_EQ(open_windows()[1]->universe(), 553);
   EXPECT_EQ(engine_.settings().target_uni.load(), 9) << "the first press selected the square";
 
-  panels_.pixels->btn_inspect->click();
+  panels_.pixels->btn_view->click();
   EXPECT_EQ(open_windows().size(), 2u) << "the window on 553 is raised, not opened twice";
   open_windows()[0]->close();
   testing::process_events();
   EXPECT_EQ(open_windows().size(), 1u);
 }
 
-TEST_F(OpeningInspector, InspectorsFollowTheRunAndCloseWithTheMainWindow) {
-  panels_.pixels->btn_inspect->click();
-  InspectorWindow* first = open_windows().at(0);
+TEST_F(OpeningViewer, ViewersFollowTheRunAndCloseWithTheMainWindow) {
+  panels_.pixels->btn_view->click();
+  ViewerWindow* first = open_windows().at(0);
   EXPECT_FALSE(first->refreshing());
   start();
   EXPECT_TRUE(first->refreshing());
@@ -107,7 +107,7 @@ TEST_F(OpeningInspector, InspectorsFollowTheRunAndCloseWithTheMainWindow) {
   EXPECT_TRUE(open_windows().empty());
 }
 
-TEST_F(OpeningInspector, HoverOverUniverseAndSubNetSquaresNamesTheirUniverses) {
+TEST_F(OpeningViewer, HoverOverUniverseAndSubNetSquaresNamesTheirUniverses) {
   type_into(panels_.traffic->spin_net, "2");
   press(panels_.traffic->cv_sub, centre_of(1));
   EXPECT_EQ(hover(panels_.traffic->cv_uni, 3), "Universe 275 (Art-Net 1:1:3)\n0.0 packets/s");
@@ -116,19 +116,19 @@ TEST_F(OpeningInspector, HoverOverUniverseAndSubNetSquaresNamesTheirUniverses) {
   EXPECT_EQ(hover(panels_.traffic->cv_uni, 3), "") << "no universe while the Net box cannot be read";
 }
 
-TEST_F(OpeningInspector, AnUnreadableNetOpensNothingAndSaysSoInTheLog) {
+TEST_F(OpeningViewer, AnUnreadableNetOpensNothingAndSaysSoInTheLog) {
   type_into(panels_.traffic->spin_net, "");
-  panels_.pixels->btn_inspect->click();
+  panels_.pixels->btn_view->click();
   EXPECT_TRUE(open_windows().empty());
-  EXPECT_TRUE(logged("Inspector: the Net box cannot be read; no universe to inspect"));
+  EXPECT_TRUE(logged("Viewer: the Net box cannot be read; no universe to view"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(OpeningInspector, ShowsWhatArrivesOnTheWire) {
+TEST_F(OpeningViewer, ShowsWhatArrivesOnTheWire) {
   engine_.settings().protocol_mode.store(Protocol::sACN);
   start();
   double_click(panels_.traffic->cv_uni, 1);  // Net 1, Sub-Net 0: universe 1
-  InspectorWindow* window = open_windows().at(0);
+  ViewerWindow* window = open_windows().at(0);
   ASSERT_EQ(window->universe(), 1);
 
   testing::E131Packet packet;

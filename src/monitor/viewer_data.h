@@ -13,7 +13,7 @@
 
 namespace lumivane {
 
-// What the universe inspector reads from the monitor: plain values copied out under the
+// What the universe viewer reads from the monitor: plain values copied out under the
 // state's lock, so the window never holds it while it draws.
 
 enum class SourceProtocol : std::uint8_t { ArtNet, sACN };

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/inspector/inspection_source.h"
+#include "ui/viewer/viewer_source.h"
 
 namespace lumivane::testing {
 
-// Known values for the inspector: what a test puts here is what the monitor reports.
-class FakeInspection : public InspectionSource {
+// Known values for the viewer: what a test puts here is what the monitor reports.
+class FakeViewerSource : public ViewerSource {
  public:
   std::vector<UniverseSummary> summaries;
   std::map<UniverseId, UniverseDetail> details;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "ui/inspector/level_grid_canvas.h"
+#include "ui/viewer/level_grid_canvas.h"
 
 #include <QHelpEvent>
 #include <QPaintEvent>

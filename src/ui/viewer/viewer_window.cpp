@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "ui/inspector/inspector_window.h"
+#include "ui/viewer/viewer_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "display/inspector_text.h"
-#include "ui/inspector/inspection_source.h"
-#include "ui/inspector/level_grid_canvas.h"
-#include "ui/inspector/source_table_model.h"
-#include "ui/inspector/universe_list_model.h"
+#include "display/viewer_text.h"
+#include "ui/viewer/viewer_source.h"
+#include "ui/viewer/level_grid_canvas.h"
+#include "ui/viewer/source_table_model.h"
+#include "ui/viewer/universe_list_model.h"
 #include "ui/panels/section_frame.h"
 #include "ui/theme.h"
 
@@ -68,7 +68,7 @@ QGroupBox* panel(const QString& title, QWidget* parent) {
 
 }  // namespace
 
-InspectorWindow::InspectorWindow(const InspectionSource& source, LogSink log, UniverseId universe,
+ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId universe,
                                  QWidget* parent)
     : QWidget(parent, Qt::Window), source_(source), log_(std::move(log)), universe_(universe) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -104,7 +104,7 @@ InspectorWindow::InspectorWindow(const InspectionSource& source, LogSink log, Un
   select_universe(universe);
 }
 
-QWidget* InspectorWindow::build_top_bar() {
+QWidget* ViewerWindow::build_top_bar() {
   auto* bar = new QWidget(this);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +133,7 @@ QWidget* InspectorWindow::build_top_bar() {
   return bar;
 }
 
-QWidget* InspectorWindow::build_universe_list() {
+QWidget* ViewerWindow::build_universe_list() {
   QGroupBox* box = panel("Universes", this);
   QWidget* body = section_body(*box, 5);
   auto* column = section_column(body);
@@ -161,7 +161,7 @@ QWidget* InspectorWindow::build_universe_list() {
   return box;
 }
 
-QWidget* InspectorWindow::build_sources_and_drops() {
+QWidget* ViewerWindow::build_sources_and_drops() {
   auto* right = new QWidget(this);
   auto* column = new QVBoxLayout(right);
   column->setContentsMargins(0, 0, 0, 0);
@@ -197,13 +197,13 @@ QWidget* InspectorWindow::build_sources_and_drops() {
   return right;
 }
 
-void InspectorWindow::select_universe(UniverseId universe) {
+void ViewerWindow::select_universe(UniverseId universe) {
   universe_ = universe;
   setWindowTitle(QString("%1 - Universe %2").arg(APP_NAME).arg(universe));
   refresh();
 }
 
-void InspectorWindow::show_running(bool running) {
+void ViewerWindow::show_running(bool running) {
   if (running) {
     refresh();
     timer_.start();
@@ -212,7 +212,7 @@ void InspectorWindow::show_running(bool running) {
   }
 }
 
-void InspectorWindow::refresh() {
+void ViewerWindow::refresh() {
   try {
     const double now = source_.now();
     universes_->set_rows(source_.universe_summaries(), now);
@@ -229,15 +229,15 @@ void InspectorWindow::refresh() {
     for (std::size_t i = 0; i < lbl_drops.size(); ++i) lbl_drops[i]->setText(QString::number(drops[i]));
     last_failure_.clear();
   } catch (const std::exception& failure) {
-    report(std::string("Inspector: refresh failed: ") + failure.what());
+    report(std::string("Viewer: refresh failed: ") + failure.what());
   }
 }
 
-void InspectorWindow::show_heading(const std::optional<UniverseDetail>& detail) {
-  lbl_universe->setText(QString::fromStdString(inspector_heading_text(universe_, detail)));
+void ViewerWindow::show_heading(const std::optional<UniverseDetail>& detail) {
+  lbl_universe->setText(QString::fromStdString(viewer_heading_text(universe_, detail)));
 }
 
-void InspectorWindow::select_row_of_universe() {
+void ViewerWindow::select_row_of_universe() {
   QItemSelectionModel* selection = table_universes->selectionModel();
   const auto row = universes_->row_of(universe_);
   if (!row) {
@@ -250,22 +250,22 @@ void InspectorWindow::select_row_of_universe() {
   selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
 }
 
-void InspectorWindow::copy_levels() {
+void ViewerWindow::copy_levels() {
   const DmxFrame& frame = cv_levels->shown().frame;
   if (frame.empty()) {
-    report("Inspector: nothing to copy, universe " + std::to_string(universe_) + " has not been received");
+    report("Viewer: nothing to copy, universe " + std::to_string(universe_) + " has not been received");
     return;
   }
   QClipboard* clipboard = QApplication::clipboard();
   if (clipboard == nullptr) {
-    report("Inspector: Copy failed: no clipboard");
+    report("Viewer: Copy failed: no clipboard");
     return;
   }
   clipboard->setText(QString::fromStdString(levels_clipboard_text(frame)));
-  if (log_) log_("Inspector: copied the levels of universe " + std::to_string(universe_));
+  if (log_) log_("Viewer: copied the levels of universe " + std::to_string(universe_));
 }
 
-void InspectorWindow::report(const std::string& what) {
+void ViewerWindow::report(const std::string& what) {
   if (what == last_failure_) return;
   last_failure_ = what;
   if (log_) log_(what);

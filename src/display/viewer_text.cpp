@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "display/inspector_text.h"
+#include "display/viewer_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +121,7 @@ std::string subnet_hover_text(UniverseId first, double packets_per_second) {
          rate_text(packets_per_second) + " packets/s";
 }
 
-std::string inspector_heading_text(UniverseId universe, const std::optional<UniverseDetail>& detail) {
+std::string viewer_heading_text(UniverseId universe, const std::optional<UniverseDetail>& detail) {
   std::string text =
       "Universe " + std::to_string(universe) + " (Art-Net " + artnet_address_text(universe) + ")";
   if (!detail) return text + " - not received";

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "ui/inspector/source_table_model.h"
+#include "ui/viewer/source_table_model.h"
 
-#include "display/inspector_text.h"
+#include "display/viewer_text.h"
 
 namespace lumivane {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "display/inspector_text.h"
-#include "monitor/inspection.h"
+#include "display/viewer_text.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 
-// The inspector's universe list: every universe the monitor has seen or heard announced,
+// The viewer's universe list: every universe the monitor has seen or heard announced,
 // sortable by any column, optionally only the active ones. Sorting and filtering are done
 // on the plain rows (universe_row_order), not through a proxy, so that a refresh of
 // 32 768 universes costs one sort of integers rather than 32 768 rounds of QVariant.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "display/inspector_text.h"
+#include "display/viewer_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace lumivane {
 namespace {
 
-TEST(InspectorText, LevelsInEveryFormat) {
+TEST(ViewerText, LevelsInEveryFormat) {
   struct Case {
     std::uint8_t level;
     const char* decimal;
@@ -34,7 +34,7 @@ TEST(InspectorText, LevelsInEveryFormat) {
   EXPECT_EQ(level_format_name(LevelFormat::Hex), "Hex");
 }
 
-TEST(InspectorText, ArtNetAddressesAndHoverTexts) {
+TEST(ViewerText, ArtNetAddressesAndHoverTexts) {
   EXPECT_EQ(artnet_address(35), (ArtNetAddress{0, 2, 3}));
   EXPECT_EQ(artnet_address(0x7FFF), (ArtNetAddress{127, 15, 15}));
   EXPECT_EQ(artnet_address_text(547), "2:2:3");
@@ -44,7 +44,7 @@ TEST(InspectorText, ArtNetAddressesAndHoverTexts) {
   EXPECT_EQ(subnet_hover_text(256 + 240, 0), "Universes 496-511 (Art-Net 1:15:0 to 1:15:15)\n0.0 packets/s");
 }
 
-TEST(InspectorText, AgesOfEverySize) {
+TEST(ViewerText, AgesOfEverySize) {
   struct Case {
     double seconds;
     const char* text;
@@ -75,7 +75,7 @@ SourceView sacn_source() {
   return source;
 }
 
-TEST(InspectorText, SourceRows) {
+TEST(ViewerText, SourceRows) {
   const SourceView sacn = sacn_source();
   SourceView per_address = sacn;
   per_address.per_address_priority = true;
@@ -115,7 +115,7 @@ UniverseSummary summary(UniverseId universe, SourceProtocol protocol, std::size_
   return row;
 }
 
-TEST(InspectorText, UniverseRows) {
+TEST(ViewerText, UniverseRows) {
   const UniverseSummary artnet = summary(35, SourceProtocol::ArtNet, 2, 88, 99.5);
   const UniverseSummary sacn = summary(1, SourceProtocol::sACN, 0, 0, 40);
   const UniverseSummary announced = summary(7, SourceProtocol::sACN, 0, 0, std::nullopt);
@@ -135,7 +135,7 @@ TEST(InspectorText, UniverseRows) {
   }
 }
 
-TEST(InspectorText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {
+TEST(ViewerText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {
   const std::vector<UniverseSummary> rows = {
       summary(5, SourceProtocol::ArtNet, 1, 40, 99),         // 0
       summary(2, SourceProtocol::sACN, 0, 0, 50),            // 1
@@ -166,7 +166,7 @@ TEST(InspectorText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {
   }
 }
 
-TEST(InspectorText, SlotTooltipsNameTheSourceAndWhyItWins) {
+TEST(ViewerText, SlotTooltipsNameTheSourceAndWhyItWins) {
   UniverseDetail detail;
   detail.universe = 1;
   const std::vector<std::uint8_t> levels = {255, 128, 0, 10};
@@ -199,20 +199,20 @@ TEST(InspectorText, SlotTooltipsNameTheSourceAndWhyItWins) {
   EXPECT_EQ(slot_tooltip_text(4, detail), "Channel 4\nLevel 10 = 4% = 0x0A\nNo live source drives it");
 }
 
-TEST(InspectorText, HeadingCountsLiveSourcesAndTheirRate) {
-  EXPECT_EQ(inspector_heading_text(35, std::nullopt), "Universe 35 (Art-Net 0:2:3) - not received");
+TEST(ViewerText, HeadingCountsLiveSourcesAndTheirRate) {
+  EXPECT_EQ(viewer_heading_text(35, std::nullopt), "Universe 35 (Art-Net 0:2:3) - not received");
   UniverseDetail detail;
   detail.sources = {sacn_source(), sacn_source(), sacn_source()};
   detail.sources[1].status = SourceStatus::Lost;
   detail.sources[1].packets_per_second = 0;
   detail.sources[2].status = SourceStatus::Preview;
-  EXPECT_EQ(inspector_heading_text(1, detail),
+  EXPECT_EQ(viewer_heading_text(1, detail),
             "Universe 1 (Art-Net 0:0:1) - 2 live sources - 87.9 packets/s");
   detail.sources.resize(1);
-  EXPECT_EQ(inspector_heading_text(1, detail), "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s");
+  EXPECT_EQ(viewer_heading_text(1, detail), "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s");
 }
 
-TEST(InspectorText, ClipboardHoldsOneTabSeparatedLinePerChannel) {
+TEST(ViewerText, ClipboardHoldsOneTabSeparatedLinePerChannel) {
   const std::vector<std::uint8_t> three = {0, 127, 255};
   EXPECT_EQ(levels_clipboard_text(DmxFrame(three)), "1\t0\n2\t127\n3\t255\n");
   EXPECT_EQ(levels_clipboard_text(DmxFrame()), "");

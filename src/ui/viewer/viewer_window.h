@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "monitor/inspection.h"
+#include "monitor/viewer_data.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +17,7 @@ class QTableView;
 
 namespace lumivane {
 
-class InspectionSource;
+class ViewerSource;
 class LevelGridCanvas;
 class SourceTableModel;
 class UniverseListModel;
@@ -26,13 +26,13 @@ class UniverseListModel;
 // the run's drop counters. It redraws about 20 times a second while the monitor runs and
 // keeps its last view when it stops. Failures go to the System Log through `log`; no
 // dialog is ever shown.
-class InspectorWindow : public QWidget {
+class ViewerWindow : public QWidget {
  public:
   static constexpr std::chrono::milliseconds REFRESH_INTERVAL{50};
 
   using LogSink = std::function<void(const std::string&)>;
 
-  InspectorWindow(const InspectionSource& source, LogSink log, UniverseId universe,
+  ViewerWindow(const ViewerSource& source, LogSink log, UniverseId universe,
                   QWidget* parent = nullptr);
 
   UniverseId universe() const { return universe_; }
@@ -65,7 +65,7 @@ class InspectorWindow : public QWidget {
   void select_row_of_universe();
   void report(const std::string& what);
 
-  const InspectionSource& source_;
+  const ViewerSource& source_;
   LogSink log_;
   UniverseId universe_;
   UniverseListModel* universes_ = nullptr;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The universe inspector's refresh, offscreen, with a list of 1000 and of 32 768 universes:
+// The universe viewer's refresh, offscreen, with a list of 1000 and of 32 768 universes:
 //
 // - BM_GridRefresh: the 512-cell grid given the next frame and repainted into the
 //   window's backing store, with every cell changed (the worst case, two frames that
@@ -17,10 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include "display/inspector_text.h"
-#include "ui/inspector/inspection_source.h"
-#include "ui/inspector/inspector_window.h"
-#include "ui/inspector/level_grid_canvas.h"
+#include "display/viewer_text.h"
+#include "ui/viewer/viewer_source.h"
+#include "ui/viewer/viewer_window.h"
+#include "ui/viewer/level_grid_canvas.h"
 
 namespace lumivane {
 namespace {
@@ -35,7 +35,7 @@ double thread_cpu_seconds() {
 
 // A monitor with `universes` universes, the selected one fed by two sACN sources and
 // changing at every read: `changed` channels differ between one read and the next.
-class BusyMonitor : public InspectionSource {
+class BusyMonitor : public ViewerSource {
  public:
   BusyMonitor(int universes, int changed) {
     for (int u = 0; u < universes; ++u) {
@@ -94,7 +94,7 @@ void process_events() { QApplication::processEvents(QEventLoop::AllEvents); }
 // Args: universes in the list, channels that change per refresh.
 void BM_GridRefresh(benchmark::State& state) {
   BusyMonitor monitor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  InspectorWindow window(monitor, {}, SELECTED);
+  ViewerWindow window(monitor, {}, SELECTED);
   window.show();
   process_events();
   double used = 0;
@@ -114,7 +114,7 @@ BENCHMARK(BM_GridRefresh)
 // One whole refresh with the list sorted by rate, the busiest sort.
 void BM_WindowRefresh(benchmark::State& state) {
   BusyMonitor monitor(static_cast<int>(state.range(0)), 512);
-  InspectorWindow window(monitor, {}, SELECTED);
+  ViewerWindow window(monitor, {}, SELECTED);
   window.table_universes->sortByColumn(static_cast<int>(UniverseColumn::Rate), Qt::DescendingOrder);
   window.show();
   process_events();

@@ -12,18 +12,18 @@
 
 #include "app_fixture.h"
 #include "display/level_grid.h"
-#include "fake_inspection.h"
-#include "ui/inspector/inspector_window.h"
-#include "ui/inspector/level_grid_canvas.h"
-#include "ui/inspector/source_table_model.h"
-#include "ui/inspector/universe_list_model.h"
+#include "fake_viewer_source.h"
+#include "ui/viewer/viewer_window.h"
+#include "ui/viewer/level_grid_canvas.h"
+#include "ui/viewer/source_table_model.h"
+#include "ui/viewer/universe_list_model.h"
 
 namespace lumivane {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::FakeInspection;
+using testing::FakeViewerSource;
 using testing::pump_until;
 
 constexpr std::uint32_t ip(int a, int b, int c, int d) {
@@ -114,9 +114,9 @@ struct Traffic {
   }
 };
 
-class Inspector : public ::testing::Test {
+class Viewer : public ::testing::Test {
  protected:
-  Inspector() {
+  Viewer() {
     for (const UniverseDetail& d :
          {Traffic::one_source(), Traffic::two_priorities(), Traffic::artnet_htp(), Traffic::lost_source()}) {
       source_.details[d.universe] = d;
@@ -128,8 +128,8 @@ class Inspector : public ::testing::Test {
     source_.summaries.push_back(announced);
   }
 
-  std::unique_ptr<InspectorWindow> open(UniverseId universe) {
-    auto window = std::make_unique<InspectorWindow>(
+  std::unique_ptr<ViewerWindow> open(UniverseId universe) {
+    auto window = std::make_unique<ViewerWindow>(
         source_, [this](const std::string& line) { log_.push_back(line); }, universe);
     window->setAttribute(Qt::WA_DeleteOnClose, false);  // the test owns it
     window->show();
@@ -148,11 +148,11 @@ class Inspector : public ::testing::Test {
     return texts;
   }
 
-  FakeInspection source_;
+  FakeViewerSource source_;
   std::vector<std::string> log_;
 };
 
-TEST_F(Inspector, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
+TEST_F(Viewer, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
   const auto window = open(1);
   LevelGridCanvas& grid = *window->cv_levels;
   EXPECT_EQ(window->lbl_universe->text(), "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s");
@@ -181,7 +181,7 @@ TEST_F(Inspector, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
       << "its own row is chosen";
 }
 
-TEST_F(Inspector, TwoSacnSourcesAtDifferentPrioritiesShowTheWinner) {
+TEST_F(Viewer, TwoSacnSourcesAtDifferentPrioritiesShowTheWinner) {
   const auto window = open(2);
   EXPECT_EQ(window->lbl_universe->text(), "Universe 2 (Art-Net 0:0:2) - 2 live sources - 88.0 packets/s");
   EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Name)),
@@ -196,7 +196,7 @@ TEST_F(Inspector, TwoSacnSourcesAtDifferentPrioritiesShowTheWinner) {
             "Merge winner: highest priority");
 }
 
-TEST_F(Inspector, ArtNetHtpNamesTheSenderOfEachSlot) {
+TEST_F(Viewer, ArtNetHtpNamesTheSenderOfEachSlot) {
   const auto window = open(35);
   EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Ip)),
             QStringList({"2.0.0.5", "2.0.0.6"}));
@@ -210,7 +210,7 @@ TEST_F(Inspector, ArtNetHtpNamesTheSenderOfEachSlot) {
       "Channel 2\nLevel 128 = 50% = 0x80\nSource: 2.0.0.6 (Art-Net)\nMerge winner: highest level (HTP)");
 }
 
-TEST_F(Inspector, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
+TEST_F(Viewer, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
   const auto window = open(7);
   EXPECT_EQ(window->lbl_universe->text(), "Universe 7 (Art-Net 0:0:7) - 0 live sources - 0.0 packets/s");
   EXPECT_EQ(row_texts(*window->sources_model(), 0).mid(8), QStringList({"lost", "10 s ago", "20 s ago"}));
@@ -228,7 +228,7 @@ TEST_F(Inspector, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
   EXPECT_EQ(window->universes_model()->rowCount(), 5);
 }
 
-TEST_F(Inspector, TheFormatSwitchRewritesEveryCellAndTheShadeFollowsTheLevel) {
+TEST_F(Viewer, TheFormatSwitchRewritesEveryCellAndTheShadeFollowsTheLevel) {
   const auto window = open(1);
   LevelGridCanvas& grid = *window->cv_levels;
   const struct {
@@ -253,7 +253,7 @@ TEST_F(Inspector, TheFormatSwitchRewritesEveryCellAndTheShadeFollowsTheLevel) {
   }
 }
 
-TEST_F(Inspector, CopyPutsChannelTabLevelLinesOnTheClipboard) {
+TEST_F(Viewer, CopyPutsChannelTabLevelLinesOnTheClipboard) {
   const auto window = open(7);
   window->btn_copy->click();
   EXPECT_EQ(QApplication::clipboard()->text(), "1\t9\n2\t8\n3\t7\n");
@@ -265,10 +265,10 @@ TEST_F(Inspector, CopyPutsChannelTabLevelLinesOnTheClipboard) {
   const auto nothing = open(99);  // never received
   nothing->btn_copy->click();
   EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 512) << "the clipboard keeps what it had";
-  EXPECT_THAT(log_, ::testing::Contains("Inspector: nothing to copy, universe 99 has not been received"));
+  EXPECT_THAT(log_, ::testing::Contains("Viewer: nothing to copy, universe 99 has not been received"));
 }
 
-TEST_F(Inspector, ChoosingARowOrSortingShowsThatUniverse) {
+TEST_F(Viewer, ChoosingARowOrSortingShowsThatUniverse) {
   const auto window = open(1);
   window->table_universes->sortByColumn(static_cast<int>(UniverseColumn::Rate), Qt::DescendingOrder);
   EXPECT_EQ(column_texts(*window->universes_model(), static_cast<int>(UniverseColumn::Universe)),
@@ -281,7 +281,7 @@ TEST_F(Inspector, ChoosingARowOrSortingShowsThatUniverse) {
   EXPECT_EQ(window->cv_levels->cell_text(0), "255");
 }
 
-TEST_F(Inspector, RefreshesWhileRunningAndKeepsTheLastViewWhenStopped) {
+TEST_F(Viewer, RefreshesWhileRunningAndKeepsTheLastViewWhenStopped) {
   const auto window = open(35);
   EXPECT_FALSE(window->refreshing()) << "opened while the monitor is stopped";
   window->show_running(true);
@@ -295,17 +295,17 @@ TEST_F(Inspector, RefreshesWhileRunningAndKeepsTheLastViewWhenStopped) {
   EXPECT_FALSE(window->refreshing());
   const int calls = source_.detail_calls;
   source_.details[35].frame = DmxFrame(std::vector<std::uint8_t>{99});
-  testing::pump_for(std::chrono::milliseconds(3 * InspectorWindow::REFRESH_INTERVAL));
+  testing::pump_for(std::chrono::milliseconds(3 * ViewerWindow::REFRESH_INTERVAL));
   EXPECT_EQ(source_.detail_calls, calls);
   EXPECT_EQ(window->cv_levels->cell_text(0), "17") << "the last view stays";
 }
 
-TEST_F(Inspector, AFailingSourceIsLoggedOnceAndShowsNoDialog) {
+TEST_F(Viewer, AFailingSourceIsLoggedOnceAndShowsNoDialog) {
   const auto window = open(1);
   source_.failure = "monitor gone";
   window->refresh();
   window->refresh();
-  EXPECT_THAT(log_, ElementsAre("Inspector: refresh failed: monitor gone"));
+  EXPECT_THAT(log_, ElementsAre("Viewer: refresh failed: monitor gone"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(window->cv_levels->cell_text(0), "1") << "the last view stays";
   source_.failure.clear();

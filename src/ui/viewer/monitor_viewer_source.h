@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "ui/inspector/inspection_source.h"
+#include "ui/viewer/viewer_source.h"
 
 namespace lumivane {
 
 class MonitorState;
 
-// The inspector reading the program's own monitor state.
-class MonitorInspection : public InspectionSource {
+// The viewer reading the program's own monitor state.
+class MonitorViewerSource : public ViewerSource {
  public:
-  explicit MonitorInspection(const MonitorState& state) : state_(state) {}
+  explicit MonitorViewerSource(const MonitorState& state) : state_(state) {}
 
   std::vector<UniverseSummary> universe_summaries() const override;
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const override;

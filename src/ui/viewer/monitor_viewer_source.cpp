@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "ui/viewer/monitor_viewer_source.h"
+
+#include "monitor/monitor_state.h"
+
+namespace lumivane {
+
+std::vector<UniverseSummary> MonitorViewerSource::universe_summaries() const {
+  return state_.universe_summaries();
+}
+
+std::optional<UniverseDetail> MonitorViewerSource::universe_detail(UniverseId universe) const {
+  return state_.universe_detail(universe);
+}
+
+DropCounts MonitorViewerSource::drop_counts() const { return state_.drop_counts(); }
+
+double MonitorViewerSource::now() const { return state_.now(); }
+
+}  // namespace lumivane
