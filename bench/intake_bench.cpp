@@ -23,9 +23,10 @@
 #include "silent_host.h"
 #include "wire/artnet_codec.h"
 #include "network/listening_socket.h"
+#include "network/net_interfaces.h"
 #include "support/network_isolation.h"
-#include "wire/sacn_codec.h"
 #include "network/udp_socket.h"
+#include "wire/sacn_codec.h"
 
 // Every allocation of the process is counted, to show what one datagram costs the heap.
 std::atomic<long> allocations{0};
@@ -68,36 +69,50 @@ std::vector<std::vector<std::uint8_t>> artdmx_datagrams(int universes) {
   return datagrams;
 }
 
-std::vector<std::vector<std::uint8_t>> e131_datagrams(int universes) {
+// One E1.31 data packet per universe and source; the sources differ in CID and priority.
+// The sequence number is written as each datagram is sent (see send_all).
+std::vector<std::vector<std::uint8_t>> e131_datagrams(int universes,
+                                                      std::vector<std::uint8_t> priorities = {100}) {
   std::vector<std::vector<std::uint8_t>> datagrams;
   for (int u = 0; u < universes; ++u) {
-    std::vector<std::uint8_t> d(638, 0);
-    const std::uint8_t identifier[] = {0x41, 0x53, 0x43, 0x2D, 0x45, 0x31, 0x2E, 0x31, 0x37, 0, 0, 0};
-    d[1] = 0x10;  // preamble size
-    std::copy(std::begin(identifier), std::end(identifier), d.begin() + 4);
-    d[16] = 0x72;
-    d[17] = 0x6E;  // root flags and length (638 - 16)
-    d[21] = 0x04;  // root vector: data
-    d[38] = 0x72;
-    d[39] = 0x58;                                // framing flags and length
-    d[43] = 0x02;                                // framing vector: DMP
-    d[108] = 100;                                // priority
-    d[113] = static_cast<std::uint8_t>(u >> 8);  // universe, BE
-    d[114] = static_cast<std::uint8_t>(u & 0xFF);
-    d[115] = 0x72;
-    d[116] = 0x0B;  // DMP flags and length
-    d[117] = 0x02;
-    d[118] = 0xA1;
-    d[122] = 0x01;  // vector, types, increment
-    d[123] = 0x02;
-    d[124] = 0x01;  // 513 property values
-    datagrams.push_back(std::move(d));
+    for (std::size_t source = 0; source < priorities.size(); ++source) {
+      std::vector<std::uint8_t> d(638, 0);
+      const std::uint8_t identifier[] = {0x41, 0x53, 0x43, 0x2D, 0x45, 0x31, 0x2E, 0x31, 0x37, 0, 0, 0};
+      d[1] = 0x10;  // preamble size
+      std::copy(std::begin(identifier), std::end(identifier), d.begin() + 4);
+      d[16] = 0x72;
+      d[17] = 0x6E;  // root flags and length (638 - 16)
+      d[21] = 0x04;  // root vector: data
+      d[38] = 0x72;
+      d[39] = 0x58;                                // framing flags and length
+      d[43] = 0x02;                                // framing vector: DMP
+      d[37] = static_cast<std::uint8_t>(source);   // last byte of the CID
+      d[108] = priorities[source];                 // priority
+      d[113] = static_cast<std::uint8_t>(u >> 8);  // universe, BE
+      d[114] = static_cast<std::uint8_t>(u & 0xFF);
+      d[115] = 0x72;
+      d[116] = 0x0B;  // DMP flags and length
+      d[117] = 0x02;
+      d[118] = 0xA1;
+      d[122] = 0x01;  // vector, types, increment
+      d[123] = 0x02;
+      d[124] = 0x01;  // 513 property values
+      for (int slot = 0; slot < 512; ++slot)
+        d[126 + slot] = static_cast<std::uint8_t>((slot + source * 7) & 0xFF);
+      datagrams.push_back(std::move(d));
+    }
   }
   return datagrams;
 }
 
+bool is_e131(const std::vector<std::uint8_t>& datagram) {
+  return datagram.size() > 111 && datagram[4] == 0x41;
+}
+
 // Sends `count` datagrams round-robin over the set, as fast as one thread can, or paced.
-void send_all(std::uint16_t port, const std::vector<std::vector<std::uint8_t>>& set, int count, double rate) {
+// E1.31 datagrams carry their round as sequence number, as a source counts per universe,
+// so the receiver's sequence rule keeps them all.
+void send_all(std::uint16_t port, std::vector<std::vector<std::uint8_t>> set, int count, double rate) {
   UdpSocket socket;
   const Ipv4Endpoint target{*parse_ipv4("127.0.0.1"), port};
   const auto start = Clock::now();
@@ -108,8 +123,10 @@ void send_all(std::uint16_t port, const std::vector<std::vector<std::uint8_t>>& 
       while (Clock::now() < due) {
       }
     }
-    while (socket.send_to(set[static_cast<std::size_t>(i) % set.size()], target) ==
-           std::errc::no_buffer_space) {
+    auto& datagram = set[static_cast<std::size_t>(i) % set.size()];
+    if (is_e131(datagram))
+      datagram[111] = static_cast<std::uint8_t>(static_cast<std::size_t>(i) / set.size());
+    while (socket.send_to(datagram, target) == std::errc::no_buffer_space) {
     }
   }
 }
@@ -122,7 +139,7 @@ struct Result {
 };
 
 // (a) The limit: a loop that only reads and counts.
-Result bare_drain(const std::vector<std::vector<std::uint8_t>>& set, int count) {
+Result bare_drain(const std::vector<std::vector<std::uint8_t>>& set, int count, double rate = 0) {
   UdpSocket socket = open_listening_socket({*parse_ipv4("127.0.0.1"), 0}, DEFAULT_RECEIVE_BUFFER_BYTES);
   const auto port = socket.local_endpoint().port;
   Result result;
@@ -145,7 +162,7 @@ Result bare_drain(const std::vector<std::vector<std::uint8_t>>& set, int count) 
     result.seconds = std::chrono::duration<double>(last - first).count();
     result.cpu_seconds = cpu_last - cpu_first;
   });
-  send_all(port, set, count, 0);
+  send_all(port, set, count, rate);
   receiver.join();
   return result;
 }
@@ -169,9 +186,9 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   Clock::time_point first;
   clockid_t receive_thread_clock{};
   double cpu_first = 0;
-  const PacketCallback callback = [&](PacketTag tag, UniverseId universe, const PacketData& data,
-                                      const std::string& source) {
-    engine->on_packet_received(tag, universe, data, source);
+  const PacketCallback callback = [&](const ReceivedPacket& packet) {
+    engine->on_packet_received(packet);
+    if (!std::holds_alternative<DmxData>(packet.data)) return;  // refused: not counted as received
     if (received.fetch_add(1, std::memory_order_relaxed) == 0) {
       first = Clock::now();
       receive_thread_clock = this_threads_cpu_clock();
@@ -234,6 +251,13 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
     }
   }
   const long allocations_after = allocations.load();
+  const auto drops = engine->state().drop_counts();
+  for (std::size_t reason = 0; reason < drops.size(); ++reason) {
+    if (drops[reason] > 0) {
+      std::printf("  (dropped %llu: %s)\n", static_cast<unsigned long long>(drops[reason]),
+                  std::string(drop_reason_text(static_cast<DropReason>(reason))).c_str());
+    }
+  }
   // The receive thread has waited in poll() since the last datagram, which costs no CPU.
   const double cpu_last = first_seen.load(std::memory_order_acquire) ? cpu_seconds(receive_thread_clock) : 0;
   done = true;
@@ -272,7 +296,7 @@ Result median(std::vector<Result> results) {
   return results[results.size() / 2];
 }
 
-void compare(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count, bool with_c) {
+Result compare(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count, bool with_c) {
   std::vector<Result> a, b, c;
   for (int round = 0; round < ROUNDS; ++round) {
     a.push_back(bare_drain(set, count));
@@ -286,6 +310,34 @@ void compare(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& se
   // Paced, every datagram wakes the thread: a cost the full queue of (a) never pays, so
   // no ratio; what counts here is that none is lost.
   report("(b) paced at 100 000/s", monitor_intake(protocol, set, count, 100000, false), count, nullptr);
+  return median(b);
+}
+
+// Paced as a show sends: each datagram wakes the receive thread. The bare loop is paced
+// the same way, so the ratio is the monitor's cost over a wake-up and a read.
+void compare_paced(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count,
+                   double rate) {
+  std::vector<Result> a, b;
+  for (int round = 0; round < ROUNDS; ++round) {
+    a.push_back(bare_drain(set, count, rate));
+    b.push_back(monitor_intake(protocol, set, count, rate, false));
+  }
+  const Result limit = median(a);
+  std::printf("paced at %.0f/s:\n", rate);
+  report("(a) bare receive loop, paced", limit, count, nullptr);
+  report("(b) receiver + monitor state, paced", median(b), count, &limit);
+}
+
+// Several sACN sources per universe: CPU per datagram beside one source.
+void compare_sources(const char* name, const std::vector<std::vector<std::uint8_t>>& set, int count,
+                     const Result& one_source) {
+  std::vector<Result> b;
+  for (int round = 0; round < ROUNDS; ++round)
+    b.push_back(monitor_intake(Protocol::sACN, set, count, 0, false));
+  const Result merged = median(b);
+  report(name, merged, count, nullptr);
+  std::printf("  CPU per datagram %.2f x one source\n",
+              cpu_per_datagram(merged) / cpu_per_datagram(one_source));
 }
 
 }  // namespace
@@ -306,7 +358,17 @@ int main(int argc, char** argv) {
     std::printf("-- ArtDmx 530 bytes, %d universes, %d datagrams\n", universes, count);
     compare(Protocol::ArtNet, artdmx_datagrams(universes), count, true);
   }
-  std::printf("-- E1.31 638 bytes, 512 universes, %d datagrams\n", count);
-  compare(Protocol::sACN, e131_datagrams(512), count, false);
+  std::printf("-- E1.31 638 bytes, 512 universes, one source, %d datagrams\n", count);
+  const Result one_source = compare(Protocol::sACN, e131_datagrams(512), count, false);
+  std::printf("-- E1.31, 512 universes, two sources each, %d datagrams\n", count);
+  compare_sources("(b) priorities 100 and 150 (priority wins)", e131_datagrams(512, {100, 150}), count,
+                  one_source);
+  compare_sources("(b) both at priority 100 (HTP merge)", e131_datagrams(512, {100, 100}), count, one_source);
+  for (const double rate : {20000.0, 100000.0}) {
+    std::printf("-- E1.31, 512 universes, one source, %d datagrams ", count);
+    compare_paced(Protocol::sACN, e131_datagrams(512), count, rate);
+    std::printf("-- ArtDmx, 512 universes, %d datagrams ", count);
+    compare_paced(Protocol::ArtNet, artdmx_datagrams(512), count, rate);
+  }
   return 0;
 }

@@ -161,7 +161,10 @@ class RunningWindow {
     for (UniverseId u = 0; u < 16; ++u) universes.push_back(u);
     for (UniverseId sub = 1; sub < 16; ++sub) universes.push_back(static_cast<UniverseId>(sub * 16 + 3));
     for (std::size_t i = 0; i < universes.size(); ++i) {
-      state.record_packet(PacketTag::ArtNet, universes[i], frame, "10.0.0." + std::to_string(1 + i % 4));
+      DmxData data;
+      data.frame = frame;
+      const auto source = host_order(*parse_ipv4("10.0.0." + std::to_string(1 + i % 4)));
+      state.record_packet({PacketTag::ArtNet, universes[i], std::move(data), source, state.now()});
     }
   }
 

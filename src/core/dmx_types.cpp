@@ -2,20 +2,31 @@
 #include "core/dmx_types.h"
 
 #include <algorithm>
+#include <new>
 
 namespace lumivane {
 
+DmxFrame::Buffer* DmxFrame::allocate(std::size_t capacity) {
+  void* memory = ::operator new(sizeof(Buffer) + capacity);
+  return new (memory) Buffer;
+}
+
+void DmxFrame::destroy(Buffer* buffer) {
+  buffer->~Buffer();
+  ::operator delete(buffer);
+}
+
 DmxFrame::DmxFrame(std::span<const std::uint8_t> values) : size_(values.size()) {
   if (values.empty()) return;
-  auto buffer = std::make_shared_for_overwrite<std::uint8_t[]>(values.size());
-  std::copy(values.begin(), values.end(), buffer.get());
-  data_ = std::move(buffer);
+  buffer_ = allocate(values.size());
+  std::copy(values.begin(), values.end(), buffer_->bytes());
 }
 
 DmxFrame DmxFrame::zeros(std::size_t count) {
   DmxFrame frame;
   if (count == 0) return frame;
-  frame.data_ = std::make_shared<std::uint8_t[]>(count);
+  frame.buffer_ = allocate(count);
+  std::fill_n(frame.buffer_->bytes(), count, std::uint8_t{0});
   frame.size_ = count;
   return frame;
 }

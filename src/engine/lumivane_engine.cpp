@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/lumivane_engine.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/universe_address.h"
@@ -15,6 +16,12 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto FIRST_POLL_DELAY = 500ms;
+// How often a run looks whether the operator now views other universes, whose multicast
+// groups it then joins: a Net change shows within a quarter of a second.
+constexpr auto VIEW_CHECK_INTERVAL = 250ms;
+// E1.31-2016 §6.2.7: data universes are 1 to 63999.
+constexpr std::int64_t FIRST_SACN_UNIVERSE = 1;
+constexpr std::int64_t LAST_SACN_UNIVERSE = 63999;
 
 }  // namespace
 
@@ -38,17 +45,14 @@ LumivaneEngine::~LumivaneEngine() {
 }
 
 PacketCallback LumivaneEngine::packet_callback() {
-  return [this](PacketTag proto, UniverseId universe, const PacketData& data, const std::string& src_ip) {
-    on_packet_received(proto, universe, data, src_ip);
-  };
+  return [this](const ReceivedPacket& packet) { on_packet_received(packet); };
 }
 
-void LumivaneEngine::on_packet_received(PacketTag proto, UniverseId universe_or_type, const PacketData& data,
-                                        const std::string& src_ip) {
+void LumivaneEngine::on_packet_received(const ReceivedPacket& packet) {
   try {
-    switch (state_.record_packet(proto, universe_or_type, data, src_ip)) {
+    switch (state_.record_packet(packet)) {
       case DeviceNews::NewDevice:
-        host_.log("New Device: " + src_ip);
+        host_.log("New Device: " + format_ipv4(from_host_order(packet.source_ip)));
         break;
       case DeviceNews::TableFull:
         host_.log("Device List full at " + std::to_string(state_.device_table().max_devices()) +
@@ -86,6 +90,8 @@ void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string
       receiver->stop();  // a STOP came while this receiver was being built
     } else {
       receiver_ = std::move(receiver);
+      joined_universes_.clear();
+      join_viewed_universes_locked();
     }
   } catch (const std::exception& error) {
     options_.diagnostics(std::string("Receiver Error: ") + error.what());
@@ -100,6 +106,8 @@ RunReceiverPorts LumivaneEngine::receiver_options() {
   const DiagnosticSink to_log = [this](const std::string& line) { host_.log(line); };
   ports.artnet.failures = to_log;
   ports.sacn.failures = to_log;
+  ports.artnet.clock = options_.clock;  // packets are stamped on the monitor's own clock
+  ports.sacn.clock = options_.clock;
   return ports;
 }
 
@@ -123,8 +131,47 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
     if (run_.is_current(ticket)) send_poll();
   });
   host_.start_refresh_cycle();
+  host_.post_after(VIEW_CHECK_INTERVAL, [this, ticket] { follow_viewed_universes(ticket); });
   start_link(ticket, host_.link_target());
   if (output_settings_.ai_mode.load()) start_ai(ticket);
+}
+
+std::vector<UniverseId> LumivaneEngine::viewed_universes() const {
+  std::vector<UniverseId> universes;
+  if (!settings_.join_multicast.load()) return universes;
+  const auto add = [&](std::int64_t universe) {
+    if (universe >= FIRST_SACN_UNIVERSE && universe <= LAST_SACN_UNIVERSE) {
+      universes.push_back(static_cast<UniverseId>(universe));
+    }
+  };
+  if (const auto net = settings_.monitor_net.load()) {
+    const std::int64_t first = std::max<std::int64_t>(*net - 1, 0) * 256;
+    for (std::int64_t universe = first; universe < first + 256; ++universe) add(universe);
+  }
+  if (const auto target = settings_.get_target_universe_id()) add(*target);
+  universes.push_back(SACN_DISCOVERY_UNIVERSE);
+  std::ranges::sort(universes);
+  const auto [first, last] = std::ranges::unique(universes);
+  universes.erase(first, last);
+  return universes;
+}
+
+void LumivaneEngine::join_viewed_universes_locked() {
+  if (!receiver_) return;
+  auto universes = viewed_universes();
+  if (universes == joined_universes_) return;
+  receiver_->join_universes(universes);
+  joined_universes_ = std::move(universes);
+}
+
+// UI thread, while the run lasts: follows Net, Sub-Net and universe changes.
+void LumivaneEngine::follow_viewed_universes(RunTicket ticket) {
+  if (!run_.is_current(ticket)) return;
+  {
+    const std::lock_guard lock(receiver_mutex_);
+    join_viewed_universes_locked();
+  }
+  host_.post_after(VIEW_CHECK_INTERVAL, [this, ticket] { follow_viewed_universes(ticket); });
 }
 
 void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "engine/engine_host.h"
@@ -52,9 +53,13 @@ class LumivaneEngine {
   // Where the engine and the window write their diagnostic lines (standard output).
   const DiagnosticSink& diagnostics() const { return options_.diagnostics; }
 
-  // Receiver threads: every decoded packet.
-  void on_packet_received(PacketTag proto, UniverseId universe_or_type, const PacketData& data,
-                          const std::string& src_ip);
+  // Receiver threads: every decoded packet, and every refused datagram with its reason.
+  void on_packet_received(const ReceivedPacket& packet);
+
+  // The universes whose sACN multicast groups a run belongs to: the selected Net's 256
+  // and the selected universe (those E1.31 allows, 1 to 63999), and universe discovery;
+  // none when joining is switched off.
+  std::vector<UniverseId> viewed_universes() const;
 
   // UI thread. START with the chosen address and protocol; ignored while a run is up or
   // an accepted START has not yet reached its user-interface part. True when accepted.
@@ -82,6 +87,8 @@ class LumivaneEngine {
   RunReceiverPorts receiver_options();
   OneShotContext one_shot_context(const std::string& ip);
   PacketCallback packet_callback();
+  void follow_viewed_universes(RunTicket ticket);
+  void join_viewed_universes_locked();
 
   EngineHost& host_;
   const EngineOptions options_;
@@ -97,6 +104,7 @@ class LumivaneEngine {
   std::uint64_t stopped_through_ = 0;  // likewise
   bool start_pending_ = false;         // UI thread only
   std::unique_ptr<RunReceiver> receiver_;
+  std::vector<UniverseId> joined_universes_;  // what receiver_ was last told to join
 
   std::shared_ptr<BroadcastArtNetSender> ai_sender_;  // UI thread only
   std::atomic<std::uint64_t> generator_generation_{0};

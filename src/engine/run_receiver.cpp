@@ -26,6 +26,9 @@ class SacnRunReceiver final : public RunReceiver {
       : receiver_(ip, std::move(callback), options) {}
   void start() override { receiver_.start(); }
   void stop() override { receiver_.stop(); }
+  void join_universes(const std::vector<UniverseId>& universes) override {
+    receiver_.join_universes(universes);
+  }
 
  private:
   sACNReceiver receiver_;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "monitor/monitor_settings.h"
 #include "network/artnet_receiver.h"
@@ -19,6 +20,8 @@ class RunReceiver {
   virtual void stop() = 0;
   virtual bool offers_poll() const { return false; }
   virtual void send_poll() {}
+  // The universes whose multicast groups to belong to; only sACN joins any.
+  virtual void join_universes(const std::vector<UniverseId>&) {}
 };
 
 struct RunReceiverPorts {

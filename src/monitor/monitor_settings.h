@@ -27,6 +27,9 @@ struct MonitorSettings {
   AtomicReading pulse_start_ch{1};
   std::atomic<bool> high_speed_mode{false};
   std::atomic<bool> highlight_mode{false};
+  // sACN runs join the multicast groups of the viewed universes; off for networks where
+  // IGMP joins are unwelcome.
+  std::atomic<bool> join_multicast{true};
 
   // The selected universe number; nothing while the Net box cannot be read.
   std::optional<std::int64_t> get_target_universe_id() const;

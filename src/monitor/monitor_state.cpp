@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "monitor/monitor_state.h"
 
-#include "network/udp_socket.h"
-
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "network/udp_socket.h"
 
 namespace lumivane {
 
@@ -27,28 +25,66 @@ MonitorState::MonitorState(SecondsClock clock)
       cache_slot_(UNIVERSE_COUNT, NOT_CACHED),
       last_seen_(UNIVERSE_COUNT, NEVER),
       last_tag_(UNIVERSE_COUNT, PacketTag::ArtNet),
-      last_source_(UNIVERSE_COUNT) {}
+      sources_(UNIVERSE_COUNT) {}
 
-DeviceNews MonitorState::record_packet(PacketTag proto, UniverseId universe, const PacketData& data,
-                                       const std::string& src_ip) {
-  if (proto == PacketTag::ArtNet || proto == PacketTag::sACN) {
-    const auto* frame = std::get_if<DmxFrame>(&data);
-    if (frame == nullptr) return DeviceNews::None;
-    {
-      const std::lock_guard lock(data_lock);
-      put_frame_locked(universe, *frame);
-      last_seen_[universe] = clock_();
-      last_tag_[universe] = proto;
-      if (last_source_[universe] != src_ip) last_source_[universe] = src_ip;
-    }
-    return device_table_.note_sender(src_ip);
+DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
+  if (const auto* reason = std::get_if<DropReason>(&packet.data)) {
+    const std::lock_guard lock(data_lock);
+    ++drops_[static_cast<std::size_t>(*reason)];
+    return DeviceNews::None;
   }
-  if (proto == PacketTag::PollReply) {
-    const auto* reply = std::get_if<PollReplyInfo>(&data);
-    if (reply == nullptr) return DeviceNews::None;
-    return device_table_.note_reply(src_ip, reply->long_name, reply->oem);
+  switch (packet.proto) {
+    case PacketTag::ArtNet:
+    case PacketTag::sACN: {
+      if (const auto* page = std::get_if<SacnDiscoveryPage>(&packet.data)) {
+        const std::lock_guard lock(data_lock);
+        discovery_.receive(*page, packet.source_ip, packet.received_at);
+        return DeviceNews::None;
+      }
+      const auto* data = std::get_if<DmxData>(&packet.data);
+      if (data == nullptr) return DeviceNews::None;
+      bool new_source = false;
+      {
+        const std::lock_guard lock(data_lock);
+        new_source = record_dmx_locked(packet, *data);
+      }
+      // A sender is looked up in the device table only when it first appears on a
+      // universe, so the address is not formatted per datagram.
+      if (!new_source) return DeviceNews::None;
+      return device_table_.note_sender(format_ipv4(from_host_order(packet.source_ip)));
+    }
+    case PacketTag::PollReply:
+      if (const auto* reply = std::get_if<PollReplyInfo>(&packet.data)) {
+        return device_table_.note_reply(format_ipv4(from_host_order(packet.source_ip)), reply->long_name,
+                                        reply->oem);
+      }
+      return DeviceNews::None;
   }
   return DeviceNews::None;
+}
+
+bool MonitorState::record_dmx_locked(const ReceivedPacket& packet, const DmxData& data) {
+  const UniverseId universe = packet.universe;
+  auto& sources = sources_[universe];
+  if (!sources) sources = std::make_unique<UniverseSources>();
+  const auto protocol = packet.proto == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
+  const auto result = sources->receive(protocol, data, packet.source_ip, packet.received_at, merge_frames_);
+  switch (result.outcome) {
+    case UniverseSources::Outcome::OutOfSequence:
+      ++drops_[static_cast<std::size_t>(DropReason::OutOfSequence)];
+      return false;
+    case UniverseSources::Outcome::TooManySources:
+      ++drops_[static_cast<std::size_t>(DropReason::TooManySources)];
+      return false;
+    case UniverseSources::Outcome::Shown:
+      if (sources->showing()) put_frame_locked(universe, sources->shown());
+      break;
+    case UniverseSources::Outcome::Kept:
+      break;
+  }
+  last_seen_[universe] = packet.received_at;
+  last_tag_[universe] = packet.proto;
+  return result.new_source;
 }
 
 void MonitorState::store_frame(UniverseId universe, DmxFrame frame) {
@@ -130,13 +166,23 @@ std::optional<double> MonitorState::last_seen(UniverseId universe) const {
 std::vector<UniverseSummary> MonitorState::universe_summaries() const {
   const std::lock_guard lock(data_lock);
   const double now = clock_();
+  const std::vector<UniverseId> announced = discovery_.announced(now);
+  auto next_announced = announced.begin();
   std::vector<UniverseSummary> rows;
   for (std::size_t u = 0; u < UNIVERSE_COUNT; ++u) {
-    if (std::isnan(last_seen_[u])) continue;
+    const bool is_announced = next_announced != announced.end() && *next_announced == u;
+    if (is_announced) ++next_announced;
+    if (std::isnan(last_seen_[u])) {
+      if (is_announced) rows.push_back({static_cast<UniverseId>(u), SourceProtocol::sACN, 0, 0, std::nullopt});
+      continue;
+    }
     UniverseSummary row;
     row.universe = static_cast<UniverseId>(u);
     row.protocol = last_tag_[u] == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
-    row.live_sources = now - last_seen_[u] < SOURCE_LOSS_SECONDS ? 1 : 0;
+    if (const auto& sources = sources_[u]) {
+      row.live_sources = sources->live_sources(now);
+      row.packets_per_second = sources->packets_per_second(now);
+    }
     row.last_seen = last_seen_[u];
     rows.push_back(row);
   }
@@ -145,22 +191,20 @@ std::vector<UniverseSummary> MonitorState::universe_summaries() const {
 
 std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe) const {
   const std::lock_guard lock(data_lock);
-  if (std::isnan(last_seen_[universe])) return std::nullopt;
+  const double now = clock_();
+  const auto& sources = sources_[universe];
+  if (!sources) {
+    const auto announced = discovery_.announced(now);
+    if (!std::ranges::binary_search(announced, universe)) return std::nullopt;
+  }
   UniverseDetail detail;
   detail.universe = universe;
-  if (cache_slot_[universe] != NOT_CACHED)
+  if (cache_slot_[universe] != NOT_CACHED) {
     detail.frame = cache_[static_cast<std::size_t>(cache_slot_[universe])].frame;
-  SourceView source;
-  source.protocol = last_tag_[universe] == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
-  if (const auto ip = parse_ipv4(last_source_[universe])) source.ip = ntohl(ip->network_order);
-  source.last_seen = last_seen_[universe];
-  const bool live = clock_() - last_seen_[universe] < SOURCE_LOSS_SECONDS;
-  source.status = live ? SourceStatus::Live : SourceStatus::Lost;
-  detail.sources.push_back(source);
-  if (live) {
-    for (std::size_t slot = 0; slot < std::min(detail.frame.size(), DMX_CHANNELS); ++slot) {
-      detail.owners[slot] = {0, SlotReason::Single};
-    }
+  }
+  if (sources) {
+    detail.sources = sources->views(now);
+    sources->owners(now, detail.owners);
   }
   return detail;
 }
@@ -169,5 +213,16 @@ DropCounts MonitorState::drop_counts() const {
   const std::lock_guard lock(data_lock);
   return drops_;
 }
+
+void MonitorState::reset_drop_counts() {
+  const std::lock_guard lock(data_lock);
+  drops_ = {};
+}
+
+std::vector<DiscoveredSource> MonitorState::discovered_sources() const {
+  const std::lock_guard lock(data_lock);
+  return discovery_.sources(clock_());
+}
+
 
 }  // namespace lumivane

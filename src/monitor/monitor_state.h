@@ -3,6 +3,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,9 +12,12 @@
 
 #include "core/clock.h"
 #include "core/dmx_types.h"
+#include "core/frame_pool.h"
 #include "monitor/device_info.h"
 #include "monitor/device_table.h"
 #include "monitor/viewer_data.h"
+#include "monitor/sacn_discovery.h"
+#include "monitor/universe_sources.h"
 #include "network/packet_callback.h"
 
 namespace lumivane {
@@ -31,8 +35,9 @@ struct CachedUniverse {
   DmxFrame frame;
 };
 
-// The monitor's shared state: the latest frame of every universe, when each universe was
-// last received, and every device seen. `data_lock` guards the frames and times, the
+// The monitor's shared state: the shown frame of every universe, its sources (see
+// UniverseSources), when each universe was last received, the universes sACN sources
+// announce, the datagrams refused, and every device seen. `data_lock` guards the frames and times, the
 // device table has a lock of its own. Nothing is ever removed: what one run collected is
 // still there in the next. Every table is bounded: universe numbers have 16 bits, and the
 // device table refuses addresses beyond its size.
@@ -48,11 +53,12 @@ class MonitorState {
 
   explicit MonitorState(SecondsClock clock = steady_seconds);
 
-  // Records one received packet. Says when a poll reply came from an address not seen
+  // Records one received packet, stamped with its arrival time: channel data goes to its
+  // universe's sources and the shown frame, a discovery page to the announced universes,
+  // a refusal to its counter. Says when a poll reply came from an address not seen
   // before, or when the device table first had to refuse one: the caller announces both.
-  // Unknown tags change nothing.
-  DeviceNews record_packet(PacketTag proto, UniverseId universe, const PacketData& data,
-                           const std::string& src_ip);
+  // Data under a mismatched tag changes nothing.
+  DeviceNews record_packet(const ReceivedPacket& packet);
 
   // Stores a frame the program itself sends, so that it shows and is forwarded like
   // received data; it counts neither as activity nor as a device.
@@ -80,8 +86,11 @@ class MonitorState {
   // One universe's frame, its sources and which source sets each slot; nothing for a
   // universe never seen.
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const;
-  // Datagrams refused since the program started, by reason.
+  // Datagrams refused since the latest run started, by reason.
   DropCounts drop_counts() const;
+  void reset_drop_counts();  // at the start of a run
+  // The sACN sources announcing their universes now.
+  std::vector<DiscoveredSource> discovered_sources() const;
 
   // Test and clear the table redraw request in one step, so that a request arriving
   // meanwhile is never lost.
@@ -96,6 +105,8 @@ class MonitorState {
   static constexpr std::int32_t NOT_CACHED = -1;
 
   void put_frame_locked(UniverseId universe, DmxFrame frame);
+  // True when the packet's source is new on its universe.
+  bool record_dmx_locked(const ReceivedPacket& packet, const DmxData& data);
 
   SecondsClock clock_;
   mutable std::mutex data_lock;
@@ -103,7 +114,10 @@ class MonitorState {
   std::vector<CachedUniverse> cache_;     // first-stored order
   std::vector<double> last_seen_;         // universe → stamp; NaN for never
   std::vector<PacketTag> last_tag_;       // universe → protocol of its latest data
-  std::vector<std::string> last_source_;  // universe → address of its latest data
+  // universe → its senders, made at its first datagram; at most UniverseSources::MAX_SOURCES each
+  std::vector<std::unique_ptr<UniverseSources>> sources_;
+  FramePool merge_frames_;  // merged frames of universes with several live sources
+  SacnDiscovery discovery_;
   DropCounts drops_{};
   DeviceTable device_table_;
 };

@@ -42,7 +42,8 @@ bool ArtNetReceiver::start() {
       broadcast_sock_ = std::move(poll_socket);
       listening_port_ = port;
     }
-    receive_thread_.launch(std::move(sockets), [this](DatagramPump& pump) { _loop(pump); });
+    receive_thread_.launch(
+        std::move(sockets), [this](DatagramPump& pump) { _loop(pump); }, options_.clock);
     return true;
   } catch (const std::system_error& error) {
     options_.diagnostics("[ArtNet] Bind Error: " + error.code().message());
@@ -88,19 +89,29 @@ void ArtNetReceiver::report_failure(const std::string& line) const {
 
 void ArtNetReceiver::_loop(DatagramPump& pump) {
   options_.diagnostics("[ArtNet] Listening on " + ip_bind_ + ":" + std::to_string(options_.port));
-  pump.run([this](std::span<const std::uint8_t> datagram, Ipv4Address source) {
-    handle_datagram(datagram, source);
+  pump.run([this](std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at) {
+    handle_datagram(datagram, source, received_at);
   });
 }
 
-void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source) const {
-  ArtNetPacket packet = decode_artnet(datagram);
+void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source,
+                                     double received_at) {
   if (!callback_) return;
-  if (const auto* dmx = std::get_if<ArtDmxView>(&packet)) {
-    callback_(PacketTag::ArtNet, dmx->universe, PacketData{DmxFrame(dmx->channels)}, format_ipv4(source));
-  } else if (auto* reply = std::get_if<PollReplyInfo>(&packet)) {
-    callback_(PacketTag::PollReply, 0, PacketData{std::move(*reply)}, format_ipv4(source));
+  ArtNetPacket decoded = decode_artnet(datagram);
+  ReceivedPacket packet{PacketTag::ArtNet, 0, DropReason::NotArtNet, host_order(source), received_at};
+  if (const auto* dmx = std::get_if<ArtDmxView>(&decoded)) {
+    packet.universe = dmx->universe;
+    DmxData data;
+    data.frame = frames_.make(dmx->channels);
+    data.sequence = dmx->sequence;
+    packet.data = std::move(data);
+  } else if (auto* reply = std::get_if<PollReplyInfo>(&decoded)) {
+    packet.proto = PacketTag::PollReply;
+    packet.data = std::move(*reply);
+  } else {
+    packet.data = std::get<DropReason>(decoded);
   }
+  callback_(packet);
 }
 
 void ArtNetReceiver::stop() {

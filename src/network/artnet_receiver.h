@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/clock.h"
+#include "core/frame_pool.h"
 #include "network/listening_socket.h"
 #include "network/packet_callback.h"
 #include "network/receiver_thread.h"
@@ -24,6 +26,7 @@ struct ReceiverOptions {
   // Lines for the operator (the System Log) when a listener cannot be opened or a poll
   // cannot be sent, beside the standard-output lines; none when empty.
   DiagnosticSink failures;
+  SecondsClock clock = steady_seconds;  // stamps each batch of datagrams
 };
 
 // Listens for Art-Net on one local address and hands ArtDmx and ArtPollReply to its
@@ -55,7 +58,7 @@ class ArtNetReceiver {
 
  private:
   void _loop(DatagramPump& pump);
-  void handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source) const;
+  void handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at);
   void add_broadcast_listeners(Ipv4Address local, std::vector<ListenSocket>& sockets) const;
   void report_broadcast_failure(const std::string& address, const std::system_error& error) const;
   void report_failure(const std::string& line) const;
@@ -63,6 +66,7 @@ class ArtNetReceiver {
   const std::string ip_bind_;
   const PacketCallback callback_;
   const ReceiverOptions options_;
+  FramePool frames_;  // the receive thread's only
 
   mutable std::mutex mutex_;  // guards the poll socket and the bound port
   std::optional<UdpSocket> broadcast_sock_;

@@ -10,8 +10,16 @@
 
 namespace lumivane {
 
-DatagramPump::DatagramPump(std::vector<ListenSocket> sockets)
+namespace {
+
+// 224.0.0.0/4, with the address in network order.
+bool is_multicast(Ipv4Address address) { return (host_order(address) >> 28) == 0xE; }
+
+}  // namespace
+
+DatagramPump::DatagramPump(std::vector<ListenSocket> sockets, SecondsClock clock)
     : sockets_(std::move(sockets)),
+      clock_(std::move(clock)),
       wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       batch_(READ_BATCH, BUFFER_SIZE) {
   if (wake_fd_ < 0) throw std::system_error(errno, std::system_category());
@@ -19,23 +27,48 @@ DatagramPump::DatagramPump(std::vector<ListenSocket> sockets)
 
 DatagramPump::~DatagramPump() { ::close(wake_fd_); }
 
-void DatagramPump::stop() {
-  running_.store(false, std::memory_order_release);
+void DatagramPump::wake() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
 }
 
+void DatagramPump::stop() {
+  running_.store(false, std::memory_order_release);
+  wake();
+}
+
+void DatagramPump::post(SocketTask task) {
+  {
+    const std::lock_guard lock(tasks_mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  wake();
+}
+
+void DatagramPump::run_tasks() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const auto read = ::read(wake_fd_, &count, sizeof count);
+  std::vector<SocketTask> tasks;
+  {
+    const std::lock_guard lock(tasks_mutex_);
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) task(sockets_);
+}
+
 void DatagramPump::run(const Handler& handler) {
   std::vector<pollfd> waits;
-  waits.push_back({wake_fd_, POLLIN, 0});
-  for (const auto& listen : sockets_) waits.push_back({listen.socket.native_handle(), POLLIN, 0});
-
   bool failed = false;
   while (running() && !failed) {
+    if (waits.size() != sockets_.size() + 1) {  // a task added sockets
+      waits.assign(1, {wake_fd_, POLLIN, 0});
+      for (const auto& listen : sockets_) waits.push_back({listen.socket.native_handle(), POLLIN, 0});
+    }
     if (::poll(waits.data(), waits.size(), -1) < 0) {
       failed = errno != EINTR;
       continue;
     }
+    if ((waits[0].revents & POLLIN) && running()) run_tasks();
     for (std::size_t i = 1; i < waits.size() && running() && !failed; ++i) {
       if (waits[i].revents & (POLLERR | POLLNVAL)) failed = true;
       if (waits[i].revents & POLLIN) failed = !drain(sockets_[i - 1], handler);
@@ -54,11 +87,13 @@ bool DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
     const std::error_code error = listen.socket.try_receive_batch(batch_);
     if (error == std::errc::resource_unavailable_try_again || error == std::errc::interrupted) return true;
     if (error) return false;
+    const double received_at = clock_();
     for (std::size_t i = 0; i < batch_.size() && running(); ++i) {
       const ReceivedDatagram& datagram = batch_.datagram(i);
       if (listen.only_interface && datagram.arrival_interface != listen.only_interface) continue;
+      if (listen.only_multicast && !is_multicast(datagram.destination)) continue;
       try {
-        handler(batch_.bytes(i), datagram.source);
+        handler(batch_.bytes(i), datagram.source, received_at);
       } catch (...) {
         // A datagram that cannot be handled is dropped; the next one is read as usual.
       }

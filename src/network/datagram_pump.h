@@ -4,19 +4,23 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "core/clock.h"
 #include "network/udp_socket.h"
 
 namespace lumivane {
 
-// A listening socket and which of its datagrams count: all of them, or only those that
-// arrived on one interface (for a socket bound to the limited broadcast address).
+// A listening socket and which of its datagrams count: all of them, only those that
+// arrived on one interface (for a socket bound to the limited broadcast address), or only
+// those sent to a multicast group (for a group socket beside one bound to an address).
 struct ListenSocket {
   UdpSocket socket;
   std::optional<int> only_interface;
+  bool only_multicast = false;
 };
 
 // Reads datagrams from a set of listening sockets and hands each to a handler, one at a
@@ -25,7 +29,12 @@ struct ListenSocket {
 // closed by run() as it leaves, so no descriptor is released while it may still be read.
 class DatagramPump {
  public:
-  using Handler = std::function<void(std::span<const std::uint8_t> datagram, Ipv4Address source)>;
+  // The datagram, its sender, and when its batch was read (the clock is read once per
+  // system call, not per datagram).
+  using Handler =
+      std::function<void(std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at)>;
+  // Work on the sockets, run on the pump's thread between reads; it may add sockets.
+  using SocketTask = std::function<void(std::vector<ListenSocket>& sockets)>;
 
   // Largest datagram looked at: an ArtDmx is at most 530 bytes and an E1.31 data packet
   // 638, so only the first bytes of anything longer can matter. Longer ones are cut.
@@ -34,7 +43,8 @@ class DatagramPump {
   static constexpr std::size_t READ_BATCH = 32;
   static constexpr std::size_t DRAIN_BATCH = 64;
 
-  explicit DatagramPump(std::vector<ListenSocket> sockets);  // throws std::system_error
+  explicit DatagramPump(std::vector<ListenSocket> sockets,
+                        SecondsClock clock = steady_seconds);  // throws std::system_error
   ~DatagramPump();
   DatagramPump(const DatagramPump&) = delete;
   DatagramPump& operator=(const DatagramPump&) = delete;
@@ -42,14 +52,22 @@ class DatagramPump {
   void run(const Handler& handler);
   void stop();
   bool running() const { return running_.load(std::memory_order_acquire); }
+  // Any thread: `task` runs on the pump's thread at its next wake, in order of posting;
+  // tasks still waiting when run() ends are dropped.
+  void post(SocketTask task);
 
  private:
   bool drain(ListenSocket& listen, const Handler& handler);
+  void wake();
+  void run_tasks();
 
   std::vector<ListenSocket> sockets_;
+  const SecondsClock clock_;
   std::atomic<bool> running_{true};
   int wake_fd_ = -1;
   ReceiveBatch batch_;
+  std::mutex tasks_mutex_;
+  std::vector<SocketTask> tasks_;
 };
 
 }  // namespace lumivane

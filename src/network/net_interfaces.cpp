@@ -52,6 +52,17 @@ std::vector<InterfaceAddress> up_interface_ipv4_addresses() {
   return found;
 }
 
+std::vector<Ipv4Address> multicast_interface_addresses() {
+  std::vector<Ipv4Address> addresses;
+  const auto interfaces = list_interfaces();
+  for (const ifaddrs* i = interfaces.get(); i != nullptr; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+    if ((i->ifa_flags & IFF_UP) && (i->ifa_flags & IFF_MULTICAST))
+      addresses.push_back(address_of(i->ifa_addr));
+  }
+  return addresses;
+}
+
 std::optional<std::vector<std::string>> host_ipv4_addresses() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return std::nullopt;

@@ -28,6 +28,9 @@ struct InterfaceAddress {
 // empty when the system cannot list them.
 std::vector<InterfaceAddress> up_interface_ipv4_addresses();
 
+// The IPv4 address of every interface that is up and carries multicast.
+std::vector<Ipv4Address> multicast_interface_addresses();
+
 // The IPv4 addresses the machine's host name resolves to, in the order of the lookup,
 // or nothing when the lookup fails.
 std::optional<std::vector<std::string>> host_ipv4_addresses();

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <string>
+#include <span>
 #include <string_view>
 #include <variant>
 
 #include "core/dmx_types.h"
 #include "wire/artnet_codec.h"
+#include "wire/drop_reason.h"
+#include "wire/sacn_codec.h"
 
 namespace lumivane {
 
@@ -26,12 +29,33 @@ constexpr std::string_view tag_text(PacketTag tag) {
   return {};
 }
 
-// Channel data for ArtNet and sACN, a node's answer for PollReply.
-using PacketData = std::variant<DmxFrame, PollReplyInfo>;
+// One universe's slots from one source: levels, or (sACN START code 0xDD) the source's
+// priority for each slot.
+struct DmxData {
+  DmxFrame frame;
+  std::uint8_t sequence = 0;  // E1.31 sequence; ArtDmx sequence, 0 when not used
+  // sACN only.
+  bool per_address_priority = false;
+  std::uint8_t priority = 0;
+  std::uint8_t options = 0;  // preview and stream-terminated flags
+  Cid cid{};
+  std::span<const std::uint8_t> source_name;  // the raw field; valid during the callback only
+};
 
-// How every receiver hands decoded packets to the application, on the receiver's thread:
-// (tag, universe or 0 for a poll reply, content, source address as dotted text).
-using PacketCallback = std::function<void(PacketTag proto, UniverseId universe_or_type,
-                                          const PacketData& data, const std::string& src_ip)>;
+// Channel data, a node's answer to a poll, an sACN source's discovery page (its spans
+// valid during the callback only), or why the datagram was refused.
+using PacketData = std::variant<DmxData, PollReplyInfo, SacnDiscoveryPage, DropReason>;
+
+// One datagram as a receiver hands it over.
+struct ReceivedPacket {
+  PacketTag proto = PacketTag::ArtNet;
+  UniverseId universe = 0;  // 0 for anything but channel data
+  PacketData data;
+  std::uint32_t source_ip = 0;  // IPv4, host byte order
+  double received_at = 0;       // the receiver's clock, read once per batch of datagrams
+};
+
+// How every receiver hands decoded packets to the application, on the receiver's thread.
+using PacketCallback = std::function<void(const ReceivedPacket& packet)>;
 
 }  // namespace lumivane

@@ -8,10 +8,11 @@ ReceiverThread::~ReceiverThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::function<void(DatagramPump&)> body) {
+void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::function<void(DatagramPump&)> body,
+                            SecondsClock clock) {
   const std::lock_guard lock(mutex_);
   if (thread_.joinable()) thread_.join();
-  auto pump = std::make_shared<DatagramPump>(std::move(sockets));
+  auto pump = std::make_shared<DatagramPump>(std::move(sockets), std::move(clock));
   thread_ = std::thread([pump, body = std::move(body)] {
     body(*pump);
     pump->stop();  // a loop that ended on a socket failure counts as stopped
@@ -22,6 +23,11 @@ void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::function<voi
 void ReceiverThread::stop() {
   const std::lock_guard lock(mutex_);
   if (pump_) pump_->stop();
+}
+
+void ReceiverThread::post(DatagramPump::SocketTask task) {
+  const std::lock_guard lock(mutex_);
+  if (pump_) pump_->post(std::move(task));
 }
 
 bool ReceiverThread::running() const {

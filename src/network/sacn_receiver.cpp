@@ -2,8 +2,16 @@
 #include "network/sacn_receiver.h"
 
 #include "network/listening_socket.h"
+#include "network/multicast_memberships.h"
+#include "network/net_interfaces.h"
 
 namespace lumivane {
+
+namespace {
+
+constexpr Ipv4Address ANY_ADDRESS{0};
+
+}  // namespace
 
 sACNReceiver::sACNReceiver(std::string ip_bind, PacketCallback callback, SacnReceiverOptions options)
     : ip_bind_(std::move(ip_bind)), callback_(std::move(callback)), options_(std::move(options)) {}
@@ -14,12 +22,21 @@ std::optional<bool> sACNReceiver::start() {
   const std::lock_guard lock(mutex_);
   if (receive_thread_.running()) return std::nullopt;
   try {
-    UdpSocket socket =
-        open_listening_socket({parse_bind_address(ip_bind_), options_.port}, options_.receive_buffer_bytes);
+    const Ipv4Address local = parse_bind_address(ip_bind_);
+    UdpSocket socket = open_listening_socket({local, options_.port}, options_.receive_buffer_bytes);
     const std::uint16_t port = socket.local_endpoint().port;
     std::vector<ListenSocket> sockets;
     sockets.push_back({std::move(socket), std::nullopt});
-    receive_thread_.launch(std::move(sockets), [this, port](DatagramPump& pump) { _loop(pump, port); });
+    MulticastMemberships::Setup setup;
+    setup.port = port;
+    setup.interfaces =
+        local == ANY_ADDRESS ? multicast_interface_addresses() : std::vector<Ipv4Address>{local};
+    setup.only_multicast = local != ANY_ADDRESS;
+    setup.receive_buffer_bytes = options_.receive_buffer_bytes;
+    memberships_ = std::make_shared<MulticastMemberships>(std::move(setup));
+    listens_on_any_ = local == ANY_ADDRESS;
+    receive_thread_.launch(
+        std::move(sockets), [this, port](DatagramPump& pump) { _loop(pump, port); }, options_.clock);
     listening_port_ = port;
     return true;
   } catch (const std::system_error& error) {
@@ -32,18 +49,51 @@ std::optional<bool> sACNReceiver::start() {
   }
 }
 
-void sACNReceiver::_loop(DatagramPump& pump, std::uint16_t port) {
-  options_.diagnostics("[sACN] Listening on " + ip_bind_ + ":" + std::to_string(port));
-  pump.run([this](std::span<const std::uint8_t> datagram, Ipv4Address source) {
-    handle_datagram(datagram, source);
+void sACNReceiver::join_universes(std::vector<UniverseId> universes) {
+  const std::lock_guard lock(mutex_);
+  if (!memberships_) return;
+  receive_thread_.post([memberships = memberships_, universes = std::move(universes), any = listens_on_any_,
+                        diagnostics = options_.diagnostics](std::vector<ListenSocket>& sockets) {
+    std::error_code error;
+    try {
+      // The wildcard socket would otherwise take every group joined on the machine as
+      // well, and with it each datagram of the groups joined here a second time.
+      if (any) sockets.front().socket.set_multicast_all(universes.empty());
+      error = memberships->apply(universes, sockets);
+    } catch (const std::system_error& failure) {
+      error = failure.code();
+    }
+    if (error) diagnostics("[sACN] Multicast Join Error: " + error.message());
   });
 }
 
-void sACNReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source) const {
+void sACNReceiver::_loop(DatagramPump& pump, std::uint16_t port) {
+  options_.diagnostics("[sACN] Listening on " + ip_bind_ + ":" + std::to_string(port));
+  pump.run([this](std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at) {
+    handle_datagram(datagram, source, received_at);
+  });
+}
+
+void sACNReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source,
+                                   double received_at) {
   if (!callback_) return;
-  if (const auto packet = decode_sacn(datagram)) {
-    callback_(PacketTag::sACN, packet->universe, PacketData{DmxFrame(packet->channels)}, format_ipv4(source));
+  ReceivedPacket packet{PacketTag::sACN, 0, DropReason::NotE131, host_order(source), received_at};
+  const SacnPacket decoded = decode_sacn(datagram);
+  if (const auto* data = std::get_if<SacnDataPacket>(&decoded)) {
+    packet.universe = data->universe;
+    packet.data = DmxData{frames_.make(data->channels),
+                          data->sequence,
+                          data->per_address_priority(),
+                          data->priority,
+                          data->options,
+                          data->cid,
+                          data->source_name};
+  } else if (const auto* page = std::get_if<SacnDiscoveryPage>(&decoded)) {
+    packet.data = *page;
+  } else {
+    packet.data = std::get<DropReason>(decoded);
   }
+  callback_(packet);
 }
 
 void sACNReceiver::stop() {

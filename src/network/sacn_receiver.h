@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/clock.h"
+#include "core/frame_pool.h"
 #include "network/listening_socket.h"
 #include "network/packet_callback.h"
 #include "network/receiver_thread.h"
@@ -15,6 +19,8 @@
 
 namespace lumivane {
 
+class MulticastMemberships;
+
 // What the sACN receiver binds and where it reports; tests move the port and catch the lines.
 struct SacnReceiverOptions {
   std::uint16_t port = SACN_PORT;
@@ -23,14 +29,16 @@ struct SacnReceiverOptions {
   // A line for the operator (the System Log) when the listener cannot be opened, beside
   // the standard-output line; none when empty.
   DiagnosticSink failures;
+  SecondsClock clock = steady_seconds;  // stamps each batch of datagrams
 };
 
-// Listens for E1.31 data packets on one local address and hands their levels to its
-// callback, on a thread of its own.
+// Listens for E1.31 on one local address and hands data packets, universe discovery
+// pages and the reasons for refused datagrams to its callback, on a thread of its own.
 //
-// No multicast group is joined: the receiver hears sACN sent unicast to the chosen
-// address (or to any local address on "0.0.0.0"), and multicast only where the host
-// already receives the universe's group for some other reason.
+// Unicast is heard on the chosen address (or on any local address for "0.0.0.0"). The
+// multicast groups of the universes given to join_universes() are joined on that
+// interface (on every up interface that carries multicast for "0.0.0.0"), over extra
+// group sockets (see MulticastMemberships); with none given, no group is joined.
 class sACNReceiver {
  public:
   explicit sACNReceiver(std::string ip_bind = "0.0.0.0", PacketCallback callback = {},
@@ -42,6 +50,10 @@ class sACNReceiver {
   std::optional<bool> start();
   void stop();
 
+  // Any thread, while running: belong to the groups of these universes (and leave the
+  // others) from the receive thread's next wake on. Failures print a diagnostic line.
+  void join_universes(std::vector<UniverseId> universes);
+
   bool running() const { return receive_thread_.running(); }
   const std::string& ip_bind() const { return ip_bind_; }
   // The port actually bound (tests bind port 0), once start() succeeded.
@@ -49,14 +61,17 @@ class sACNReceiver {
 
  private:
   void _loop(DatagramPump& pump, std::uint16_t port);
-  void handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source) const;
+  void handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at);
 
   const std::string ip_bind_;
   const PacketCallback callback_;
   const SacnReceiverOptions options_;
+  FramePool frames_;  // the receive thread's only
 
   mutable std::mutex mutex_;  // one start or stop at a time; guards the bound port
   std::optional<std::uint16_t> listening_port_;
+  std::shared_ptr<MulticastMemberships> memberships_;  // used on the receive thread only
+  bool listens_on_any_ = false;
   ReceiverThread receive_thread_;
 };
 

@@ -77,6 +77,9 @@ void describe_message(msghdr& message, std::size_t received, bool packet_info, R
 
 }  // namespace
 
+std::uint32_t host_order(Ipv4Address address) { return ntohl(address.network_order); }
+Ipv4Address from_host_order(std::uint32_t address) { return Ipv4Address{htonl(address)}; }
+
 std::optional<Ipv4Address> parse_ipv4(std::string_view text) {
   char buffer[INET_ADDRSTRLEN] = {};
   if (text.size() >= sizeof buffer) return std::nullopt;
@@ -143,6 +146,31 @@ void UdpSocket::request_receive_buffer(int bytes) {
   if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0) {
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
   }
+}
+
+void UdpSocket::set_multicast_all(bool on) {
+  const int value = on ? 1 : 0;
+  if (::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_ALL, &value, sizeof value) != 0) throw_last_error();
+}
+
+namespace {
+
+std::error_code change_membership(int fd, int option, Ipv4Address group, Ipv4Address interface) {
+  ip_mreq request{};
+  request.imr_multiaddr.s_addr = group.network_order;
+  request.imr_interface.s_addr = interface.network_order;
+  if (::setsockopt(fd, IPPROTO_IP, option, &request, sizeof request) != 0) return last_error();
+  return {};
+}
+
+}  // namespace
+
+std::error_code UdpSocket::join_group(Ipv4Address group, Ipv4Address interface) {
+  return change_membership(fd_, IP_ADD_MEMBERSHIP, group, interface);
+}
+
+std::error_code UdpSocket::leave_group(Ipv4Address group, Ipv4Address interface) {
+  return change_membership(fd_, IP_DROP_MEMBERSHIP, group, interface);
 }
 
 void UdpSocket::bind(Ipv4Endpoint local) {

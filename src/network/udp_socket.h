@@ -23,6 +23,10 @@ struct Ipv4Endpoint {
   std::uint16_t port = 0;
 };
 
+// The address as one number in host byte order, as the monitor keeps it, and back.
+std::uint32_t host_order(Ipv4Address address);
+Ipv4Address from_host_order(std::uint32_t address);
+
 // Dotted-decimal text to address; nothing for anything else (host names included).
 std::optional<Ipv4Address> parse_ipv4(std::string_view text);
 std::string format_ipv4(Ipv4Address address);
@@ -103,6 +107,13 @@ class UdpSocket {
   void enable_broadcast();
   void enable_packet_info();               // report the arrival interface and destination of each datagram
   void request_receive_buffer(int bytes);  // best effort: the system may grant less
+  // Linux: whether a wildcard socket also takes the multicast groups other sockets joined
+  // (on by default).
+  void set_multicast_all(bool on);
+  // Membership of a multicast group on the interface with the given address. The system
+  // answers std::errc::no_buffer_space when the socket holds as many as it allows.
+  std::error_code join_group(Ipv4Address group, Ipv4Address interface);
+  std::error_code leave_group(Ipv4Address group, Ipv4Address interface);
   void bind(Ipv4Endpoint local);
   Ipv4Endpoint local_endpoint() const;
 

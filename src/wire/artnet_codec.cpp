@@ -18,13 +18,14 @@ bool has_artnet_id(const ByteReader& reader, std::span<const std::uint8_t> datag
 ArtNetPacket decode_dmx(const ByteReader& reader) {
   const auto universe = reader.u16_le(ARTDMX_UNIVERSE_OFFSET);
   const auto length = reader.u16_be(ARTDMX_LENGTH_OFFSET);
-  if (!universe || !length) return std::monostate{};
+  if (!universe || !length) return DropReason::TooShort;
   // The announced Length is clamped to what arrived; it is not tested against 512.
-  return ArtDmxView{*universe, reader.bytes_up_to(ARTDMX_DATA_OFFSET, *length)};
+  return ArtDmxView{*universe, *reader.u8(ARTDMX_SEQUENCE_OFFSET),
+                    reader.bytes_up_to(ARTDMX_DATA_OFFSET, *length)};
 }
 
 ArtNetPacket decode_poll_reply(const ByteReader& reader) {
-  if (reader.size() < POLLREPLY_MIN_SIZE) return std::monostate{};
+  if (reader.size() < POLLREPLY_MIN_SIZE) return DropReason::TooShort;
   PollReplyInfo info;
   info.short_name =
       name_field_text(reader.bytes_up_to(POLLREPLY_SHORT_NAME_OFFSET, POLLREPLY_SHORT_NAME_SIZE));
@@ -43,9 +44,9 @@ void write_header(ByteWriter& writer, std::uint16_t opcode) {
 
 ArtNetPacket decode_artnet(std::span<const std::uint8_t> datagram) {
   const ByteReader reader(datagram);
-  if (!has_artnet_id(reader, datagram)) return std::monostate{};
+  if (!has_artnet_id(reader, datagram)) return DropReason::NotArtNet;
   const auto opcode = reader.u16_le(ARTNET_OPCODE_OFFSET);
-  if (!opcode) return std::monostate{};
+  if (!opcode) return DropReason::TooShort;
   switch (*opcode) {
     case OP_DMX:
       return decode_dmx(reader);
@@ -53,7 +54,7 @@ ArtNetPacket decode_artnet(std::span<const std::uint8_t> datagram) {
       return decode_poll_reply(reader);
     default:
       // ArtPoll included: other controllers' polls, and our own echoed back, mean nothing here.
-      return std::monostate{};
+      return DropReason::UnhandledOpCode;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "core/dmx_types.h"
+#include "wire/drop_reason.h"
 
 namespace lumivane {
 
@@ -49,10 +50,11 @@ inline constexpr std::size_t POLLREPLY_LONG_NAME_SIZE = 64;
 // One byte short of the end of LongName: a reply this long still names its node.
 inline constexpr std::size_t POLLREPLY_MIN_SIZE = 107;
 
-// A received ArtDmx: the universe field (all 16 bits) and the channel bytes present,
-// as a view into the datagram.
+// A received ArtDmx: the universe field (all 16 bits), the sequence (0: the sender does
+// not number its packets) and the channel bytes present, as a view into the datagram.
 struct ArtDmxView {
   UniverseId universe = 0;
+  std::uint8_t sequence = 0;
   std::span<const std::uint8_t> channels;
 };
 
@@ -64,8 +66,8 @@ struct PollReplyInfo {
 };
 
 // What one datagram on the Art-Net port means to the monitor: ArtDmx, ArtPollReply, or
-// nothing (short, foreign, malformed, or an OpCode the monitor does not use).
-using ArtNetPacket = std::variant<std::monostate, ArtDmxView, PollReplyInfo>;
+// why it means nothing (short, foreign, malformed, or an OpCode the monitor does not use).
+using ArtNetPacket = std::variant<DropReason, ArtDmxView, PollReplyInfo>;
 
 ArtNetPacket decode_artnet(std::span<const std::uint8_t> datagram);
 

@@ -21,6 +21,8 @@ std::string_view drop_reason_text(DropReason reason) {
       return "alternate START code";
     case DropReason::OutOfSequence:
       return "out of sequence";
+    case DropReason::TooManySources:
+      return "too many sources";
     case DropReason::Count:
       break;
   }

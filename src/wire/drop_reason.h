@@ -19,6 +19,7 @@ enum class DropReason : std::uint8_t {
   WrongVector,         // a root, framing or DMP vector the monitor does not read
   AlternateStartCode,  // a DMX START code other than 0 (0xDD is read for priority only)
   OutOfSequence,       // the E1.31 sequence rule discarded it
+  TooManySources,      // a universe already has as many live sources as are kept
   Count
 };
 

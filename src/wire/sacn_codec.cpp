@@ -7,25 +7,74 @@
 
 namespace lumivane {
 
-std::optional<SacnDmxView> decode_sacn(std::span<const std::uint8_t> datagram) {
-  const ByteReader reader(datagram);
-  if (reader.size() < SACN_MIN_SIZE) return std::nullopt;
-  const auto identifier = datagram.subspan(SACN_PACKET_IDENTIFIER_OFFSET, ACN_PACKET_IDENTIFIER.size());
-  if (!std::equal(identifier.begin(), identifier.end(), ACN_PACKET_IDENTIFIER.begin())) return std::nullopt;
-  if (reader.u32_be(SACN_ROOT_VECTOR_OFFSET) != VECTOR_ROOT_E131_DATA) return std::nullopt;
-  if (reader.u32_be(SACN_FRAMING_VECTOR_OFFSET) != VECTOR_E131_DATA_PACKET) return std::nullopt;
-  // Only null START code packets carry levels. Consoles send per-address priority (0xDD)
-  // and other alternate START codes on the same universe beside them, and a DMX512
-  // receiver ignores the START codes it does not use: taken as levels they would flash.
-  if (reader.u8(SACN_START_CODE_OFFSET) != DMX_NULL_START_CODE) return std::nullopt;
+namespace {
 
-  const auto universe = reader.u16_be(SACN_UNIVERSE_OFFSET);
-  const auto property_value_count = reader.u16_be(SACN_PROPERTY_VALUE_COUNT_OFFSET);
-  if (!universe || !property_value_count) return std::nullopt;
-  // The count includes the START code; the channel count it announces is clamped to what
-  // arrived and deliberately not to 512.
-  const std::size_t channel_count = *property_value_count > 0 ? *property_value_count - 1u : 0u;
-  return SacnDmxView{*universe, reader.bytes_up_to(SACN_CHANNELS_OFFSET, channel_count)};
+// The low 12 bits of an ACN flags-and-length field (E1.31-2016 §4.2).
+constexpr std::uint16_t PDU_LENGTH_MASK = 0x0FFF;
+
+SacnPacket decode_data(const ByteReader& reader, std::span<const std::uint8_t> datagram) {
+  if (reader.size() < SACN_MIN_SIZE) return DropReason::TooShort;
+  if (reader.u32_be(SACN_FRAMING_VECTOR_OFFSET) != VECTOR_E131_DATA_PACKET) return DropReason::WrongVector;
+  if (reader.u8(SACN_DMP_VECTOR_OFFSET) != VECTOR_DMP_SET_PROPERTY) return DropReason::WrongVector;
+  // Only the null START code carries levels, and 0xDD the priorities that rank them.
+  // Consoles send other alternate START codes on the same universe beside them, and a
+  // DMX512 receiver ignores the START codes it does not use: taken as levels they would flash.
+  const std::uint8_t start_code = *reader.u8(SACN_START_CODE_OFFSET);
+  if (start_code != DMX_NULL_START_CODE && start_code != DMX_PER_ADDRESS_PRIORITY_START_CODE) {
+    return DropReason::AlternateStartCode;
+  }
+  SacnDataPacket packet;
+  packet.universe = *reader.u16_be(SACN_UNIVERSE_OFFSET);
+  std::copy_n(datagram.begin() + SACN_CID_OFFSET, packet.cid.size(), packet.cid.begin());
+  packet.source_name = reader.bytes_up_to(SACN_SOURCE_NAME_OFFSET, SACN_SOURCE_NAME_SIZE);
+  packet.priority = *reader.u8(SACN_PRIORITY_OFFSET);
+  packet.sequence = *reader.u8(SACN_SEQUENCE_OFFSET);
+  packet.options = *reader.u8(SACN_OPTIONS_OFFSET);
+  packet.start_code = start_code;
+  // The count includes the START code.
+  const std::uint16_t property_value_count = *reader.u16_be(SACN_PROPERTY_VALUE_COUNT_OFFSET);
+  const std::size_t channel_count = property_value_count > 0 ? property_value_count - 1u : 0u;
+  packet.channels = reader.bytes_up_to(SACN_CHANNELS_OFFSET, channel_count);
+  return packet;
+}
+
+SacnPacket decode_discovery(const ByteReader& reader, std::span<const std::uint8_t> datagram) {
+  if (reader.size() < SACN_DISCOVERY_LIST_OFFSET) return DropReason::TooShort;
+  // Framing vector 1 is synchronisation, which the monitor does not use.
+  if (reader.u32_be(SACN_FRAMING_VECTOR_OFFSET) != VECTOR_E131_EXTENDED_DISCOVERY)
+    return DropReason::WrongVector;
+  if (reader.u32_be(SACN_DISCOVERY_VECTOR_OFFSET) != VECTOR_UNIVERSE_DISCOVERY_UNIVERSE_LIST) {
+    return DropReason::WrongVector;
+  }
+  SacnDiscoveryPage page;
+  std::copy_n(datagram.begin() + SACN_CID_OFFSET, page.cid.size(), page.cid.begin());
+  page.source_name = reader.bytes_up_to(SACN_SOURCE_NAME_OFFSET, SACN_SOURCE_NAME_SIZE);
+  page.page = *reader.u8(SACN_DISCOVERY_PAGE_OFFSET);
+  page.last_page = *reader.u8(SACN_DISCOVERY_LAST_PAGE_OFFSET);
+  const std::size_t layer_length = *reader.u16_be(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET) & PDU_LENGTH_MASK;
+  if (layer_length < SACN_DISCOVERY_LAYER_HEADER_SIZE || page.page > page.last_page)
+    return DropReason::BadLength;
+  const std::size_t list_bytes = layer_length - SACN_DISCOVERY_LAYER_HEADER_SIZE;
+  if (list_bytes % 2 != 0 || list_bytes / 2 > SACN_DISCOVERY_MAX_UNIVERSES) return DropReason::BadLength;
+  // A list announced longer than what arrived is cut to whole universe numbers.
+  const auto list = reader.bytes_up_to(SACN_DISCOVERY_LIST_OFFSET, list_bytes);
+  page.universe_list = list.first(list.size() & ~std::size_t{1});
+  return page;
+}
+
+}  // namespace
+
+SacnPacket decode_sacn(std::span<const std::uint8_t> datagram) {
+  const ByteReader reader(datagram);
+  if (!reader.has(SACN_PACKET_IDENTIFIER_OFFSET, ACN_PACKET_IDENTIFIER.size())) return DropReason::TooShort;
+  const auto identifier = datagram.subspan(SACN_PACKET_IDENTIFIER_OFFSET, ACN_PACKET_IDENTIFIER.size());
+  if (!std::equal(identifier.begin(), identifier.end(), ACN_PACKET_IDENTIFIER.begin()))
+    return DropReason::NotE131;
+  const auto root_vector = reader.u32_be(SACN_ROOT_VECTOR_OFFSET);
+  if (!root_vector) return DropReason::TooShort;
+  if (*root_vector == VECTOR_ROOT_E131_DATA) return decode_data(reader, datagram);
+  if (*root_vector == VECTOR_ROOT_E131_EXTENDED) return decode_discovery(reader, datagram);
+  return DropReason::WrongVector;
 }
 
 }  // namespace lumivane

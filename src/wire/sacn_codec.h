@@ -4,10 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <variant>
 
 #include "core/dmx_types.h"
+#include "wire/drop_reason.h"
 
 namespace lumivane {
 
@@ -16,13 +17,18 @@ inline constexpr std::uint16_t SACN_PORT = 5568;
 // ANSI E1.31-2016 §5.3: "ASC-E1.17" followed by three zero bytes.
 inline constexpr std::array<std::uint8_t, 12> ACN_PACKET_IDENTIFIER = {'A', 'S', 'C', '-', 'E', '1',
                                                                        '.', '1', '7', 0,   0,   0};
-inline constexpr std::uint32_t VECTOR_ROOT_E131_DATA = 0x00000004;    // §5.5
-inline constexpr std::uint32_t VECTOR_E131_DATA_PACKET = 0x00000002;  // §6.2.1
-inline constexpr std::uint8_t VECTOR_DMP_SET_PROPERTY = 0x02;         // §7.2
-inline constexpr std::uint8_t DMP_ADDRESS_AND_DATA_TYPE = 0xA1;       // §7.3
-inline constexpr std::uint8_t SACN_OPTION_PREVIEW_DATA = 0x80;        // §6.2.6, bit 7
-inline constexpr std::uint8_t SACN_OPTION_STREAM_TERMINATED = 0x40;   // §6.2.6, bit 6
+inline constexpr std::uint32_t VECTOR_ROOT_E131_DATA = 0x00000004;                    // §5.5
+inline constexpr std::uint32_t VECTOR_ROOT_E131_EXTENDED = 0x00000008;                // §5.5
+inline constexpr std::uint32_t VECTOR_E131_DATA_PACKET = 0x00000002;                  // §6.2.1
+inline constexpr std::uint32_t VECTOR_E131_EXTENDED_DISCOVERY = 0x00000002;           // §6.4.1
+inline constexpr std::uint32_t VECTOR_UNIVERSE_DISCOVERY_UNIVERSE_LIST = 0x00000001;  // §8.2
+inline constexpr std::uint8_t VECTOR_DMP_SET_PROPERTY = 0x02;                         // §7.2
+inline constexpr std::uint8_t DMP_ADDRESS_AND_DATA_TYPE = 0xA1;                       // §7.3
+inline constexpr std::uint8_t SACN_OPTION_PREVIEW_DATA = 0x80;                        // §6.2.6, bit 7
+inline constexpr std::uint8_t SACN_OPTION_STREAM_TERMINATED = 0x40;                   // §6.2.6, bit 6
 inline constexpr std::uint8_t DMX_NULL_START_CODE = 0x00;
+// Per-address priority: one priority per slot, sent beside the levels on the same universe.
+inline constexpr std::uint8_t DMX_PER_ADDRESS_PRIORITY_START_CODE = 0xDD;
 
 // E1.31 data packet field offsets from the start of the UDP payload; every multi-byte
 // field is big-endian (network order). Root layer:
@@ -54,16 +60,64 @@ inline constexpr std::size_t SACN_CHANNELS_OFFSET = 126;
 // A data packet that carries its START code and no channel values.
 inline constexpr std::size_t SACN_MIN_SIZE = SACN_CHANNELS_OFFSET;
 
-// An accepted E1.31 data packet: its universe (any 16-bit value) and the channel bytes
-// present, as a view into the datagram.
-struct SacnDmxView {
-  UniverseId universe = 0;
-  std::span<const std::uint8_t> channels;
+// E1.31 universe discovery packet (§6.4, §8): root vector extended, then the framing layer
+// with the source name, then the universe list, all offsets from the payload's start.
+inline constexpr std::size_t SACN_DISCOVERY_FLAGS_LENGTH_OFFSET = 112;  // BE
+inline constexpr std::size_t SACN_DISCOVERY_VECTOR_OFFSET = 114;        // BE, 4 bytes
+inline constexpr std::size_t SACN_DISCOVERY_PAGE_OFFSET = 118;
+inline constexpr std::size_t SACN_DISCOVERY_LAST_PAGE_OFFSET = 119;
+inline constexpr std::size_t SACN_DISCOVERY_LIST_OFFSET = 120;  // BE universe numbers
+// The discovery layer's length counts its own header of 8 bytes before the list.
+inline constexpr std::size_t SACN_DISCOVERY_LAYER_HEADER_SIZE =
+    SACN_DISCOVERY_LIST_OFFSET - SACN_DISCOVERY_FLAGS_LENGTH_OFFSET;
+inline constexpr std::size_t SACN_DISCOVERY_MAX_UNIVERSES = 512;  // per page, §8.5
+// Where universe discovery is sent (§9.3.1), and how often a source repeats it (§6.4, Appendix A).
+inline constexpr std::uint16_t SACN_DISCOVERY_UNIVERSE = 64214;
+inline constexpr double SACN_DISCOVERY_INTERVAL_SECONDS = 10.0;
+
+using Cid = std::array<std::uint8_t, 16>;
+
+// An E1.31 data packet with the null START code (levels) or per-address priority (0xDD).
+// Spans point into the datagram.
+struct SacnDataPacket {
+  UniverseId universe = 0;  // any 16-bit value
+  Cid cid{};
+  std::span<const std::uint8_t> source_name;  // the whole 64-byte field, undecoded
+  std::uint8_t priority = 0;
+  std::uint8_t sequence = 0;
+  std::uint8_t options = 0;
+  std::uint8_t start_code = DMX_NULL_START_CODE;
+  std::span<const std::uint8_t> channels;  // the slot values that arrived, START code excluded
+
+  bool preview() const { return (options & SACN_OPTION_PREVIEW_DATA) != 0; }
+  bool terminated() const { return (options & SACN_OPTION_STREAM_TERMINATED) != 0; }
+  bool per_address_priority() const { return start_code == DMX_PER_ADDRESS_PRIORITY_START_CODE; }
 };
 
-// The levels an E1.31 datagram carries, or nothing when it is not a data packet with the
-// null START code. Preview and stream-terminated packets are decoded like any other;
-// priority, sequence and synchronisation are not looked at.
-std::optional<SacnDmxView> decode_sacn(std::span<const std::uint8_t> datagram);
+// One page of a source's universe discovery: the universes it sends, in ascending order.
+struct SacnDiscoveryPage {
+  Cid cid{};
+  std::span<const std::uint8_t> source_name;
+  std::uint8_t page = 0;
+  std::uint8_t last_page = 0;
+  std::span<const std::uint8_t> universe_list;  // big-endian pairs
+
+  std::size_t universe_count() const { return universe_list.size() / 2; }
+  UniverseId universe(std::size_t i) const {
+    return static_cast<UniverseId>(universe_list[2 * i] << 8 | universe_list[2 * i + 1]);
+  }
+};
+
+// What one datagram on the sACN port means to the monitor, or why it means nothing.
+using SacnPacket = std::variant<DropReason, SacnDataPacket, SacnDiscoveryPage>;
+
+// Data packets carry the levels of the null START code or the per-address priorities of
+// 0xDD; any other START code, and synchronisation, are refused with their reason. The
+// property value count is clamped to what arrived and deliberately not to 512.
+SacnPacket decode_sacn(std::span<const std::uint8_t> datagram);
+
+// The multicast group of a universe (E1.31-2016 §9.3.1): 239.255.{high byte}.{low byte},
+// as a host-order number.
+constexpr std::uint32_t sacn_multicast_group(UniverseId universe) { return 0xEFFF0000u | universe; }
 
 }  // namespace lumivane

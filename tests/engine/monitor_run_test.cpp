@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "support/received_packets.h"
 
 namespace lumivane {
 namespace {
@@ -90,12 +91,12 @@ TEST_F(MonitorRun, BindFailureLeavesARunningMonitorWithoutTraffic) {
 TEST_F(MonitorRun, NewDeviceIsAnnouncedOnceAndDataKeepsTheSenderFlag) {
   const std::string source = "127.0.0.1";
   const PollReplyInfo reply{"short", "Long Name", "0x00A5"};
-  engine_.on_packet_received(PacketTag::PollReply, 0, reply, source);
-  engine_.on_packet_received(PacketTag::PollReply, 0, PollReplyInfo{"s", "Renamed", "0x1234"}, source);
+  engine_.on_packet_received(testing::reply_packet(reply, source));
+  engine_.on_packet_received(testing::reply_packet(PollReplyInfo{"s", "Renamed", "0x1234"}, source));
   EXPECT_EQ(host_.count_lines("New Device: 127.0.0.1"), 1u);
   EXPECT_TRUE(engine_.state().take_dev_update_request());
 
-  engine_.on_packet_received(PacketTag::ArtNet, 1, DmxFrame::zeros(3), source);
+  engine_.on_packet_received(testing::artdmx_packet(1, {0, 0, 0}, source, engine_.state().now()));
   EXPECT_FALSE(engine_.state().take_dev_update_request()) << "a known address sending DMX asks for no redraw";
   const auto devices = engine_.state().devices();
   ASSERT_EQ(devices.size(), 1u);

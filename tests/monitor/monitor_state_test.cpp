@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/received_packets.h"
+
 namespace lumivane {
 namespace {
+
+using testing::artdmx_packet;
+using testing::reply_packet;
 
 // A clock the test sets by hand.
 struct ManualClock {
@@ -21,7 +26,7 @@ class MonitorStateTest : public ::testing::Test {
 
   void dmx(UniverseId universe, std::vector<std::uint8_t> values = {1},
            const std::string& source = "2.0.0.9") {
-    state_.record_packet(PacketTag::ArtNet, universe, DmxFrame(values), source);
+    state_.record_packet(artdmx_packet(universe, std::move(values), source, time_.now));
   }
 };
 
@@ -34,8 +39,7 @@ TEST_F(MonitorStateTest, ActivityWindowIsStrictlyUnderTwoSeconds) {
     SCOPED_TRACE(c.age);
     MonitorState state(time_.clock());
     time_.now = 1000.0;
-    state.record_packet(PacketTag::ArtNet, 17, DmxFrame::zeros(3),
-                        "2.0.0.9");  // Net 1, Sub-Net 1, Universe 1
+    state.record_packet(artdmx_packet(17, {0, 0, 0}, "2.0.0.9", time_.now));  // Net 1, Sub-Net 1, Universe 1
     time_.now = 1000.0 + c.age;
     const auto snapshot = state.snapshot(0, 1, 17);
     EXPECT_EQ(snapshot.active_subnets.test(1), c.active);
@@ -64,7 +68,7 @@ TEST_F(MonitorStateTest, CacheKeepsFirstStoredOrderAndLaterFramesWin) {
   dmx(5, {1}, "2.0.0.1");
   dmx(3);
   state_.store_frame(12, DmxFrame::zeros(2));
-  dmx(5, {9}, "2.0.0.2");  // a second source on the same universe: the later frame wins
+  dmx(5, {9}, "2.0.0.2");  // a second Art-Net source on the same universe: the higher level wins
   const auto cache = state_.cache_snapshot();
   ASSERT_EQ(cache.size(), 3u);
   EXPECT_EQ(cache[0].universe, 5);
@@ -80,19 +84,18 @@ TEST_F(MonitorStateTest, CacheKeepsFirstStoredOrderAndLaterFramesWin) {
 
 TEST_F(MonitorStateTest, DeviceRecordsFollowRepliesAndData) {
   const PollReplyInfo reply{"short", "Console", "0x00A5"};
-  EXPECT_EQ(state_.record_packet(PacketTag::PollReply, 0, reply, "2.0.0.5"), DeviceNews::NewDevice)
-      << "new: announce it";
+  EXPECT_EQ(state_.record_packet(reply_packet(reply, "2.0.0.5")), DeviceNews::NewDevice) << "new: announce it";
   EXPECT_TRUE(state_.take_dev_update_request());
   EXPECT_FALSE(state_.take_dev_update_request()) << "taking clears the request";
-  EXPECT_EQ(state_.record_packet(PacketTag::PollReply, 0, PollReplyInfo{"", "", "0x0001"}, "2.0.0.5"),
-            DeviceNews::None);
+  EXPECT_EQ(state_.record_packet(reply_packet(PollReplyInfo{"", "", "0x0001"}, "2.0.0.5")), DeviceNews::None);
   EXPECT_TRUE(state_.take_dev_update_request()) << "a known address's reply asks for a redraw too";
   EXPECT_EQ(state_.devices()[0].info, (DeviceInfo{"", "0x0001", false}))
       << "an empty long name gives an empty name";
   dmx(1, {1}, "2.0.0.5");
   EXPECT_FALSE(state_.take_dev_update_request());
   EXPECT_TRUE(state_.devices()[0].info.is_sender);
-  EXPECT_EQ(state_.record_packet(PacketTag::PollReply, 0, DmxFrame::zeros(1), "2.0.0.6"), DeviceNews::None)
+  EXPECT_EQ(state_.record_packet({PacketTag::PollReply, 0, DmxData{}, testing::ip_number("2.0.0.6"), 0}),
+            DeviceNews::None)
       << "mismatched data";
   EXPECT_EQ(state_.devices().size(), 1u);
 }

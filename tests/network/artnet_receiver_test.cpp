@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/peer_fixtures.h"
+#include "support/received_packets.h"
 #include "support/udp_capture.h"
 
 namespace lumivane {
@@ -29,9 +30,13 @@ struct Delivered {
 class Recorder {
  public:
   PacketCallback callback() {
-    return [this](PacketTag tag, UniverseId universe, const PacketData& data, const std::string& source) {
+    return [this](const ReceivedPacket& packet) {
       const std::lock_guard lock(mutex_);
-      packets_.push_back({tag, universe, data, source});
+      if (const auto* reason = std::get_if<DropReason>(&packet.data)) {
+        refusals_.push_back(*reason);
+      } else {
+        packets_.push_back({packet.proto, packet.universe, packet.data, testing::ip_text(packet.source_ip)});
+      }
       changed_.notify_all();
     };
   }
@@ -54,11 +59,16 @@ class Recorder {
     const std::lock_guard lock(mutex_);
     return lines_;
   }
+  std::vector<DropReason> refusals() {
+    const std::lock_guard lock(mutex_);
+    return refusals_;
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Delivered> packets_;
+  std::vector<DropReason> refusals_;
   std::vector<std::string> lines_;
 };
 
@@ -85,11 +95,12 @@ TEST(ArtNetReceiver, HandsOverArtDmxAndPollRepliesFromLoopback) {
   ASSERT_EQ(packets.size(), 2u);
   EXPECT_EQ(packets[0].tag, PacketTag::ArtNet);
   EXPECT_EQ(packets[0].universe, 3);
-  EXPECT_EQ(std::get<DmxFrame>(packets[0].data), DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
+  EXPECT_EQ(std::get<DmxData>(packets[0].data).frame, DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
   EXPECT_EQ(packets[0].source, "127.0.0.1");
   EXPECT_EQ(packets[1].tag, PacketTag::PollReply);
   EXPECT_EQ(packets[1].universe, 0);
   EXPECT_EQ(std::get<PollReplyInfo>(packets[1].data).oem, "0x0431");
+  EXPECT_EQ(recorder.refusals(), std::vector<DropReason>{DropReason::UnhandledOpCode}) << "the poll, counted";
   EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[ArtNet] Listening on 127.0.0.1:0"});
 }
 
@@ -108,11 +119,9 @@ TEST(ArtNetReceiver, ListeningLineNamesTheArtNetPort) {
 TEST(ArtNetReceiver, SurvivesOversizedDatagramsAndAThrowingCallback) {
   Recorder recorder;
   int calls = 0;
-  auto throwing_then_recording = [&, record = recorder.callback()](PacketTag tag, UniverseId universe,
-                                                                   const PacketData& data,
-                                                                   const std::string& source) {
+  auto throwing_then_recording = [&, record = recorder.callback()](const ReceivedPacket& packet) {
     if (++calls == 1) throw std::runtime_error("a callback that fails");
-    record(tag, universe, data, source);
+    record(packet);
   };
   ArtNetReceiver receiver("127.0.0.1", throwing_then_recording, test_options(recorder));
   ASSERT_TRUE(receiver.start());
@@ -127,8 +136,9 @@ TEST(ArtNetReceiver, SurvivesOversizedDatagramsAndAThrowingCallback) {
   send_to_loopback(port, peer_packet("artdmx_len4_255_128_0"));
   ASSERT_TRUE(recorder.wait_for_packets(2));
   const auto packets = recorder.packets();
-  EXPECT_EQ(std::get<DmxFrame>(packets[0].data).size(), 2048u - 18u) << "only the first 2048 bytes are read";
-  EXPECT_EQ(std::get<DmxFrame>(packets[1].data).size(), 4u);
+  EXPECT_EQ(std::get<DmxData>(packets[0].data).frame.size(), 2048u - 18u)
+      << "only the first 2048 bytes are read";
+  EXPECT_EQ(std::get<DmxData>(packets[1].data).frame.size(), 4u);
 }
 
 TEST(ArtNetReceiver, NothingIsHandedOverAfterStop) {

@@ -8,6 +8,7 @@
 #include "network/artnet_receiver.h"
 #include "network/broadcast_artnet_sender.h"
 #include "support/netns_pair.h"
+#include "support/received_packets.h"
 #include "support/udp_capture.h"
 
 namespace lumivane {
@@ -43,9 +44,10 @@ TEST(BroadcastBetweenNamespaces, ArtNetReceiverOnAnInterfaceAddressHearsBothBroa
     options.diagnostics = [](const std::string&) {};
     ArtNetReceiver receiver(
         NETNS_B_ADDRESS,
-        [&](PacketTag, UniverseId universe, const PacketData&, const std::string& src_ip) {
+        [&](const ReceivedPacket& packet) {
+          if (!std::holds_alternative<DmxData>(packet.data)) return;
           const std::lock_guard lock(mutex);
-          heard.push_back(std::to_string(universe) + " from " + src_ip);
+          heard.push_back(std::to_string(packet.universe) + " from " + testing::ip_text(packet.source_ip));
           changed.notify_all();
         },
         options);

@@ -98,7 +98,7 @@ TEST(DatagramPump, HandsOnEveryQueuedDatagramInOrder) {
   std::vector<int> seen;
   std::atomic<bool> all_seen{false};
   std::thread reader([&] {
-    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address) {
+    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
       seen.push_back(datagram[0] << 8 | datagram[1]);
       if (seen.size() == COUNT) all_seen.store(true);
     });

@@ -12,6 +12,7 @@
 
 #include "support/e131_packet_builder.h"
 #include "support/peer_fixtures.h"
+#include "support/received_packets.h"
 #include "support/udp_capture.h"
 
 namespace lumivane {
@@ -25,6 +26,8 @@ struct Delivery {
   UniverseId universe;
   std::vector<std::uint8_t> channels;
   std::string src_ip;
+  bool per_address_priority = false;
+  std::optional<DropReason> refused;
 };
 
 std::vector<std::uint8_t> levels(UniverseId universe, std::vector<std::uint8_t> channels) {
@@ -52,11 +55,17 @@ class SacnReceiverTest : public ::testing::Test {
     };
     return std::make_unique<sACNReceiver>(
         ip,
-        [this](PacketTag tag, UniverseId universe, const PacketData& data, const std::string& src_ip) {
+        [this](const ReceivedPacket& packet) {
           if (throw_next_.exchange(false)) throw std::runtime_error("callback failure");
-          const auto& frame = std::get<DmxFrame>(data);
+          Delivery delivery{packet.proto, packet.universe, {}, testing::ip_text(packet.source_ip), false, std::nullopt};
+          if (const auto* data = std::get_if<DmxData>(&packet.data)) {
+            delivery.channels.assign(data->frame.values().begin(), data->frame.values().end());
+            delivery.per_address_priority = data->per_address_priority;
+          } else if (const auto* reason = std::get_if<DropReason>(&packet.data)) {
+            delivery.refused = *reason;
+          }
           const std::lock_guard lock(mutex_);
-          deliveries_.push_back({tag, universe, {frame.values().begin(), frame.values().end()}, src_ip});
+          deliveries_.push_back(std::move(delivery));
           changed_.notify_all();
         },
         std::move(options));
@@ -100,7 +109,7 @@ TEST_F(SacnReceiverTest, HandsOverLevelPacketsInOrderOfArrival) {
   priorities.channels = {100, 100, 100};
   testing::send_to_loopback(port, priorities.build());
   testing::send_to_loopback(port, std::vector<std::uint8_t>(3000, 0x41));  // longer than the read buffer
-  // A second source on the same universe: both are handed over, no merging.
+  // A second source on the same universe: both are handed over; the monitor merges.
   testing::send_to_loopback(port, levels(42, {9, 9}));
 
   const auto first = next_delivery();
@@ -115,12 +124,20 @@ TEST_F(SacnReceiverTest, HandsOverLevelPacketsInOrderOfArrival) {
   EXPECT_EQ(peer->universe, 7);
   EXPECT_EQ(peer->channels, (std::vector<std::uint8_t>{10, 20, 30, 40}));
 
+  const auto slot_priorities = next_delivery();
+  ASSERT_TRUE(slot_priorities);
+  EXPECT_TRUE(slot_priorities->per_address_priority);
+  EXPECT_EQ(slot_priorities->channels, (std::vector<std::uint8_t>{100, 100, 100}));
+
+  const auto oversized = next_delivery();
+  ASSERT_TRUE(oversized);
+  EXPECT_EQ(oversized->refused, DropReason::NotE131) << "refused with its reason, for the drop counters";
+
   const auto second_source = next_delivery();
   ASSERT_TRUE(second_source);
   EXPECT_EQ(second_source->universe, 42);
   EXPECT_EQ(second_source->channels, (std::vector<std::uint8_t>{9, 9}));
-
-  EXPECT_FALSE(next_delivery(200ms)) << "the 0xDD packet and the oversized datagram carry no levels";
+  EXPECT_FALSE(second_source->per_address_priority);
 }
 
 TEST_F(SacnReceiverTest, CallbackFailureDropsOnlyThatDatagram) {

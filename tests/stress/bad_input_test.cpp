@@ -119,6 +119,7 @@ class Intake {
     const Bytes sentinel = protocol_ == Protocol::ArtNet ? artdmx(SENTINEL_UNIVERSE, 2, mark) : [&] {
       testing::E131Packet packet;
       packet.universe = SENTINEL_UNIVERSE;
+      packet.sequence = static_cast<std::uint8_t>(count_);  // counted like a source, or the rule drops it
       packet.channels = mark;
       return packet.build();
     }();

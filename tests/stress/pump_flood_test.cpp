@@ -29,7 +29,7 @@ TEST(DatagramPumpFlood, AFloodedSocketDoesNotStarveTheOthers) {
   DatagramPump pump(std::move(sockets));
   std::atomic<bool> quiet_one_read{false};
   std::thread receiver([&] {
-    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address) {
+    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
       if (datagram.size() == 1 && datagram[0] == 'Q') {
         quiet_one_read.store(true);
       } else {

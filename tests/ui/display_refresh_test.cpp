@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include "app_fixture.h"
+#include "support/received_packets.h"
 #include "ui/display_refresh.h"
 #include "ui/panels/device_section.h"
 #include "ui/panels/grid_canvas.h"
@@ -40,10 +41,11 @@ class Refresh : public AppFixture {
 
   DisplayRefresh& refresh() { return *panels_.refresh; }
   void receive(UniverseId universe, std::vector<std::uint8_t> values, const std::string& ip = "10.0.0.1") {
-    engine_.on_packet_received(PacketTag::ArtNet, universe, DmxFrame(values), ip);
+    engine_.on_packet_received(
+        testing::artdmx_packet(universe, std::move(values), ip, engine_.state().now()));
   }
   void poll_reply(const std::string& ip, const std::string& long_name, const std::string& oem) {
-    engine_.on_packet_received(PacketTag::PollReply, 0, PollReplyInfo{"short", long_name, oem}, ip);
+    engine_.on_packet_received(testing::reply_packet(PollReplyInfo{"short", long_name, oem}, ip));
   }
   const std::array<SquareLook, GRID_SQUARES>& rects_sub() { return panels_.traffic->cv_sub->rects(); }
   const std::array<SquareLook, GRID_SQUARES>& rects_uni() { return panels_.traffic->cv_uni->rects(); }

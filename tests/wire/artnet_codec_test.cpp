@@ -35,20 +35,35 @@ void put_text(Bytes& datagram, std::size_t offset, const std::string& text) {
   std::copy(text.begin(), text.end(), datagram.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-TEST(ArtNetDecode, DropsShortAndForeignDatagrams) {
-  const Bytes cases[] = {
-      {},
-      Bytes{'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00},          // 9 bytes
-      Bytes{'A', 'r', 't', '-', 'N', 'e', 't', 'X', 0x00, 0x50},  // no zero after the seven letters
-      Bytes{'A', 'r', 't', '-', 'N', 'e', 't'},                   // the letters alone
-  };
-  for (const auto& datagram : cases) {
-    SCOPED_TRACE(datagram.size());
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_artnet(datagram)));
-  }
+DropReason refusal(const Bytes& datagram) {
+  const auto packet = decode_artnet(datagram);
+  const auto* reason = std::get_if<DropReason>(&packet);
+  return reason ? *reason : DropReason::Count;
+}
+
+TEST(ArtNetDecode, DropsShortAndForeignDatagramsWithTheirReason) {
   Bytes seventeen = artdmx(0, 0, 0, 0);
   seventeen.pop_back();
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_artnet(seventeen)));
+  const std::pair<Bytes, DropReason> cases[] = {
+      {{}, DropReason::NotArtNet},
+      {Bytes{'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00}, DropReason::TooShort},  // 9 bytes
+      {Bytes{'A', 'r', 't', '-', 'N', 'e', 't', 'X', 0x00, 0x50},
+       DropReason::NotArtNet},                                            // no zero after the letters
+      {Bytes{'A', 'r', 't', '-', 'N', 'e', 't'}, DropReason::NotArtNet},  // the letters alone
+      {seventeen, DropReason::TooShort},                                  // ArtDmx without Length
+  };
+  for (const auto& [datagram, reason] : cases) {
+    SCOPED_TRACE(datagram.size());
+    EXPECT_EQ(refusal(datagram), reason);
+  }
+}
+
+TEST(ArtNetDecode, ArtDmxSequenceIsHandedOver) {
+  const std::vector<std::uint8_t> levels = {1, 2};
+  const auto datagram = encode_artdmx(201, 7, levels);
+  const auto packet = decode_artnet(datagram);
+  ASSERT_TRUE(std::holds_alternative<ArtDmxView>(packet));
+  EXPECT_EQ(std::get<ArtDmxView>(packet).sequence, 201);
 }
 
 TEST(ArtNetDecode, ArtDmxFrameIsTheDataThatArrived) {
@@ -89,7 +104,7 @@ TEST(ArtNetDecode, PollReplyNeedsAtLeast107Bytes) {
   EXPECT_EQ(info->long_name, std::string(63, 'L')) << "the long name is what the reply carries";
   EXPECT_EQ(info->oem, "0x00A5");
 
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_artnet(poll_reply(106, 0, 0))));
+  EXPECT_EQ(refusal(poll_reply(106, 0, 0)), DropReason::TooShort);
 }
 
 TEST(ArtNetDecode, PollReplyNamesAndOem) {
@@ -112,13 +127,13 @@ TEST(ArtNetDecode, OtherOpCodesMeanNothing) {
     datagram[8] = static_cast<std::uint8_t>(opcode & 0xFF);
     datagram[9] = static_cast<std::uint8_t>(opcode >> 8);
     SCOPED_TRACE(opcode);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_artnet(datagram)));
+    EXPECT_EQ(refusal(datagram), DropReason::UnhandledOpCode);
   }
 }
 
 TEST(ArtNetDecode, PeerDatagrams) {
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_artnet(peer_packet("artpoll_talktome02"))));
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_artnet(peer_packet("arttodrequest"))));
+  EXPECT_EQ(refusal(peer_packet("artpoll_talktome02")), DropReason::UnhandledOpCode);
+  EXPECT_EQ(refusal(peer_packet("arttodrequest")), DropReason::UnhandledOpCode);
 
   // Decoded views point into the datagram, so the datagrams are kept.
   const Bytes short_bytes = peer_packet("artdmx_len4_255_128_0");

@@ -7,8 +7,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "core/byte_reader.h"
 #include "support/e131_packet_builder.h"
 #include "support/peer_fixtures.h"
 
@@ -22,16 +24,24 @@ using testing::ramp;
 struct Decoded {
   UniverseId universe;
   std::vector<std::uint8_t> channels;
+  std::uint8_t start_code = DMX_NULL_START_CODE;
   friend bool operator==(const Decoded&, const Decoded&) = default;
   friend void PrintTo(const Decoded& d, std::ostream* os) {
-    *os << "universe " << d.universe << ", " << d.channels.size() << " channels";
+    *os << "universe " << d.universe << ", " << d.channels.size() << " channels, START code "
+        << int{d.start_code};
   }
 };
 
-std::optional<Decoded> decode(const std::vector<std::uint8_t>& datagram) {
-  const auto view = decode_sacn(datagram);
-  if (!view) return std::nullopt;
-  return Decoded{view->universe, {view->channels.begin(), view->channels.end()}};
+// A data packet's universe and slots, or why the datagram was refused.
+using Outcome = std::variant<DropReason, Decoded>;
+
+
+Outcome decode(const std::vector<std::uint8_t>& datagram) {
+  const auto packet = decode_sacn(datagram);
+  if (const auto* reason = std::get_if<DropReason>(&packet)) return *reason;
+  const auto* data = std::get_if<SacnDataPacket>(&packet);
+  if (data == nullptr) return DropReason::Count;  // a discovery page: not expected here
+  return Decoded{data->universe, {data->channels.begin(), data->channels.end()}, data->start_code};
 }
 
 void set_u16_be(std::vector<std::uint8_t>& datagram, std::size_t offset, std::uint16_t value) {
@@ -50,9 +60,9 @@ const std::array<std::uint8_t, 16> PEER_CID = {0x6f, 0x6c, 0x61, 0x70, 0x65, 0x6
                                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
 
 TEST(SacnPeerPackets, DecodeLevelsAndStreamTerminated) {
-  EXPECT_EQ(decode(peer_packet("e131_universe7_pvc5_10_20_30_40")), (Decoded{7, {10, 20, 30, 40}}));
+  EXPECT_EQ(decode(peer_packet("e131_universe7_pvc5_10_20_30_40")), Outcome(Decoded{7, {10, 20, 30, 40}}));
   // Stream-terminated (options 0x40) with only its START code: handed over, no levels.
-  EXPECT_EQ(decode(peer_packet("e131_universe7_stream_terminated")), (Decoded{7, {}}));
+  EXPECT_EQ(decode(peer_packet("e131_universe7_stream_terminated")), Outcome(Decoded{7, {}}));
 }
 
 // The builder the other tests rely on lays out every field as an independent source does.
@@ -73,7 +83,7 @@ TEST(SacnPeerPackets, TestBuilderReproducesThePeersBytes) {
 struct DecodeCase {
   std::string name;
   std::function<std::vector<std::uint8_t>()> datagram;
-  std::optional<Decoded> expected;
+  Outcome expected;
 };
 
 TEST(SacnDecode, Cases) {
@@ -91,7 +101,28 @@ TEST(SacnDecode, Cases) {
          d.resize(125);
          return d;
        },
-       std::nullopt},
+       DropReason::TooShort},
+      {"15 bytes: not even the identifier",
+       [] {
+         auto d = on_universe(1, {}).build();
+         d.resize(15);
+         return d;
+       },
+       DropReason::TooShort},
+      {"DMP vector other than set property",
+       [] {
+         auto d = on_universe(1, {1}).build();
+         d[SACN_DMP_VECTOR_OFFSET] = 0x01;
+         return d;
+       },
+       DropReason::WrongVector},
+      {"root vector 5 (neither data nor extended)",
+       [] {
+         auto d = on_universe(1, {1}).build();
+         d[SACN_ROOT_VECTOR_OFFSET + 3] = 5;
+         return d;
+       },
+       DropReason::WrongVector},
       {"126 bytes, property value count 1: no channels", [] { return on_universe(3, {}).build(); },
        Decoded{3, {}}},
       {"property value count 0 yields no channels, not an error",
@@ -119,27 +150,27 @@ TEST(SacnDecode, Cases) {
          return d;
        },
        Decoded{9, {1, 2, 3, 4}}},
-      {"root vector 8 (extended packet)",
+      {"root vector 8 on a data layout: no discovery vector",
        [] {
          auto d = on_universe(1, {1}).build();
          d[SACN_ROOT_VECTOR_OFFSET + 3] = 8;
          return d;
        },
-       std::nullopt},
+       DropReason::WrongVector},
       {"framing vector 1 instead of 2",
        [] {
          auto d = on_universe(1, {1}).build();
          d[SACN_FRAMING_VECTOR_OFFSET + 3] = 1;
          return d;
        },
-       std::nullopt},
+       DropReason::WrongVector},
       {"framing vector with a high byte set",
        [] {
          auto d = on_universe(1, {1}).build();
          d[SACN_FRAMING_VECTOR_OFFSET] = 1;
          return d;
        },
-       std::nullopt},
+       DropReason::WrongVector},
       {"preview data is handed over",
        [] {
          auto p = on_universe(5, {42});
@@ -154,20 +185,20 @@ TEST(SacnDecode, Cases) {
          return p.build();
        },
        Decoded{5, {42}}},
-      {"START code 0xDD (per-address priority) carries no levels",
+      {"START code 0xDD is handed over as per-address priority",
        [] {
-         auto p = on_universe(5, {200, 200});
+         auto p = on_universe(5, {200, 0});
          p.start_code = 0xDD;
          return p.build();
        },
-       std::nullopt},
+       Decoded{5, {200, 0}, 0xDD}},
       {"START code 0x17 (text packet) carries no levels",
        [] {
          auto p = on_universe(5, {'h', 'i'});
          p.start_code = 0x17;
          return p.build();
        },
-       std::nullopt},
+       DropReason::AlternateStartCode},
       {"universe 0 unchanged", [] { return on_universe(0, {1}).build(); }, Decoded{0, {1}}},
       {"universe 65535 unchanged", [] { return on_universe(65535, {1}).build(); }, Decoded{65535, {1}}},
       {"universe bytes are big-endian", [] { return on_universe(0x0102, {1}).build(); }, Decoded{258, {1}}},
@@ -180,13 +211,150 @@ TEST(SacnDecode, Cases) {
 
 TEST(SacnDecode, EveryIdentifierByteMatters) {
   const auto good = on_universe(1, {1, 2}).build();
-  ASSERT_TRUE(decode(good));
+  ASSERT_EQ(decode(good), Outcome(Decoded{1, {1, 2}}));
   for (std::size_t i = 0; i < ACN_PACKET_IDENTIFIER.size(); ++i) {
     SCOPED_TRACE("identifier byte " + std::to_string(i));
     auto wrong = good;
     wrong[SACN_PACKET_IDENTIFIER_OFFSET + i] ^= 0x20;
-    EXPECT_FALSE(decode(wrong));
+    EXPECT_EQ(decode(wrong), Outcome(DropReason::NotE131));
   }
+}
+
+// The fields a source is tracked by, each at its offset.
+TEST(SacnDecode, ExposesSourceFields) {
+  E131Packet p = on_universe(300, {1});
+  p.cid = PEER_CID;
+  p.source_name = "Desk A";
+  p.priority = 150;
+  p.sequence = 201;
+  p.options = SACN_OPTION_PREVIEW_DATA;
+  const auto datagram = p.build();
+  const auto packet = decode_sacn(datagram);
+  const auto* data = std::get_if<SacnDataPacket>(&packet);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->cid, PEER_CID);
+  EXPECT_EQ(data->priority, 150);
+  EXPECT_EQ(data->sequence, 201);
+  EXPECT_TRUE(data->preview());
+  EXPECT_FALSE(data->terminated());
+  ASSERT_EQ(data->source_name.size(), SACN_SOURCE_NAME_SIZE);
+  EXPECT_EQ(std::string(data->source_name.begin(), data->source_name.begin() + 6), "Desk A");
+  EXPECT_EQ(data->source_name[6], 0);
+}
+
+// A discovery packet laid out field by field (E1.31-2016 §6.4 and §8).
+std::vector<std::uint8_t> discovery_packet(std::uint8_t page, std::uint8_t last_page,
+                                           const std::vector<UniverseId>& universes) {
+  std::vector<std::uint8_t> d(SACN_DISCOVERY_LIST_OFFSET + 2 * universes.size());
+  ByteWriter w(d);
+  const auto flags_and_length = [&](std::size_t from) {
+    return static_cast<std::uint16_t>(0x7000 | (d.size() - from));
+  };
+  w.u16_be(SACN_PREAMBLE_SIZE_OFFSET, 0x0010);
+  w.bytes(SACN_PACKET_IDENTIFIER_OFFSET, ACN_PACKET_IDENTIFIER);
+  w.u16_be(SACN_ROOT_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_ROOT_FLAGS_LENGTH_OFFSET));
+  w.u16_be(SACN_ROOT_VECTOR_OFFSET + 2, VECTOR_ROOT_E131_EXTENDED);  // 00 00 00 08
+  w.bytes(SACN_CID_OFFSET, PEER_CID);
+  w.u16_be(SACN_FRAMING_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_FRAMING_FLAGS_LENGTH_OFFSET));
+  w.u16_be(SACN_FRAMING_VECTOR_OFFSET + 2, VECTOR_E131_EXTENDED_DISCOVERY);  // 00 00 00 02
+  const std::string name = "Console";
+  w.bytes(SACN_SOURCE_NAME_OFFSET,
+          std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+  // bytes 108-111: reserved, zero
+  w.u16_be(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET));
+  w.u16_be(SACN_DISCOVERY_VECTOR_OFFSET + 2, VECTOR_UNIVERSE_DISCOVERY_UNIVERSE_LIST);  // 00 00 00 01
+  w.u8(SACN_DISCOVERY_PAGE_OFFSET, page);
+  w.u8(SACN_DISCOVERY_LAST_PAGE_OFFSET, last_page);
+  for (std::size_t i = 0; i < universes.size(); ++i)
+    w.u16_be(SACN_DISCOVERY_LIST_OFFSET + 2 * i, universes[i]);
+  return d;
+}
+
+struct DiscoveryCase {
+  std::string name;
+  std::function<std::vector<std::uint8_t>()> datagram;
+  std::variant<DropReason, std::vector<UniverseId>> expected;
+};
+
+TEST(SacnDiscoveryDecode, Cases) {
+  const std::vector<DiscoveryCase> cases = {
+      {"three universes",
+       [] {
+         return discovery_packet(0, 0, {1, 300, 63999});
+       },
+       std::vector<UniverseId>{1, 300, 63999}},
+      {"an empty list", [] { return discovery_packet(0, 0, {}); }, std::vector<UniverseId>{}},
+      {"119 bytes: one short of the list",
+       [] {
+         auto d = discovery_packet(0, 0, {});
+         d.resize(119);
+         return d;
+       },
+       DropReason::TooShort},
+      {"a list announced longer than arrived is cut to whole numbers",
+       [] {
+         auto d = discovery_packet(0, 0, {7, 8, 9});
+         d.resize(d.size() - 3);
+         return d;
+       },
+       std::vector<UniverseId>{7}},
+      {"an odd list length",
+       [] {
+         auto d = discovery_packet(0, 0, {7, 8});
+         ByteWriter(d).u16_be(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET, 0x7000 | 11);
+         return d;
+       },
+       DropReason::BadLength},
+      {"a layer shorter than its own header",
+       [] {
+         auto d = discovery_packet(0, 0, {7});
+         ByteWriter(d).u16_be(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET, 0x7000 | 7);
+         return d;
+       },
+       DropReason::BadLength},
+      {"page beyond the last page", [] { return discovery_packet(2, 1, {7}); }, DropReason::BadLength},
+      {"synchronisation (framing vector 1)",
+       [] {
+         auto d = discovery_packet(0, 0, {7});
+         d[SACN_FRAMING_VECTOR_OFFSET + 3] = 1;
+         return d;
+       },
+       DropReason::WrongVector},
+      {"discovery vector other than the universe list",
+       [] {
+         auto d = discovery_packet(0, 0, {7});
+         d[SACN_DISCOVERY_VECTOR_OFFSET + 3] = 2;
+         return d;
+       },
+       DropReason::WrongVector},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto datagram = c.datagram();
+    const auto packet = decode_sacn(datagram);
+    if (const auto* reason = std::get_if<DropReason>(&c.expected)) {
+      ASSERT_TRUE(std::holds_alternative<DropReason>(packet));
+      EXPECT_EQ(std::get<DropReason>(packet), *reason);
+      continue;
+    }
+    const auto* page = std::get_if<SacnDiscoveryPage>(&packet);
+    ASSERT_NE(page, nullptr);
+    std::vector<UniverseId> universes;
+    for (std::size_t i = 0; i < page->universe_count(); ++i) universes.push_back(page->universe(i));
+    EXPECT_EQ(universes, std::get<std::vector<UniverseId>>(c.expected));
+    EXPECT_EQ(page->cid, PEER_CID);
+    EXPECT_EQ(std::string(page->source_name.begin(), page->source_name.begin() + 7), "Console");
+  }
+}
+
+TEST(SacnDiscoveryDecode, PagesAndTheGroupAddress) {
+  const auto datagram = discovery_packet(1, 3, {5});
+  const auto packet = decode_sacn(datagram);
+  const auto& page = std::get<SacnDiscoveryPage>(packet);
+  EXPECT_EQ(page.page, 1);
+  EXPECT_EQ(page.last_page, 3);
+  EXPECT_EQ(sacn_multicast_group(SACN_DISCOVERY_UNIVERSE), 0xEFFFFAD6u) << "239.255.250.214";
+  EXPECT_EQ(sacn_multicast_group(300), 0xEFFF012Cu) << "239.255.1.44";
 }
 
 }  // namespace

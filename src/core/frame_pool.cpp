@@ -1,0 +1,30 @@
+#include "core/frame_pool.h"
+
+#include <algorithm>
+
+namespace lumivane {
+
+FramePool::~FramePool() {
+  for (DmxFrame::Buffer* buffer : ring_) DmxFrame::release(buffer);  // frames still out keep theirs
+}
+
+DmxFrame FramePool::make(std::span<const std::uint8_t> values) {
+  return make_filled(values.size(),
+                     [&](std::span<std::uint8_t> out) { std::ranges::copy(values, out.begin()); });
+}
+
+DmxFrame::Buffer* FramePool::free_buffer() {
+  for (int look = 0; look < LOOKS_BEFORE_GROWING && !ring_.empty(); ++look) {
+    DmxFrame::Buffer* buffer = ring_[cursor_];
+    cursor_ = (cursor_ + 1) % ring_.size();
+    // Acquire: the readers' last accesses to the old values happen before the refill.
+    if (buffer->references.load(std::memory_order_acquire) == 1) return buffer;
+  }
+  if (ring_.size() >= max_buffers_) return nullptr;
+  DmxFrame::Buffer* buffer = DmxFrame::allocate(FRAME_CAPACITY);
+  ring_.insert(ring_.begin() + static_cast<std::ptrdiff_t>(cursor_), buffer);
+  cursor_ = (cursor_ + 1) % ring_.size();
+  return buffer;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/dmx_types.h"
+#include "wire/sacn_codec.h"
+
+namespace lumivane {
+
+// One sACN source's announcement: the universes it sends, gathered from all its pages.
+struct DiscoveredSource {
+  Cid cid{};
+  std::string name;
+  std::uint32_t ip = 0;  // host byte order
+  double last_announced = 0;
+  std::vector<std::vector<UniverseId>> pages;  // by page number, up to the last page
+
+  std::vector<UniverseId> universes() const;  // ascending, every page
+};
+
+// The universe lists sACN sources announce (E1.31-2016 §8). A source that has not
+// announced for the standard's interval plus a margin is forgotten with its list.
+// Plain logic on an injected time; the caller holds the lock.
+class SacnDiscovery {
+ public:
+  static constexpr double EXPIRY_SECONDS = SACN_DISCOVERY_INTERVAL_SECONDS + 5.0;
+  // Bounds what a flood of made-up CIDs can cost; beyond it new sources are not kept.
+  static constexpr std::size_t MAX_SOURCES = 1024;
+
+  void receive(const SacnDiscoveryPage& page, std::uint32_t source_ip, double now);
+  // The sources still announcing, in the order they first did.
+  std::vector<DiscoveredSource> sources(double now) const;
+  // Every universe announced by a source still announcing, ascending, once each.
+  std::vector<UniverseId> announced(double now) const;
+
+ private:
+  void forget_expired(double now);
+  bool expired(const DiscoveredSource& source, double now) const {
+    return now - source.last_announced >= EXPIRY_SECONDS;
+  }
+
+  std::vector<DiscoveredSource> sources_;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,197 @@
+#include "monitor/universe_sources.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "monitor/sequence_rule.h"
+#include "wire/artnet_codec.h"
+
+namespace lumivane {
+
+namespace {
+
+SourceStatus status_of(bool terminated, bool preview, double last_seen, double now) {
+  if (terminated) return SourceStatus::Terminated;
+  if (now - last_seen >= UniverseSources::LOSS_SECONDS) return SourceStatus::Lost;
+  return preview ? SourceStatus::Preview : SourceStatus::Live;
+}
+
+}  // namespace
+
+bool UniverseSources::live(const Source& source, double now) const {
+  return !source.terminated && now - source.view.last_seen < LOSS_SECONDS;
+}
+
+UniverseSources::Source* UniverseSources::find(SourceProtocol protocol, const DmxData& data,
+                                               std::uint32_t source_ip) {
+  for (Source& source : sources_) {
+    if (source.view.protocol != protocol) continue;
+    if (protocol == SourceProtocol::sACN ? source.view.cid == data.cid : source.view.ip == source_ip)
+      return &source;
+  }
+  return nullptr;
+}
+
+UniverseSources::Source* UniverseSources::admit(SourceProtocol protocol, const DmxData& data,
+                                                std::uint32_t source_ip, double now) {
+  if (sources_.size() >= MAX_SOURCES) {
+    // Room is made only from sources that left; the longest silent goes first.
+    auto gone = sources_.end();
+    for (auto it = sources_.begin(); it != sources_.end(); ++it) {
+      if (live(*it, now)) continue;
+      if (gone == sources_.end() || it->view.last_seen < gone->view.last_seen) gone = it;
+    }
+    if (gone == sources_.end()) return nullptr;
+    sources_.erase(gone);
+  }
+  Source& source = sources_.emplace_back();
+  source.view.protocol = protocol;
+  source.view.ip = source_ip;
+  source.view.cid = protocol == SourceProtocol::sACN ? data.cid : Cid{};
+  source.view.priority = 0;
+  source.view.first_seen = now;
+  return &source;
+}
+
+UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const DmxData& data,
+                                                 std::uint32_t source_ip, double now, FramePool& pool) {
+  Result result;
+  Source* source = find(protocol, data, source_ip);
+  if (source == nullptr) {
+    source = admit(protocol, data, source_ip, now);
+    if (source == nullptr) return {Outcome::TooManySources, false};
+    result.new_source = true;
+  } else if (!live(*source, now)) {
+    // A source that comes back after loss or termination starts its sequence afresh.
+    source->has_sequence = false;
+  }
+
+  if (source->has_sequence) {
+    const SequenceStep step = protocol == SourceProtocol::sACN
+                                  ? e131_sequence_step(source->last_sequence, data.sequence)
+                                  : artdmx_sequence_step(source->last_sequence, data.sequence);
+    if (step == SequenceStep::OutOfOrder) {
+      ++source->view.sequence_errors;
+      // E1.31 discards it; an ArtDmx is still shown, as Art-Net nodes do.
+      if (protocol == SourceProtocol::sACN) return {Outcome::OutOfSequence, result.new_source};
+    } else if (step == SequenceStep::Jump) {
+      ++source->view.jumps;
+    }
+  }
+  source->has_sequence = true;
+  source->last_sequence = data.sequence;
+  source->view.last_seen = now;
+  source->rate.tick(now);
+  rate_.tick(now);
+
+  if (protocol == SourceProtocol::sACN) {
+    source->view.ip = source_ip;
+    source->view.priority = data.priority;
+    source->preview = (data.options & SACN_OPTION_PREVIEW_DATA) != 0;
+    const bool was_terminated = source->terminated;
+    source->terminated = (data.options & SACN_OPTION_STREAM_TERMINATED) != 0;
+    if (!std::ranges::equal(data.source_name, source->raw_name)) {
+      std::ranges::fill(source->raw_name, 0);
+      std::ranges::copy(data.source_name.first(std::min(data.source_name.size(), source->raw_name.size())),
+                        source->raw_name.begin());
+      source->view.name = name_field_text(data.source_name);
+    }
+    // E1.31-2016 §6.2.6: the values of a terminating packet are ignored, and the source
+    // leaves the merge at once.
+    if (source->terminated) {
+      if (was_terminated) return result;
+      show(protocol, now, pool);
+      result.outcome = Outcome::Shown;
+      return result;
+    }
+    if (data.per_address_priority) {
+      source->slot_priorities = data.frame;
+      source->slot_priorities_at = now;
+      show(protocol, now, pool);
+      result.outcome = Outcome::Shown;
+      return result;
+    }
+  }
+  source->levels = data.frame;
+  source->has_levels = true;
+  show(protocol, now, pool);
+  result.outcome = Outcome::Shown;
+  return result;
+}
+
+std::size_t UniverseSources::contenders(SourceProtocol protocol, double now,
+                                        std::array<MergeInput, MAX_SOURCES>& inputs,
+                                        std::array<std::int16_t, MAX_SOURCES>& indices) const {
+  bool any_final = false;  // a live source whose data is not marked preview
+  for (const Source& source : sources_) {
+    if (source.view.protocol == protocol && live(source, now) && !source.preview && source.has_levels) {
+      any_final = true;
+    }
+  }
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    const Source& source = sources_[i];
+    if (source.view.protocol != protocol || !live(source, now) || !source.has_levels) continue;
+    if (any_final && source.preview) continue;
+    // Per-address priority counts while it keeps coming, like the levels themselves.
+    const bool slot_priorities_live =
+        !source.slot_priorities.empty() && now - source.slot_priorities_at < LOSS_SECONDS;
+    inputs[count] = {&source.levels, slot_priorities_live ? &source.slot_priorities : nullptr,
+                     static_cast<std::uint8_t>(source.view.priority)};
+    indices[count++] = static_cast<std::int16_t>(i);
+  }
+  return count;
+}
+
+void UniverseSources::show(SourceProtocol protocol, double now, FramePool& pool) {
+  std::array<MergeInput, MAX_SOURCES> inputs;
+  std::array<std::int16_t, MAX_SOURCES> indices;
+  const std::size_t count = contenders(protocol, now, inputs, indices);
+  if (count == 0) return;  // the last frame stays, as a receiver holds its output
+  showing_ = true;
+  if (count == 1) {
+    shown_ = *inputs.front().levels;  // the source's own frame, shared, not copied
+    return;
+  }
+  const std::span<const MergeInput> live_inputs(inputs.data(), count);
+  shown_ = pool.make_filled(merged_length(live_inputs),
+                            [&](std::span<std::uint8_t> out) { merge_levels(live_inputs, out); });
+}
+
+std::size_t UniverseSources::live_sources(double now) const {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(sources_, [&](const Source& s) { return live(s, now); }));
+}
+
+std::vector<SourceView> UniverseSources::views(double now) const {
+  std::vector<SourceView> views;
+  views.reserve(sources_.size());
+  for (const Source& source : sources_) {
+    SourceView view = source.view;
+    view.status = status_of(source.terminated, source.preview, source.view.last_seen, now);
+    view.packets_per_second = view.status == SourceStatus::Lost ? 0 : source.rate.per_second(now);
+    view.per_address_priority =
+        !source.slot_priorities.empty() && now - source.slot_priorities_at < LOSS_SECONDS;
+    views.push_back(std::move(view));
+  }
+  return views;
+}
+
+void UniverseSources::owners(double now, std::span<SlotOwner> owners) const {
+  std::ranges::fill(owners, SlotOwner{});
+  if (sources_.empty()) return;
+  // The protocol of the latest data decides, as it did for the shown frame.
+  const auto latest =
+      std::ranges::max_element(sources_, {}, [](const Source& s) { return s.view.last_seen; });
+  std::array<MergeInput, MAX_SOURCES> inputs;
+  std::array<std::int16_t, MAX_SOURCES> indices;
+  const std::span<const MergeInput> live_inputs(inputs.data(),
+                                                contenders(latest->view.protocol, now, inputs, indices));
+  std::vector<std::uint8_t> levels(merged_length(live_inputs));
+  merge_levels(live_inputs, levels, owners.first(std::min(owners.size(), levels.size())));
+  for (SlotOwner& owner : owners) {
+    if (owner.source >= 0) owner.source = indices[static_cast<std::size_t>(owner.source)];
+  }
+}
+
+}  // namespace lumivane

@@ -1,0 +1,76 @@
+#include "network/multicast_memberships.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "network/listening_socket.h"
+#include "wire/sacn_codec.h"
+
+namespace lumivane {
+
+namespace {
+
+Ipv4Address group_of(UniverseId universe) { return from_host_order(sacn_multicast_group(universe)); }
+
+}  // namespace
+
+std::error_code MulticastMemberships::apply(const std::vector<UniverseId>& universes,
+                                            std::vector<ListenSocket>& sockets) {
+  std::error_code first_error;
+  const auto wanted = [&](UniverseId universe) {
+    return std::ranges::find(universes, universe) != universes.end();
+  };
+  for (auto it = joined_.begin(); it != joined_.end();) {
+    if (wanted(it->universe)) {
+      ++it;
+      continue;
+    }
+    GroupSocket& group_socket = group_sockets_[it->group_socket];
+    const auto error = sockets[group_socket.index].socket.leave_group(group_of(it->universe), it->interface);
+    if (error && !first_error) first_error = error;
+    --group_socket.members;
+    group_socket.full = false;
+    it = joined_.erase(it);
+  }
+  for (const UniverseId universe : universes) {
+    for (const Ipv4Address interface : setup_.interfaces) {
+      const bool joined = std::ranges::any_of(
+          joined_, [&](const Membership& m) { return m.universe == universe && m.interface == interface; });
+      if (joined) continue;
+      if (const auto error = join(universe, interface, sockets); error && !first_error) first_error = error;
+    }
+  }
+  return first_error;
+}
+
+std::error_code MulticastMemberships::join(UniverseId universe, Ipv4Address interface,
+                                           std::vector<ListenSocket>& sockets) {
+  const Ipv4Address group = group_of(universe);
+  for (std::size_t i = 0;; ++i) {
+    if (i == group_sockets_.size()) {
+      try {
+        ListenSocket listen{open_listening_socket({Ipv4Address{0}, setup_.port}, setup_.receive_buffer_bytes),
+                            std::nullopt, setup_.only_multicast};
+        listen.socket.set_multicast_all(false);
+        if (setup_.only_multicast) listen.socket.enable_packet_info();
+        sockets.push_back(std::move(listen));
+      } catch (const std::system_error& error) {
+        return error.code();
+      }
+      group_sockets_.push_back({sockets.size() - 1, 0, false});
+    }
+    GroupSocket& group_socket = group_sockets_[i];
+    if (group_socket.full) continue;
+    const std::error_code error = sockets[group_socket.index].socket.join_group(group, interface);
+    if (!error) {
+      ++group_socket.members;
+      joined_.push_back({universe, interface, i});
+      return {};
+    }
+    if (error != std::errc::no_buffer_space) return error;
+    group_socket.full = true;
+    if (group_socket.members == 0) return error;  // not even one fits on a fresh socket
+  }
+}
+
+}  // namespace lumivane
