@@ -83,15 +83,17 @@ void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string
   host_.post([this, attempt, ip] { _on_start_ui_update(attempt, ip); });
   host_.log("Starting " + std::string(protocol_text(protocol)) + " Monitor on " + ip + "...");
   try {
+    state_.reset_drop_counts();
     auto receiver = make_run_receiver(protocol, ip, packet_callback(), receiver_options());
+    auto universes = viewed_universes();
+    receiver->join_universes(universes);
     receiver->start();
     const std::lock_guard lock(receiver_mutex_);
     if (stopped_through_ >= attempt) {
       receiver->stop();  // a STOP came while this receiver was being built
     } else {
       receiver_ = std::move(receiver);
-      joined_universes_.clear();
-      join_viewed_universes_locked();
+      joined_universes_ = std::move(universes);
     }
   } catch (const std::exception& error) {
     options_.diagnostics(std::string("Receiver Error: ") + error.what());

@@ -11,6 +11,20 @@ namespace {
 
 constexpr Ipv4Address ANY_ADDRESS{0};
 
+void apply_joins(MulticastMemberships& memberships, const std::vector<UniverseId>& universes,
+                 std::vector<ListenSocket>& sockets, bool listens_on_any, const DiagnosticSink& diagnostics) {
+  std::error_code error;
+  try {
+    // The wildcard socket would otherwise take every group joined on the machine as
+    // well, and with it each datagram of the groups joined here a second time.
+    if (listens_on_any) sockets.front().socket.set_multicast_all(universes.empty());
+    error = memberships.apply(universes, sockets);
+  } catch (const std::system_error& failure) {
+    error = failure.code();
+  }
+  if (error) diagnostics("[sACN] Multicast Join Error: " + error.message());
+}
+
 }  // namespace
 
 sACNReceiver::sACNReceiver(std::string ip_bind, PacketCallback callback, SacnReceiverOptions options)
@@ -35,6 +49,8 @@ std::optional<bool> sACNReceiver::start() {
     setup.receive_buffer_bytes = options_.receive_buffer_bytes;
     memberships_ = std::make_shared<MulticastMemberships>(std::move(setup));
     listens_on_any_ = local == ANY_ADDRESS;
+    // Joined before the thread starts, so a run's groups are in place when START is done.
+    apply_joins(*memberships_, initial_universes_, sockets, listens_on_any_, options_.diagnostics);
     receive_thread_.launch(
         std::move(sockets), [this, port](DatagramPump& pump) { _loop(pump, port); }, options_.clock);
     listening_port_ = port;
@@ -51,19 +67,11 @@ std::optional<bool> sACNReceiver::start() {
 
 void sACNReceiver::join_universes(std::vector<UniverseId> universes) {
   const std::lock_guard lock(mutex_);
-  if (!memberships_) return;
+  initial_universes_ = universes;  // what the next start() joins
+  if (!receive_thread_.running()) return;
   receive_thread_.post([memberships = memberships_, universes = std::move(universes), any = listens_on_any_,
                         diagnostics = options_.diagnostics](std::vector<ListenSocket>& sockets) {
-    std::error_code error;
-    try {
-      // The wildcard socket would otherwise take every group joined on the machine as
-      // well, and with it each datagram of the groups joined here a second time.
-      if (any) sockets.front().socket.set_multicast_all(universes.empty());
-      error = memberships->apply(universes, sockets);
-    } catch (const std::system_error& failure) {
-      error = failure.code();
-    }
-    if (error) diagnostics("[sACN] Multicast Join Error: " + error.message());
+    apply_joins(*memberships, universes, sockets, any, diagnostics);
   });
 }
 

@@ -50,8 +50,9 @@ class sACNReceiver {
   std::optional<bool> start();
   void stop();
 
-  // Any thread, while running: belong to the groups of these universes (and leave the
-  // others) from the receive thread's next wake on. Failures print a diagnostic line.
+  // Any thread: belong to the groups of these universes (and leave the others), from the
+  // next start() on, or while running from the receive thread's next wake on. Failures
+  // print a diagnostic line.
   void join_universes(std::vector<UniverseId> universes);
 
   bool running() const { return receive_thread_.running(); }
@@ -72,6 +73,7 @@ class sACNReceiver {
   std::optional<std::uint16_t> listening_port_;
   std::shared_ptr<MulticastMemberships> memberships_;  // used on the receive thread only
   bool listens_on_any_ = false;
+  std::vector<UniverseId> initial_universes_;  // the latest wish, for the next start()
   ReceiverThread receive_thread_;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -121,6 +122,14 @@ QWidget* LumivaneApp::create_protocol_box() {
   };
   add_choice("Art-Net", Protocol::ArtNet);
   add_choice("sACN", Protocol::sACN);
+  // sACN runs join the viewed universes' multicast groups; some networks do not want IGMP joins.
+  auto* join = new QCheckBox("Join multicast", box);
+  join->setObjectName("chk_multicast");
+  join->setFont(ui_font(Face::Arial, 8));
+  join->setStyleSheet(QString("QCheckBox { color: white; background: %1; }").arg(BG_HEADER));
+  join->setChecked(engine_->settings().join_multicast.load());
+  connect(join, &QCheckBox::toggled, this, [this](bool on) { engine_->settings().join_multicast.store(on); });
+  layout->addWidget(join);
   layout->addStretch(1);
   return box;
 }

@@ -129,5 +129,55 @@ TEST_F(MonitorStateTest, ViewerReadsUniversesInOrderWithTheirSenders) {
   EXPECT_EQ(state_.drop_counts(), DropCounts{});
 }
 
+ReceivedPacket sacn_packet(UniverseId universe, std::uint8_t sequence, std::vector<std::uint8_t> values,
+                           double at) {
+  DmxData data;
+  data.frame = DmxFrame(values);
+  data.sequence = sequence;
+  data.priority = 100;
+  data.cid[0] = 0x42;
+  return testing::dmx_packet(PacketTag::sACN, universe, std::move(data), "10.0.0.7", at);
+}
+
+TEST_F(MonitorStateTest, RefusalsAreCountedByReasonUntilTheNextRun) {
+  state_.record_packet({PacketTag::ArtNet, 0, DropReason::UnhandledOpCode, 0, time_.now});
+  state_.record_packet({PacketTag::sACN, 0, DropReason::NotE131, 0, time_.now});
+  state_.record_packet({PacketTag::sACN, 0, DropReason::NotE131, 0, time_.now});
+  state_.record_packet(sacn_packet(9, 5, {1}, time_.now));
+  state_.record_packet(sacn_packet(9, 5, {2}, time_.now));  // a repeat: discarded
+  DropCounts expected{};
+  expected[static_cast<std::size_t>(DropReason::UnhandledOpCode)] = 1;
+  expected[static_cast<std::size_t>(DropReason::NotE131)] = 2;
+  expected[static_cast<std::size_t>(DropReason::OutOfSequence)] = 1;
+  EXPECT_EQ(state_.drop_counts(), expected);
+  EXPECT_EQ(state_.cached_frame(9), DmxFrame(std::vector<std::uint8_t>{1}))
+      << "the discarded packet left no trace";
+  state_.reset_drop_counts();
+  EXPECT_EQ(state_.drop_counts(), DropCounts{});
+}
+
+TEST_F(MonitorStateTest, AnnouncedUniversesAreListedWithoutALastSeenTime) {
+  std::vector<std::uint8_t> list = {0x00, 0x09, 0x01, 0x2C};  // universes 9 and 300
+  std::vector<std::uint8_t> name(SACN_SOURCE_NAME_SIZE, 0);
+  SacnDiscoveryPage page;
+  page.cid[0] = 0x42;
+  page.source_name = name;
+  page.universe_list = list;
+  state_.record_packet({PacketTag::sACN, 0, page, testing::ip_number("10.0.0.7"), time_.now});
+  state_.record_packet(sacn_packet(9, 1, {1}, time_.now));
+  const auto rows = state_.universe_summaries();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].universe, 9);
+  EXPECT_TRUE(rows[0].last_seen.has_value());
+  EXPECT_EQ(rows[0].protocol, SourceProtocol::sACN);
+  EXPECT_EQ(rows[1].universe, 300);
+  EXPECT_FALSE(rows[1].last_seen.has_value()) << "announced, never received";
+  ASSERT_TRUE(state_.universe_detail(300).has_value());
+  EXPECT_TRUE(state_.universe_detail(300)->sources.empty());
+
+  time_.now += SacnDiscovery::EXPIRY_SECONDS;
+  EXPECT_EQ(state_.universe_summaries().size(), 1u) << "the announcement expired";
+}
+
 }  // namespace
 }  // namespace lumivane

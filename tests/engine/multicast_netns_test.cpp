@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/lumivane_engine.h"
+#include "fake_host.h"
+#include "network/listening_socket.h"
+#include "support/e131_packet_builder.h"
+#include "support/netns_pair.h"
+#include "support/udp_capture.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::NETNS_A_ADDRESS;
+using testing::NETNS_B_ADDRESS;
+
+// Where side B tells side A that it has seen enough.
+constexpr std::uint16_t DONE_PORT = 5999;
+
+// The sACN groups this namespace belongs to on any interface, from /proc/net/igmp, which
+// prints each group as the hexadecimal of its network-order bytes read little-endian:
+// 239.255.0.1 is 0100FFEF.
+std::size_t sacn_memberships(const std::string& group_hex = "") {
+  std::ifstream igmp("/proc/net/igmp");
+  std::string word;
+  std::size_t count = 0;
+  while (igmp >> word) {
+    const bool sacn = word.size() == 8 && word.ends_with("FFEF");
+    if (sacn && (group_hex.empty() || word == group_hex)) ++count;
+  }
+  return count;
+}
+
+// Side B: the monitor on 2.0.0.2 in sACN mode, Net 1 selected.
+std::string monitor_side(const std::function<void()>& ready) {
+  testing::FakeHost host;
+  EngineOptions options;
+  options.diagnostics = [](const std::string&) {};
+  options.receivers.artnet.diagnostics = options.diagnostics;
+  options.receivers.sacn.diagnostics = options.diagnostics;
+  LumivaneEngine engine(host, options);
+  MonitorState& state = engine.state();
+  std::string failure;
+  const auto fail = [&](const std::string& why) {
+    if (failure.empty()) failure = why;
+  };
+  const auto signal_done = [] {
+    UdpSocket done;
+    done.send_to(std::vector<std::uint8_t>{1}, {*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT});
+  };
+
+  engine.settings().monitor_net.store(1);
+  if (!engine.start_app(NETNS_B_ADDRESS, Protocol::sACN)) return "START refused";
+  if (!host.pump_until([&] { return engine.is_running() && sacn_memberships("0100FFEF") == 1; }, 5000ms)) {
+    return "universe 1's group was not joined";
+  }
+  // Net 1's 256 universes but universe 0, the selected universe among them, and discovery:
+  // far more than one socket may hold.
+  if (sacn_memberships() != 256) fail("memberships on Net 1: " + std::to_string(sacn_memberships()));
+  ready();
+
+  if (!host.pump_until([&] { return state.last_seen(1).has_value(); }, 5000ms))
+    fail("universe 1 never arrived");
+  // The sender alternates the two universes: had 300 been received, it would be by now.
+  std::this_thread::sleep_for(300ms);
+  if (state.last_seen(300)) fail("universe 300 arrived while Net 1 was viewed");
+
+  engine.settings().monitor_net.store(2);
+  const bool seen_300 = host.pump_until(
+      [&] {
+        host.fire_timers();  // the run's look at the viewed universes
+        return state.last_seen(300).has_value();
+      },
+      5000ms);
+  if (!seen_300) fail("universe 300 did not arrive once Net 2 was viewed");
+  if (sacn_memberships("0100FFEF") != 0) fail("universe 1's group was kept after the Net changed");
+
+  engine.stop_app();
+  if (sacn_memberships() != 0) fail("groups kept after STOP: " + std::to_string(sacn_memberships()));
+  const auto after_stop = state.last_seen(300);
+  std::this_thread::sleep_for(300ms);
+  if (state.last_seen(300) != after_stop) fail("universe 300 still arrives after STOP");
+
+  // Each datagram once: a second copy would count as a repeat under the sequence rule.
+  for (const UniverseId universe : {UniverseId{1}, UniverseId{300}}) {
+    const auto detail = state.universe_detail(universe);
+    if (!detail || detail->sources.size() != 1) {
+      fail("universe " + std::to_string(universe) + " has no single source");
+    } else if (detail->sources[0].sequence_errors != 0) {
+      fail("universe " + std::to_string(universe) + " received datagrams twice");
+    }
+  }
+  signal_done();
+  return failure;
+}
+
+// Side A: a console on 2.0.0.1 sending universes 1 and 300 to their groups out of its veth
+// until side B is done.
+std::string console_side(const std::function<void()>&) {
+  UdpSocket socket;
+  socket.bind({*parse_ipv4(NETNS_A_ADDRESS), 0});
+  in_addr out{};
+  out.s_addr = parse_ipv4(NETNS_A_ADDRESS)->network_order;
+  if (::setsockopt(socket.native_handle(), IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out) != 0) {
+    return "cannot send multicast out of the veth";
+  }
+  UdpSocket done = open_listening_socket({*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT}, 1 << 16);
+  std::vector<std::uint8_t> buffer(16);
+  ReceivedDatagram received;
+  testing::E131Packet packet;
+  packet.channels = {255, 128};
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  for (std::uint8_t sequence = 0; std::chrono::steady_clock::now() < deadline; ++sequence) {
+    for (const auto& [universe, group] :
+         {std::pair{UniverseId{1}, "239.255.0.1"}, std::pair{UniverseId{300}, "239.255.1.44"}}) {
+      packet.universe = universe;
+      packet.sequence = sequence;
+      if (const auto error = socket.send_to(packet.build(), {*parse_ipv4(group), SACN_PORT})) {
+        return std::string("send to ") + group + ": " + error.message();
+      }
+    }
+    if (!done.try_receive(buffer, received)) return "";
+    std::this_thread::sleep_for(2ms);
+  }
+  return "side B never finished";
+}
+
+TEST(MulticastBetweenNamespaces, SacnRunJoinsTheViewedNetAndFollowsIt) {
+  SKIP_UNLESS_ISOLATED();
+  if (!testing::netns_pair_supported())
+    GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools";
+  const auto outcome = testing::run_in_netns_pair(console_side, monitor_side, 30s);
+  ASSERT_EQ(outcome.setup_error, "");
+  EXPECT_EQ(outcome.side_a, "");
+  EXPECT_EQ(outcome.side_b, "");
+}
+
+}  // namespace
+}  // namespace lumivane
