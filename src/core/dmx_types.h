@@ -48,12 +48,11 @@ class DmxFrame {
   std::uint8_t operator[](std::size_t index) const { return data()[index]; }
 
   // The same stored values, not merely equal ones: since a frame never changes, a
-  // reader that kept an earlier copy learns from this whether the frame was replaced.
-  bool same_buffer(const DmxFrame& other) const { return data_ == other.data_ && size_ == other.size_; }
+  // reader that kept an earlier copy learns from this whether the frame was replaced
+  // (a pool refills a buffer only once nobody holds a frame on it).
+  bool same_buffer(const DmxFrame& other) const { return buffer_ == other.buffer_ && size_ == other.size_; }
 
   friend bool operator==(const DmxFrame& a, const DmxFrame& b);
-  // True when both are copies of one frame, not merely equal values.
-  bool same_buffer(const DmxFrame& other) const { return buffer_ == other.buffer_; }
 
  private:
   friend class FramePool;
