@@ -137,8 +137,8 @@ void BM_IntakeBesideLink(benchmark::State& bench) {
     receiver_options.diagnostics = options.diagnostics;
     ArtNetReceiver receiver(
         "127.0.0.1",
-        [&](PacketTag tag, UniverseId universe, const PacketData& data, const std::string& source) {
-          engine.on_packet_received(tag, universe, data, source);
+        [&](const ReceivedPacket& packet) {
+          engine.on_packet_received(packet);
           received.fetch_add(1, std::memory_order_relaxed);
         },
         receiver_options);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/received_packets.h"
 #include "ui/app_fixture.h"
 #include "ui/panels/device_section.h"
 #include "ui/panels/grid_canvas.h"
@@ -33,9 +34,8 @@ TEST_F(DeviceFlood, TheWindowAnswersAndTheTablesStayBounded) {
   // thread can, while the window runs its refresh cycle.
   std::thread flood([&] {
     for (int i = 0; i < FLOOD_ADDRESSES; ++i) {
-      engine_.on_packet_received(PacketTag::PollReply, 0,
-                                 PollReplyInfo{"short", "Node " + std::to_string(i), "0x1234"},
-                                 flood_address(i));
+      engine_.on_packet_received(
+          testing::reply_packet(PollReplyInfo{"short", "Node " + std::to_string(i), "0x1234"}, flood_address(i)));
     }
     flooded = true;
   });
