@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any datagram on the sACN port, read for universe discovery: a page is accepted exactly
 // when identifier, vectors and length fit, and its list is the datagram's own bytes.
 

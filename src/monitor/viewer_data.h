@@ -70,6 +70,4 @@ struct UniverseSummary {
   std::optional<double> last_seen;  // empty: announced by sACN discovery, never received
 };
 
-// Datagrams a run refused, by reason (wire/drop_reason.h), counted where they are decoded.
-
 }  // namespace lumivane
