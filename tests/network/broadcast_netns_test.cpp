@@ -119,5 +119,70 @@ TEST(BroadcastBetweenNamespaces, BroadcastSenderFrameArrivesOnTheOtherSide) {
   EXPECT_EQ(outcome.side_b, "");
 }
 
+// Another program holds both broadcast addresses on the port without sharing them: the
+// receiver still starts and hears what is sent to its own address, and the operator is told
+// which broadcasts it cannot hear, one line for each.
+TEST(BroadcastBetweenNamespaces, BroadcastListenersThatCannotOpenAreReported) {
+  SKIP_UNLESS_NETNS_PAIR();
+
+  const auto listener = [](const std::function<void()>& ready) -> std::string {
+    // Plain sockets, without address reuse, take the two broadcast addresses first.
+    UdpSocket directed;
+    UdpSocket limited;
+    directed.bind({*parse_ipv4("2.255.255.255"), ARTNET_PORT});
+    limited.bind({Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT});
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> heard;  // "universe from source"
+    std::vector<std::string> reported;
+    ReceiverOptions options;
+    options.diagnostics = [](const std::string&) {};
+    options.failures = [&](const std::string& line) {
+      const std::lock_guard lock(mutex);
+      reported.push_back(line);
+    };
+    ArtNetReceiver receiver(
+        NETNS_B_ADDRESS,
+        [&](const ReceivedPacket& packet) {
+          if (!std::holds_alternative<DmxData>(packet.data)) return;
+          const std::lock_guard lock(mutex);
+          heard.push_back(std::to_string(packet.universe) + " from " + testing::ip_text(packet.source_ip));
+          changed.notify_all();
+        },
+        options);
+    if (!receiver.start()) return "the receiver did not start on " + std::string(NETNS_B_ADDRESS);
+    ready();
+
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 5s, [&] { return !heard.empty(); });
+    std::string faults;
+    if (heard != std::vector<std::string>{"21 from 2.0.0.1"}) faults += "heard " + describe(heard) + "; ";
+    const std::vector<std::string> expected = {
+        "Art-Net receiver could not listen for broadcasts on 2.255.255.255:6454: Address already in use; "
+        "only datagrams sent to 2.0.0.2 arrive.",
+        "Art-Net receiver could not listen for broadcasts on 255.255.255.255:6454: Address already in use; "
+        "only datagrams sent to 2.0.0.2 arrive."};
+    if (reported != expected) faults += "reported " + describe(reported);
+    return faults;
+  };
+
+  const auto talker = [](const std::function<void()>&) -> std::string {
+    UdpSocket socket;
+    socket.bind({*parse_ipv4(NETNS_A_ADDRESS), 0});
+    const std::vector<std::uint8_t> levels = {1, 2, 3};
+    if (auto error =
+            socket.send_to(encode_artdmx(0, 21, levels), {*parse_ipv4(NETNS_B_ADDRESS), ARTNET_PORT})) {
+      return "send to " + std::string(NETNS_B_ADDRESS) + ": " + error.message();
+    }
+    return "";
+  };
+
+  const auto outcome = testing::run_in_netns_pair(talker, listener);
+  ASSERT_EQ(outcome.setup_error, "");
+  EXPECT_EQ(outcome.side_a, "");
+  EXPECT_EQ(outcome.side_b, "");
+}
+
 }  // namespace
 }  // namespace lumivane
