@@ -58,5 +58,18 @@ function(lumivane_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 30
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMIVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUMIVANE_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+    TEST_LIST ${name}_TESTS)
+  # gtest_discover_tests flattens list-valued PROPERTIES whatever their escaping: of an
+  # ENVIRONMENT list only the first variable would arrive, the rest read as property names.
+  # ctest reads this file after the discovered tests and sets each list whole.
+  set(environment "QT_QPA_PLATFORM=offscreen;LUMIVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                  "LUMIVANE_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+  set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties_file}"
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+       "    LABELS [==[${ARG_LABELS}]==]\n"
+       "    ENVIRONMENT [==[${environment}]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
