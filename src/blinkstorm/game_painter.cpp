@@ -35,6 +35,9 @@ constexpr QPoint LOGO_CENTRE{400, 680};
 constexpr QPoint CONTACT_CENTRE{400, 720};
 const QString CONTACT_TEXT = QStringLiteral("Click to Contact");
 
+// All the firing beam may paint: its dotted edge is the widest of its three layers.
+QRect beam_strip(const GameModel& model) { return QRect(model.player_x + 25 - 20, 0, 40, model.player_y); }
+
 // Tk-style shapes: (x1, y1)-(x2, y2) corners, a 1 px outline unless none is asked for.
 void set_shape_look(QPainter& p, const QColor& fill, const QColor* outline, int outline_width) {
   p.setBrush(fill);
@@ -156,11 +159,76 @@ void GamePainter::typed_text(QPainter& p, double x, double y, const QString& tex
 void GamePainter::paint_scene(QPainter& painter, GameModel& model, const GameImages& images,
                               RandomSource& random, double now) const {
   painter.setRenderHint(QPainter::Antialiasing, false);
+  if (model.game_clear) {
+    paint_ending(painter, model, images, random, now);
+    return;
+  }
+  ending_frame_ = QImage();
+  paint_layers(painter, model, images, random, now);
+}
+
+void GamePainter::paint_layers(QPainter& painter, GameModel& model, const GameImages& images,
+                               RandomSource& random, double now) const {
   paint_background(painter, model, images);
   if (model.beam_active) paint_beam(painter, model, random);
   paint_objects(painter, model, images);
   paint_texts(painter, model, now);
   paint_end_screens(painter, model, images);
+}
+
+void GamePainter::paint_ending(QPainter& p, GameModel& model, const GameImages& images, RandomSource& random,
+                               double now) const {
+  // Drawn afresh at every tick, the scene, the stipple and the texts made a tick of the ending
+  // cost more than a tick of play. After the clear the scene stands still but for the firing
+  // beam's look, so the frame is kept and only the beam's strip is painted again, in the
+  // same order, so that every pixel comes out as a full paint would make it. A message or
+  // the overheat countdown still changing means a full paint. Texts are drawn, never pasted
+  // as pictures: over the scene the font engine blends their edges differently.
+  const EndingAnimation& ending = model.ending;
+  const bool still = !model.current_message(now) && !model.overheat_remaining(now);
+  const EndingFrameKey key{model.score, ending.anim_state,
+                           ending.anim_state >= ANIM_JAPANESE ? ending.anim_en_disp : std::u32string(),
+                           ending.anim_state >= ANIM_DONE ? ending.anim_jp_disp : std::u32string(),
+                           model.ending_link_shown(), model.beam_active ? beam_strip(model) : QRect(),
+                           // Only a timer could still add to the scene (a wave due): a guard.
+                           model.enemies.size() + model.explosions.size() + model.items.size() +
+                               model.bullets.size() + model.enemy_bullets.size() + (model.boss ? 1 : 0) +
+                               (model.ufo ? 1 : 0)};
+  if (!still) {
+    ending_frame_ = QImage();
+    paint_layers(p, model, images, random, now);
+  } else if (ending_frame_.isNull() || !(key == ending_frame_key_)) {
+    ending_frame_ = QImage(WIDTH, CANVAS_H, QImage::Format_ARGB32_Premultiplied);
+    ending_frame_.fill(Qt::transparent);
+    {
+      QPainter frame(&ending_frame_);
+      frame.setRenderHint(QPainter::Antialiasing, false);
+      paint_layers(frame, model, images, random, now);
+    }
+    ending_frame_key_ = key;
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(0, 0), ending_frame_);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  } else {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(0, 0), ending_frame_);
+    if (!key.live.isEmpty()) {
+      p.fillRect(key.live, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p.save();
+      p.setClipRect(key.live);
+      paint_layers(p, model, images, random, now);
+      p.restore();
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  // The text being typed grows by a character every few ticks: always drawn over the frame.
+  if (ending.anim_state < ANIM_JAPANESE) {
+    typed_text(p, 400, 380, QString::fromStdU32String(ending.anim_en_disp), font_english_, ENGLISH_GREEN);
+  }
+  if (ending.anim_state < ANIM_DONE && japanese_drawable_) {
+    typed_text(p, 400, 520, QString::fromStdU32String(ending.anim_jp_disp), font_japanese_, WHITE);
+  }
 }
 
 void GamePainter::paint_background(QPainter& p, const GameModel& model, const GameImages& images) const {
@@ -211,7 +279,7 @@ void GamePainter::paint_beam(QPainter& p, const GameModel& model, RandomSource& 
   const int bottom = model.player_y;
   p.fillRect(QRect(bx - 15, 0, 30, bottom), to_qcolor(look.outer_color));
   p.fillRect(QRect(bx - 8, 0, 16, bottom), WHITE);
-  if (look.dotted_line) p.fillRect(QRect(bx - 20, 0, 40, bottom), blue_dots_);
+  if (look.dotted_line) p.fillRect(beam_strip(model), blue_dots_);
 }
 
 void GamePainter::paint_objects(QPainter& p, const GameModel& model, const GameImages& images) const {
@@ -335,11 +403,14 @@ void GamePainter::paint_end_screens(QPainter& p, const GameModel& model, const G
     text(p, WIDTH / 2.0, HEIGHT / 2.0 + 50, qtext(final_score_text(model.score)), font_score_, WHITE);
   }
   if (model.game_clear) {
+    // The texts typed out in full; the one being typed is paint_ending's.
+    const EndingAnimation& ending = model.ending;
     p.drawImage(QPoint(0, 0), ending_backdrop(model.score));
-    typed_text(p, 400, 380, QString::fromStdU32String(model.ending.anim_en_disp), font_english_,
-               ENGLISH_GREEN);
-    if (japanese_drawable_) {
-      typed_text(p, 400, 520, QString::fromStdU32String(model.ending.anim_jp_disp), font_japanese_, WHITE);
+    if (ending.anim_state >= ANIM_JAPANESE) {
+      typed_text(p, 400, 380, QString::fromStdU32String(ending.anim_en_disp), font_english_, ENGLISH_GREEN);
+    }
+    if (ending.anim_state >= ANIM_DONE && japanese_drawable_) {
+      typed_text(p, 400, 520, QString::fromStdU32String(ending.anim_jp_disp), font_japanese_, WHITE);
     }
     if (model.ending_link_shown() && !images.img_logo.isNull()) {
       p.drawImage(logo_rect(images).topLeft(), images.img_logo);

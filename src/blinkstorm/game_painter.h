@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QRect>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -21,8 +22,9 @@ QColor to_qcolor(std::string_view colour);
 // other pixel in a checkerboard, 75 three of every four; the layers below show through.
 QBrush dot_brush(const QColor& colour, int percent);
 
-// Paints the game canvas from the model, every layer afresh in its order. The fonts and
-// the dot brushes are made once.
+// Paints the game canvas from the model, every layer afresh in its order, but for the
+// ending's frame, kept while the scene under it stands still. The fonts and the dot brushes
+// are made once.
 class GamePainter {
  public:
   GamePainter();
@@ -44,7 +46,13 @@ class GamePainter {
   void paint_objects(QPainter& painter, const GameModel& model, const GameImages& images) const;
   void paint_boss(QPainter& painter, const Boss& boss, const GameImages& images) const;
   void paint_texts(QPainter& painter, GameModel& model, double now) const;
+  // Everything of a tick but the ending's text being typed, in order from the background.
+  void paint_layers(QPainter& painter, GameModel& model, const GameImages& images, RandomSource& random,
+                    double now) const;
   void paint_end_screens(QPainter& painter, const GameModel& model, const GameImages& images) const;
+  // After the clear: the kept frame with its live part painted afresh, then the typing.
+  void paint_ending(QPainter& painter, GameModel& model, const GameImages& images, RandomSource& random,
+                    double now) const;
   // The ending's stipple and headings for `score`, drawn once.
   const QImage& ending_backdrop(int score) const;
   // Centred on the point; each line of a text of several lines is centred on its own.
@@ -73,6 +81,21 @@ class GamePainter {
   mutable std::unordered_map<QString, QImage> text_cache_;
   mutable QImage ending_backdrop_;
   mutable int backdrop_score_ = 0;
+
+  // The ending's frame but for the text being typed, kept while the scene under it stands
+  // still. `live` is the part that changes from tick to tick all the same (the firing beam).
+  struct EndingFrameKey {
+    int score = 0;
+    int anim_state = 0;
+    std::u32string english;  // as far as it is typed while it is kept in the frame
+    std::u32string japanese;
+    bool link = false;
+    QRect live;
+    std::size_t objects = 0;
+    bool operator==(const EndingFrameKey&) const = default;
+  };
+  mutable QImage ending_frame_;
+  mutable EndingFrameKey ending_frame_key_;
 };
 
 }  // namespace lumivane::blinkstorm

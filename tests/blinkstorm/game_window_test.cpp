@@ -17,6 +17,7 @@
 
 #include "blinkstorm/game_driver.h"
 #include "blinkstorm/game_fonts.h"
+#include "blinkstorm/game_painter.h"
 #include "blinkstorm/game_texts.h"
 #include "blinkstorm/open_hidden_game.h"
 
@@ -392,6 +393,62 @@ TEST_F(GameWindow, OpenHiddenGameMakesOneMoreWindowOwnedByTheParent) {
   EXPECT_NE(&games[0]->model(), &games[1]->model());
   EXPECT_TRUE(games[0]->isWindow());
   EXPECT_FALSE(games[0]->isModal());
+}
+
+// After the clear the ending keeps its frame and paints only the firing beam's strip again.
+// Every frame of the ending must come out as a full paint makes it: with the beam flickering,
+// with the overheat countdown running out part way, without pictures. The reference painter
+// paints a tick of play in between, after which it keeps no ending frame; it lives as long as
+// the other because Qt outlines large type a little differently from one painter to the next.
+TEST(GamePaint, EndingFramesEqualAFullPaint) {
+  ensure_app();
+  struct Case {
+    const char* name;
+    bool pictures;
+    bool beam;
+  };
+  for (const Case& c : {Case{"pictures, beam firing", true, true}, Case{"pictures, overheat ends", true, false},
+                        Case{"shapes, beam firing", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const GameImages images = c.pictures ? load_game_images(BLINKSTORM_SOURCE_ASSETS) : GameImages{};
+    testing::Game game(c.pictures ? BgImage::normal : BgImage::empty);
+    GameModel& m = game.model;
+    m.level = 2;
+    m.spawn_enemies();
+    for (int i = 0; i < 8; ++i) m.explosions.push_back({100.0 + i * 80, 300, 15});
+    m.boss = Boss{250, 60, BOSS_W, BOSS_H, 300, 350, 1, 0};
+    m.weapon_level = 3;
+    m.player_x = 380;  // the beam crosses both texts
+    m.beam_active = c.beam;
+    m.beam_cooldown_end = c.beam ? 0 : game.host.now + 2;
+    m.do_game_clear_seq();
+
+    const auto paint = [&](const GamePainter& painter, unsigned seed) {
+      QImage layer(WIDTH, CANVAS_H, QImage::Format_ARGB32_Premultiplied);
+      layer.fill(Qt::transparent);
+      QPainter p(&layer);
+      StdRandomSource random(seed);  // the same beam look for both painters
+      painter.paint_scene(p, m, images, random, game.host.now);
+      return layer;
+    };
+    const GamePainter keeping;
+    const GamePainter reference;
+    int done_frames = 0;  // the logo and its link too
+    for (unsigned tick = 0; done_frames < 20; ++tick) {
+      ASSERT_LT(tick, 800u) << "the ending did not finish";
+      game.host.now += 0.02;
+      m.ending.step(game.host.now);
+      const QImage kept = paint(keeping, tick);
+      m.game_clear = false;
+      paint(reference, tick);
+      m.game_clear = true;
+      if (kept != paint(reference, tick)) {
+        ADD_FAILURE() << "frame " << tick << " in state " << m.ending.anim_state;
+        break;
+      }
+      done_frames += m.ending.anim_state == ANIM_DONE;
+    }
+  }
 }
 
 TEST(GameFonts, StandInsRenderLatinAndJapaneseGlyphs) {
