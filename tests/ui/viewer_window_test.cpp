@@ -6,17 +6,19 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "app_fixture.h"
 #include "display/level_grid.h"
 #include "fake_viewer_source.h"
-#include "ui/viewer/viewer_window.h"
 #include "ui/viewer/level_grid_canvas.h"
 #include "ui/viewer/source_table_model.h"
 #include "ui/viewer/universe_list_model.h"
+#include "ui/viewer/viewer_window.h"
 
 namespace lumivane {
 namespace {
@@ -279,6 +281,66 @@ TEST_F(Viewer, ChoosingARowOrSortingShowsThatUniverse) {
   EXPECT_EQ(window->windowTitle(), "Lumivane - Universe 35");
   EXPECT_EQ(window->sources_model()->rowCount(), 2);
   EXPECT_EQ(window->cv_levels->cell_text(0), "255");
+}
+
+TEST_F(Viewer, TheUniverseListOpensWithEveryColumnReadable) {
+  const auto window = open(1);
+  const QTableView& table = *window->table_universes;
+  const QHeaderView& header = *table.horizontalHeader();
+  for (int column = 0; column < header.count(); ++column) {
+    SCOPED_TRACE(window->universes_model()
+                     ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+                     .toString()
+                     .toStdString());
+    EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column)) << "its heading is whole";
+    int widest_text = 0;
+    for (const QString& text : column_texts(*window->universes_model(), column))
+      widest_text = std::max(widest_text, table.fontMetrics().horizontalAdvance(text));
+    EXPECT_GE(header.sectionSize(column), widest_text + 6) << "its texts are whole, with their margins";
+    EXPECT_LE(header.sectionViewportPosition(column) + header.sectionSize(column), table.viewport()->width())
+        << "it is in view without scrolling";
+  }
+  EXPECT_FALSE(table.horizontalScrollBar()->isVisible());
+}
+
+TEST_F(Viewer, TheKeyboardReachesEveryControlWalksTheListAndSwitchesTheFormat) {
+  const auto window = open(1);
+  window->activateWindow();
+  window->combo_format->setFocus();
+  ASSERT_TRUE(pump_until([&] { return window->combo_format->hasFocus(); }));
+  const auto key = [](QWidget* to, int code) {
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(to, &release);
+    testing::process_events();
+  };
+  const QWidget* tab_order[] = {window->btn_copy, window->check_active, window->table_universes,
+                                window->table_sources, window->combo_format};
+  for (const QWidget* next : tab_order) {
+    key(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
+  }
+
+  key(window->combo_format, Qt::Key_Down);
+  EXPECT_EQ(window->combo_format->currentText(), "%");
+  EXPECT_EQ(window->cv_levels->cell_text(254), "100%");
+
+  window->btn_copy->setFocus();
+  key(window->btn_copy, Qt::Key_Space);
+  EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 512);
+
+  // The list, sorted by universe: 1, 2, 7, 35, 60. Each arrow shows the universe it reaches.
+  window->table_universes->setFocus();
+  for (const UniverseId expected : {2, 7, 35}) {
+    key(window->table_universes, Qt::Key_Down);
+    EXPECT_EQ(window->universe(), expected);
+  }
+  EXPECT_EQ(window->sources_model()->rowCount(), 2);
+  EXPECT_EQ(window->cv_levels->cell_text(0), "100%") << "universe 35 in the chosen format";
+  key(window->table_universes, Qt::Key_Up);
+  EXPECT_EQ(window->universe(), 7);
+  EXPECT_EQ(window->windowTitle(), "Lumivane - Universe 7");
 }
 
 TEST_F(Viewer, RefreshesWhileRunningAndKeepsTheLastViewWhenStopped) {

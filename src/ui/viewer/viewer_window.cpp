@@ -11,19 +11,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <span>
 
 #include "display/viewer_text.h"
-#include "ui/viewer/viewer_source.h"
+#include "ui/panels/section_frame.h"
+#include "ui/theme.h"
 #include "ui/viewer/level_grid_canvas.h"
 #include "ui/viewer/source_table_model.h"
 #include "ui/viewer/universe_list_model.h"
-#include "ui/panels/section_frame.h"
-#include "ui/theme.h"
+#include "ui/viewer/viewer_source.h"
 
 namespace lumivane {
 
@@ -31,6 +34,17 @@ namespace {
 
 constexpr LevelFormat FORMATS[] = {LevelFormat::Decimal, LevelFormat::Percent, LevelFormat::Hex};
 constexpr int ROW_HEIGHT = 20;
+// Room around a cell's text: the item view's margins and focus frame on both sides.
+constexpr int CELL_PADDING = 12;
+// The widest text each column of the universe list holds in practice (a universe number
+// of sACN's range, Art-Net's highest address, an age of under an hour), so that the list
+// opens with every column readable.
+constexpr std::array<const char*, static_cast<std::size_t>(UniverseColumn::Count)> LIST_WIDEST_TEXT = {
+    "Art-Net", "63999", "127:15:15", "8", "9999.9", "59 min 59 s ago"};
+// ... and of the source table; a source name may be longer, and is cut.
+constexpr std::array<const char*, static_cast<std::size_t>(SourceColumn::Count)> SOURCE_WIDEST_TEXT = {
+    "255.255.255.255", "Desk B (backup)", "a1b2c3d4",   "Art-Net",         "200 per-address", "9999.9",
+    "99999",           "99999",           "terminated", "59 min 59 s ago", "59 min 59 s ago"};
 
 // The main window's dark panels carried over to tables: canvas background, grey headings.
 QString table_style() {
@@ -39,9 +53,10 @@ QString table_style() {
              "selection-background-color: %6; selection-color: %7; }"
              "QHeaderView::section { background: %2; color: %8; border: none; border-right: 1px solid %3; "
              "border-bottom: 1px solid %3; padding: 2px 4px; }"
-             "QTableCornerButton::section { background: %2; border: none; }")
+             "QTableCornerButton::section { background: %2; border: none; }"
+             "QTableView:focus { border-color: %9; }")  // where the arrow keys go
       .arg(BG_CANVAS, BG_PANEL, BG_MAIN, TEXT_BRIGHT, LINE_SECTION, TABLE_SELECTED_BG, TABLE_SELECTED_TEXT,
-           TEXT_CAPTION);
+           TEXT_CAPTION, COLOR_HIGHLIGHT);
 }
 
 QTableView* themed_table(QAbstractItemModel* model, QWidget* parent) {
@@ -59,7 +74,27 @@ QTableView* themed_table(QAbstractItemModel* model, QWidget* parent) {
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setWordWrap(false);
+  // Tab moves on to the next control; the arrow keys move within the table.
+  table->setTabKeyNavigation(false);
   return table;
+}
+
+// Gives each column the width of its heading (sort arrow included) or of its widest text,
+// whichever is wider, and answers the width the table needs to show them all.
+int fit_columns(QTableView& table, std::span<const char* const> widest) {
+  table.ensurePolished();  // the style sheet sets the header's padding and the frame
+  const QFontMetrics metrics(table.font());
+  const QHeaderView& header = *table.horizontalHeader();
+  int total = 0;
+  for (int column = 0; column < header.count(); ++column) {
+    const auto index = static_cast<std::size_t>(column);
+    const int text = index < widest.size() ? metrics.horizontalAdvance(widest[index]) + CELL_PADDING : 0;
+    const int width = std::max(header.sectionSizeHint(column), text);
+    table.setColumnWidth(column, width);
+    total += width;
+  }
+  // The vertical scroll bar is counted as shown: a long list must not hide the last column.
+  return total + 2 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width();
 }
 
 QGroupBox* panel(const QString& title, QWidget* parent) {
@@ -68,8 +103,7 @@ QGroupBox* panel(const QString& title, QWidget* parent) {
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId universe,
-                                 QWidget* parent)
+ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId universe, QWidget* parent)
     : QWidget(parent, Qt::Window), source_(source), log_(std::move(log)), universe_(universe) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAutoFillBackground(true);
@@ -91,16 +125,31 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
 
   auto* lower = new QSplitter(Qt::Horizontal, this);
   lower->setChildrenCollapsible(false);
-  lower->addWidget(build_universe_list());
-  lower->addWidget(build_sources_and_drops());
-  lower->setStretchFactor(0, 2);
-  lower->setStretchFactor(1, 3);
+  QWidget* list = build_universe_list();
+  QWidget* right = build_sources_and_drops();
+  lower->addWidget(list);
+  lower->addWidget(right);
   layout->addWidget(lower, 1);
 
   timer_.setInterval(REFRESH_INTERVAL);
   connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
-  // Wider than the grid, so that the list shows its columns whole beside the sources.
-  resize(std::max(sizeHint().width(), 1120), 860);
+  // The list opens as wide as its columns need; the sources take the rest, and any width
+  // the window gains later. The window opens wide enough for the columns of both tables
+  // as far as the screen allows, and always for the list's. Both tables sit in the same
+  // kind of titled box, so the list's box tells the frame around either.
+  const int box_frame = list->sizeHint().width() - table_universes->sizeHint().width();
+  const int list_width = fit_columns(*table_universes, LIST_WIDEST_TEXT) + box_frame;
+  const int sources_width = fit_columns(*table_sources, SOURCE_WIDEST_TEXT) + box_frame;
+  const QMargins margins = layout->contentsMargins();
+  const int around = margins.left() + lower->handleWidth() + margins.right();
+  const int list_readable = around + list_width + right->minimumSizeHint().width();
+  const int all_readable = around + list_width + std::max(sources_width, right->minimumSizeHint().width());
+  const int screen_width = screen() != nullptr ? screen()->availableGeometry().width() : all_readable;
+  resize(std::max({sizeHint().width(), list_readable, std::min(all_readable, screen_width)}), 860);
+  lower->setStretchFactor(0, 0);
+  lower->setStretchFactor(1, 1);
+  layout->activate();  // the splitter's own width is known once the layout has run
+  lower->setSizes({list_width, std::max(1, lower->width() - lower->handleWidth() - list_width)});
   select_universe(universe);
 }
 
@@ -116,7 +165,6 @@ QWidget* ViewerWindow::build_top_bar() {
   for (const LevelFormat format : FORMATS)
     combo_format->addItem(QString::fromStdString(std::string(level_format_name(format))));
   combo_format->setFont(ui_font(Face::Arial, 9));
-  combo_format->setFocusPolicy(Qt::NoFocus);
   connect(combo_format, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0 && index < static_cast<int>(std::size(FORMATS))) cv_levels->set_format(FORMATS[index]);
   });
@@ -124,9 +172,11 @@ QWidget* ViewerWindow::build_top_bar() {
   row->addSpacing(10);
   btn_copy = new QPushButton("Copy", bar);
   btn_copy->setFont(ui_font(Face::Arial, 9));
-  btn_copy->setFocusPolicy(Qt::NoFocus);
   btn_copy->setCursor(Qt::PointingHandCursor);
-  btn_copy->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_copy->font()));
+  // The flat look draws no focus frame of its own; the keyboard's place must show.
+  btn_copy->setStyleSheet(
+      flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_copy->font()) +
+      QString("QPushButton:focus { border: 1px solid %1; padding: 2px 5px; }").arg(COLOR_HIGHLIGHT));
   btn_copy->setToolTip("Copies the levels as channel<TAB>level lines, for a spreadsheet");
   connect(btn_copy, &QPushButton::clicked, this, [this] { copy_levels(); });
   row->addWidget(btn_copy);
@@ -138,6 +188,7 @@ QWidget* ViewerWindow::build_universe_list() {
   QWidget* body = section_body(*box, 5);
   auto* column = section_column(body);
   check_active = check_button("Active only", TEXT_CAPTION, ui_font(Face::Arial, 9), body);
+  check_active->setFocusPolicy(Qt::StrongFocus);  // the viewer is used from the keyboard too
   connect(check_active, &QCheckBox::toggled, this, [this](bool on) {
     universes_->set_active_only(on);
     select_row_of_universe();
@@ -148,15 +199,15 @@ QWidget* ViewerWindow::build_universe_list() {
   table_universes->setSortingEnabled(true);
   table_universes->sortByColumn(static_cast<int>(UniverseColumn::Universe), Qt::AscendingOrder);
   table_universes->horizontalHeader()->setSortIndicatorShown(true);
-  const int widths[] = {58, 64, 80, 58, 70};
-  for (int i = 0; i < static_cast<int>(std::size(widths)); ++i) table_universes->setColumnWidth(i, widths[i]);
-  // A chosen row shows its universe; the reselection after a refresh chooses nothing new.
-  connect(table_universes, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    if (const auto universe = universes_->universe_at(index.row())) select_universe(*universe);
-  });
-  connect(table_universes, &QTableView::activated, this, [this](const QModelIndex& index) {
-    if (const auto universe = universes_->universe_at(index.row())) select_universe(*universe);
-  });
+  // A chosen row shows its universe, whether clicked, entered or reached with the arrow
+  // keys; the reselection after a refresh chooses nothing new.
+  const auto show_row = [this](const QModelIndex& index) {
+    const auto universe = universes_->universe_at(index.row());
+    if (universe && *universe != universe_) select_universe(*universe);
+  };
+  connect(table_universes, &QTableView::clicked, this, show_row);
+  connect(table_universes, &QTableView::activated, this, show_row);
+  connect(table_universes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, show_row);
   column->addWidget(table_universes, 1);
   return box;
 }
@@ -170,8 +221,6 @@ QWidget* ViewerWindow::build_sources_and_drops() {
   QGroupBox* sources_box = panel("Sources", right);
   auto* sources_column = section_column(section_body(*sources_box, 5));
   table_sources = themed_table(sources_, sources_box);
-  const int widths[] = {96, 110, 70, 58, 80, 66, 72, 48, 70, 80};
-  for (int i = 0; i < static_cast<int>(std::size(widths)); ++i) table_sources->setColumnWidth(i, widths[i]);
   sources_column->addWidget(table_sources);
   column->addWidget(sources_box, 1);
 
@@ -181,7 +230,8 @@ QWidget* ViewerWindow::build_sources_and_drops() {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(2);
-  constexpr int PER_ROW = 4;
+  // Nine reasons in three rows of three: narrow enough to leave the list its width.
+  constexpr int PER_ROW = 3;
   for (std::size_t i = 0; i < lbl_drops.size(); ++i) {
     const int row = static_cast<int>(i) / PER_ROW;
     const int pair = static_cast<int>(i) % PER_ROW;
