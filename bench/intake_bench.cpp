@@ -338,6 +338,8 @@ void compare_sources(const char* name, const std::vector<std::vector<std::uint8_
   report(name, merged, count, nullptr);
   std::printf("  CPU per datagram %.2f x one source\n",
               cpu_per_datagram(merged) / cpu_per_datagram(one_source));
+  // A flood may outrun any receiver; at a show's rate none may be lost.
+  report("  paced at 100 000/s", monitor_intake(Protocol::sACN, set, count, 100000, false), count, nullptr);
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ bool ArtNetReceiver::start() {
     if (local != ANY_ADDRESS) {
       try {
         poll_socket.bind({local, 0});
-      } catch (const std::system_error&) {
-        // Left unbound: the system picks address and port at the first poll.
+      } catch (const std::system_error& error) {
+        // Polls still go out, from whichever address the system picks.
+        report_failure("ArtPoll socket could not bind to " + ip_bind_ + ": " + error.code().message() +
+                       "; polls leave from an address the system chooses.");
       }
     }
     {
@@ -43,7 +45,8 @@ bool ArtNetReceiver::start() {
       listening_port_ = port;
     }
     receive_thread_.launch(
-        std::move(sockets), [this](DatagramPump& pump) { _loop(pump); }, options_.clock);
+        std::move(sockets), [this](DatagramPump& pump) { _loop(pump); }, options_.clock,
+        options_.diagnostics);
     return true;
   } catch (const std::system_error& error) {
     options_.diagnostics("[ArtNet] Bind Error: " + error.code().message());

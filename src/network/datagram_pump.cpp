@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
+#include <string>
 #include <system_error>
 
 namespace lumivane {
@@ -17,9 +19,11 @@ bool is_multicast(Ipv4Address address) { return (host_order(address) >> 28) == 0
 
 }  // namespace
 
-DatagramPump::DatagramPump(std::vector<ListenSocket> sockets, SecondsClock clock)
+DatagramPump::DatagramPump(std::vector<ListenSocket> sockets, SecondsClock clock,
+                           DiagnosticSink packet_errors)
     : sockets_(std::move(sockets)),
       clock_(std::move(clock)),
+      packet_errors_(std::move(packet_errors)),
       wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       batch_(READ_BATCH, BUFFER_SIZE) {
   if (wake_fd_ < 0) throw std::system_error(errno, std::system_category());
@@ -92,15 +96,25 @@ bool DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
       const ReceivedDatagram& datagram = batch_.datagram(i);
       if (listen.only_interface && datagram.arrival_interface != listen.only_interface) continue;
       if (listen.only_multicast && !is_multicast(datagram.destination)) continue;
-      try {
-        handler(batch_.bytes(i), datagram.source, received_at);
-      } catch (...) {
-        // A datagram that cannot be handled is dropped; the next one is read as usual.
-      }
+      hand_over(handler, i, datagram.source, received_at);
     }
     if (batch_.size() < batch_.capacity()) return true;  // the queue ran dry
   }
   return true;
+}
+
+void DatagramPump::hand_over(const Handler& handler, std::size_t index, Ipv4Address source,
+                             double received_at) {
+  std::string why;
+  try {
+    handler(batch_.bytes(index), source, received_at);
+    return;
+  } catch (const std::exception& error) {
+    why = error.what();
+  } catch (...) {
+    why = "unknown error";
+  }
+  if (packet_errors_) packet_errors_("Packet Error: " + why);
 }
 
 }  // namespace lumivane

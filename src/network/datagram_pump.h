@@ -11,6 +11,7 @@
 
 #include "core/clock.h"
 #include "network/udp_socket.h"
+#include "platform/diagnostics.h"
 
 namespace lumivane {
 
@@ -43,8 +44,10 @@ class DatagramPump {
   static constexpr std::size_t READ_BATCH = 32;
   static constexpr std::size_t DRAIN_BATCH = 64;
 
-  explicit DatagramPump(std::vector<ListenSocket> sockets,
-                        SecondsClock clock = steady_seconds);  // throws std::system_error
+  // A handler that throws loses that datagram only: the line "Packet Error: <why>" goes
+  // to `packet_errors` and the next datagram is read as usual.
+  explicit DatagramPump(std::vector<ListenSocket> sockets, SecondsClock clock = steady_seconds,
+                        DiagnosticSink packet_errors = print_diagnostic);  // throws std::system_error
   ~DatagramPump();
   DatagramPump(const DatagramPump&) = delete;
   DatagramPump& operator=(const DatagramPump&) = delete;
@@ -58,11 +61,13 @@ class DatagramPump {
 
  private:
   bool drain(ListenSocket& listen, const Handler& handler);
+  void hand_over(const Handler& handler, std::size_t index, Ipv4Address source, double received_at);
   void wake();
   void run_tasks();
 
   std::vector<ListenSocket> sockets_;
   const SecondsClock clock_;
+  const DiagnosticSink packet_errors_;
   std::atomic<bool> running_{true};
   int wake_fd_ = -1;
   ReceiveBatch batch_;

@@ -9,10 +9,10 @@ ReceiverThread::~ReceiverThread() {
 }
 
 void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::function<void(DatagramPump&)> body,
-                            SecondsClock clock) {
+                            SecondsClock clock, DiagnosticSink packet_errors) {
   const std::lock_guard lock(mutex_);
   if (thread_.joinable()) thread_.join();
-  auto pump = std::make_shared<DatagramPump>(std::move(sockets), std::move(clock));
+  auto pump = std::make_shared<DatagramPump>(std::move(sockets), std::move(clock), std::move(packet_errors));
   thread_ = std::thread([pump, body = std::move(body)] {
     body(*pump);
     pump->stop();  // a loop that ended on a socket failure counts as stopped

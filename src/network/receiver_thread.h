@@ -25,7 +25,7 @@ class ReceiverThread {
   // Runs `body` on a new thread with a pump over `sockets`. A thread left over from an
   // earlier, stopped run is joined first. Throws std::system_error on failure.
   void launch(std::vector<ListenSocket> sockets, std::function<void(DatagramPump&)> body,
-              SecondsClock clock = steady_seconds);
+              SecondsClock clock = steady_seconds, DiagnosticSink packet_errors = print_diagnostic);
   void stop();
   // Runs `task` on the receive thread (DatagramPump::post); nothing when never launched.
   void post(DatagramPump::SocketTask task);

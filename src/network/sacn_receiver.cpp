@@ -52,7 +52,8 @@ std::optional<bool> sACNReceiver::start() {
     // Joined before the thread starts, so a run's groups are in place when START is done.
     apply_joins(*memberships_, initial_universes_, sockets, listens_on_any_, options_.diagnostics);
     receive_thread_.launch(
-        std::move(sockets), [this, port](DatagramPump& pump) { _loop(pump, port); }, options_.clock);
+        std::move(sockets), [this, port](DatagramPump& pump) { _loop(pump, port); }, options_.clock,
+        options_.diagnostics);
     listening_port_ = port;
     return true;
   } catch (const std::system_error& error) {

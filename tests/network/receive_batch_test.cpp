@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +112,37 @@ TEST(DatagramPump, HandsOnEveryQueuedDatagramInOrder) {
   reader.join();
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(COUNT));
   for (int i = 0; i < COUNT; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
+}
+
+// A datagram whose handling fails is lost alone, and says why; the next ones arrive.
+TEST(DatagramPump, AHandlerThatThrowsLosesThatDatagramOnlyAndSaysWhy) {
+  Loopback loopback;
+  loopback.send_numbered(3);
+  std::vector<ListenSocket> sockets;
+  sockets.push_back({std::move(loopback.receiver), std::nullopt});
+  std::mutex lock;
+  std::vector<std::string> lines;
+  DatagramPump pump(std::move(sockets), steady_seconds, [&](const std::string& line) {
+    const std::lock_guard guard(lock);
+    lines.push_back(line);
+  });
+  std::vector<int> handled;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
+      if (datagram[0] == 0) throw std::runtime_error("no room for the frame");
+      if (datagram[0] == 1) throw 42;  // not even an exception
+      handled.push_back(datagram[0]);
+      done.store(true);
+    });
+  });
+  for (int i = 0; i < 500 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pump.stop();
+  reader.join();
+  EXPECT_EQ(handled, std::vector<int>{2});
+  const std::lock_guard guard(lock);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Packet Error: no room for the frame", "Packet Error: unknown error"}));
 }
 
 }  // namespace
