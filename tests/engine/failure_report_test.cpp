@@ -67,7 +67,12 @@ TEST_F(FailureReport, AFailedPollIsLogged) {
     return std::ranges::count(wire.lines(),
                               "[ArtNet] Listening on 0.0.0.0:" + std::to_string(wire.artnet_port));
   }));
-  engine.send_poll();
+  // The receive thread says it listens a moment before the engine holds its receiver:
+  // poll until a poll is really sent, once.
+  ASSERT_TRUE(host.pump_until([&] {
+    engine.send_poll();
+    return host.count_lines("Sending ArtPoll...") > 0;
+  }));
   EXPECT_EQ(std::ranges::count(wire.lines(), "[ArtNet] Poll Error: Network is unreachable"), 1);
   EXPECT_TRUE(
       host.pump_until([&] { return host.count_lines("ArtPoll could not be sent: Network is unreachable"); }));

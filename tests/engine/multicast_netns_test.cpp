@@ -64,8 +64,9 @@ std::string monitor_side(const std::function<void()>& ready) {
     return "universe 1's group was not joined";
   }
   // Net 1's 256 universes but universe 0, the selected universe among them, and discovery:
-  // far more than one socket may hold.
-  if (sacn_memberships() != 256) fail("memberships on Net 1: " + std::to_string(sacn_memberships()));
+  // far more than one socket may hold. The receive thread joins them one after another.
+  if (!host.pump_until([] { return sacn_memberships() == 256; }, 5000ms))
+    fail("memberships on Net 1: " + std::to_string(sacn_memberships()));
   ready();
 
   if (!host.pump_until([&] { return state.last_seen(1).has_value(); }, 5000ms))
@@ -82,10 +83,13 @@ std::string monitor_side(const std::function<void()>& ready) {
       },
       5000ms);
   if (!seen_300) fail("universe 300 did not arrive once Net 2 was viewed");
-  if (sacn_memberships("0100FFEF") != 0) fail("universe 1's group was kept after the Net changed");
+  if (!host.pump_until([] { return sacn_memberships("0100FFEF") == 0; }, 5000ms))
+    fail("universe 1's group was kept after the Net changed");
 
   engine.stop_app();
-  if (sacn_memberships() != 0) fail("groups kept after STOP: " + std::to_string(sacn_memberships()));
+  // The groups are left as the receive thread closes its sockets.
+  if (!host.pump_until([] { return sacn_memberships() == 0; }, 5000ms))
+    fail("groups kept after STOP: " + std::to_string(sacn_memberships()));
   const auto after_stop = state.last_seen(300);
   std::this_thread::sleep_for(300ms);
   if (state.last_seen(300) != after_stop) fail("universe 300 still arrives after STOP");
