@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
-// Feeds a running program on loopback for tools/measure_memory.sh: ArtDmx for universes
-// 0 to N-1 to 127.0.0.1:6454, one round every 20 ms so that all of them stay active,
-// while it listens where the external link sends by default (127.0.0.1:9000) and counts
-// the distinct universes the link forwards, which are the universes the program caches.
+// Feeds a running program on loopback for tools/measure_memory.sh and
+// tools/process_cpu.sh: ArtDmx for universes 0 to N-1 to 127.0.0.1:6454, one round every
+// 20 ms so that all of them stay active, or, given a rate, that many datagrams a second
+// round the universes in turn. Meanwhile it listens where the external link sends by
+// default (127.0.0.1:9000) and counts the distinct universes the link forwards, which are
+// the universes the program caches.
 //
-//   universe_feed UNIVERSES SECONDS
+//   universe_feed UNIVERSES SECONDS [DATAGRAMS_PER_SECOND]
 //
-// Prints "link universes: N" and succeeds when all N were forwarded.
+// Prints "sent: D" and "link universes: N" and succeeds when all N were forwarded.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,19 +18,20 @@
 #include <vector>
 
 #include "core/dmx_types.h"
+#include "network/udp_socket.h"
 #include "wire/artnet_codec.h"
 #include "wire/link_frame.h"
-#include "network/udp_socket.h"
 
 int main(int argc, char** argv) {
   using namespace lumivane;
   using namespace std::chrono_literals;
-  if (argc != 3) {
-    std::fputs("usage: universe_feed UNIVERSES SECONDS\n", stderr);
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: universe_feed UNIVERSES SECONDS [DATAGRAMS_PER_SECOND]\n", stderr);
     return 2;
   }
   const int universes = std::atoi(argv[1]);
   const auto duration = std::chrono::seconds(std::atoi(argv[2]));
+  const double rate = argc == 4 ? std::atof(argv[3]) : 0;
   const Ipv4Address loopback = *parse_ipv4("127.0.0.1");
 
   UdpSocket link;
@@ -51,20 +54,37 @@ int main(int argc, char** argv) {
 
   UdpSocket sender;
   std::vector<std::uint8_t> channels(DMX_CHANNELS);
-  const auto end = std::chrono::steady_clock::now() + duration;
-  for (std::uint8_t sequence = 1; std::chrono::steady_clock::now() < end;
-       sequence = sequence == 255 ? 1 : sequence + 1) {
-    for (int u = 0; u < universes; ++u) {
-      for (std::size_t c = 0; c < channels.size(); ++c)
-        channels[c] = static_cast<std::uint8_t>(c + u + sequence);
-      sender.send_to(encode_artdmx(sequence, static_cast<UniverseId>(u), channels), {loopback, ARTNET_PORT});
+  long sent = 0;
+  std::uint8_t sequence = 1;
+  int universe = 0;
+  // Every channel changes with each round, so every datagram carries new levels.
+  const auto send_next = [&] {
+    for (std::size_t c = 0; c < channels.size(); ++c)
+      channels[c] = static_cast<std::uint8_t>(c + static_cast<std::size_t>(universe) + sequence);
+    sender.send_to(encode_artdmx(sequence, static_cast<UniverseId>(universe), channels),
+                   {loopback, ARTNET_PORT});
+    ++sent;
+    if (++universe == universes) {
+      universe = 0;
+      sequence = sequence == 255 ? 1 : sequence + 1;
     }
-    std::this_thread::sleep_for(20ms);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    if (rate > 0) {  // paced: what is due by now, then a millisecond's rest
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      while (static_cast<double>(sent) < rate * elapsed.count()) send_next();
+      std::this_thread::sleep_for(1ms);
+    } else {
+      for (int u = 0; u < universes; ++u) send_next();
+      std::this_thread::sleep_for(20ms);
+    }
   }
   std::this_thread::sleep_for(100ms);  // the link's next passes
   done.store(true);
   link.shutdown();
   listener.join();
-  std::printf("link universes: %zu\n", forwarded.size());
+  std::printf("sent: %ld\nlink universes: %zu\n", sent, forwarded.size());
   return static_cast<int>(forwarded.size()) == universes ? 0 : 1;
 }
