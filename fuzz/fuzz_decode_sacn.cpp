@@ -12,17 +12,8 @@
 #include "wire/sacn_codec.h"
 
 using namespace lumivane;
+using fuzz::be;
 using fuzz::require;
-
-namespace {
-
-std::uint32_t be(std::span<const std::uint8_t> d, std::size_t at, std::size_t width) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) value = value << 8 | d[at + i];
-  return value;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> datagram(data, size);

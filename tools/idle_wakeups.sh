@@ -56,13 +56,8 @@ spell() {  # title, and whether the limit applies
 
 sleep 3  # start-up done
 spell "started, stopped" limit
-lumivane_click "$LUMIVANE_AT_COMBO_IP"
-sleep 0.5
-xdotool key End Return  # 127.0.0.1 is the last entry
-sleep 0.5
-lumivane_click "$LUMIVANE_AT_START"
-sleep 2
-grep -q "Listening on 127.0.0.1" "$out" || { echo "START on 127.0.0.1 did not happen:" >&2; cat "$out" >&2; exit 1; }
+lumivane_start_on_loopback "$out"
+sleep 2  # the run's start-up done
 spell "running, no traffic (for comparison)" none
 lumivane_click "$LUMIVANE_AT_STOP"
 sleep 2

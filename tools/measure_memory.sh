@@ -40,17 +40,7 @@ app=$LUMIVANE_APP_PID
 sleep 2
 report "started, stopped"
 
-lumivane_click "$LUMIVANE_AT_COMBO_IP"
-sleep 0.5
-xdotool key End Return  # 127.0.0.1 is the last entry
-sleep 0.5
-lumivane_click "$LUMIVANE_AT_START"
-for _ in $(seq 50); do grep -q "Listening on 127.0.0.1" "$out" && break; sleep 0.1; done
-if ! grep -q "Listening on 127.0.0.1" "$out"; then
-  echo "START on 127.0.0.1 did not happen; the program said:" >&2
-  cat "$out" >&2
-  exit 1
-fi
+lumivane_start_on_loopback "$out"
 
 "$LUMIVANE_BUILD/bench/universe_feed" "$universes" "$feed_seconds" &
 feed=$!

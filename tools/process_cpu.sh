@@ -34,13 +34,7 @@ ticks_per_second=$(getconf CLK_TCK)
 lumivane_open_window "$out"
 app=$LUMIVANE_APP_PID
 sleep 2
-lumivane_click "$LUMIVANE_AT_COMBO_IP"
-sleep 0.5
-xdotool key End Return  # 127.0.0.1 is the last entry
-sleep 0.5
-lumivane_click "$LUMIVANE_AT_START"
-for _ in $(seq 50); do grep -q "Listening on 127.0.0.1" "$out" && break; sleep 0.1; done
-grep -q "Listening on 127.0.0.1" "$out" || { echo "START on 127.0.0.1 did not happen" >&2; cat "$out" >&2; exit 1; }
+lumivane_start_on_loopback "$out"
 sleep 1
 
 before=$(cpu_ticks)

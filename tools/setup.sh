@@ -90,6 +90,20 @@ lumivane_open_window() {
   LUMIVANE_WINDOW=$(xdotool search --sync --onlyvisible --name '^Lumivane$' | head -n 1)
 }
 
+# Chooses 127.0.0.1 in the address list and presses START, then waits until the program,
+# whose output goes to the file $1, says it listens there; fails with that output if not.
+lumivane_start_on_loopback() {
+  lumivane_click "$LUMIVANE_AT_COMBO_IP"
+  sleep 0.5
+  xdotool key End Return  # 127.0.0.1 is the last entry
+  sleep 0.5
+  lumivane_click "$LUMIVANE_AT_START"
+  for _ in $(seq 50); do grep -q "Listening on 127.0.0.1" "$1" && return 0; sleep 0.1; done
+  echo "START on 127.0.0.1 did not happen; the program said:" >&2
+  cat "$1" >&2
+  return 1
+}
+
 lumivane_click() {  # "x y" in the main window
   # shellcheck disable=SC2086
   xdotool mousemove --window "$LUMIVANE_WINDOW" $1 click 1

@@ -31,34 +31,40 @@ std::string describe(const std::vector<std::string>& heard) {
   return "[" + text + "]";
 }
 
+// What a receiver hands over, as "universe from source", for the test thread to wait on.
+struct Heard {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> frames;
+
+  PacketCallback callback() {
+    return [this](const ReceivedPacket& packet) {
+      if (!std::holds_alternative<DmxData>(packet.data)) return;
+      const std::lock_guard lock(mutex);
+      frames.push_back(std::to_string(packet.universe) + " from " + testing::ip_text(packet.source_ip));
+      changed.notify_all();
+    };
+  }
+};
+
 // A datagram sent from 2.0.0.1 to the directed broadcast 2.255.255.255 and one sent to the
 // limited broadcast 255.255.255.255 both reach a receiver started on 2.0.0.2, once each.
 TEST(BroadcastBetweenNamespaces, ArtNetReceiverOnAnInterfaceAddressHearsBothBroadcasts) {
   SKIP_UNLESS_NETNS_PAIR();
 
   const auto listener = [](const std::function<void()>& ready) -> std::string {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> heard;  // "universe from source"
+    Heard heard;
     ReceiverOptions options;
     options.diagnostics = [](const std::string&) {};
-    ArtNetReceiver receiver(
-        NETNS_B_ADDRESS,
-        [&](const ReceivedPacket& packet) {
-          if (!std::holds_alternative<DmxData>(packet.data)) return;
-          const std::lock_guard lock(mutex);
-          heard.push_back(std::to_string(packet.universe) + " from " + testing::ip_text(packet.source_ip));
-          changed.notify_all();
-        },
-        options);
+    ArtNetReceiver receiver(NETNS_B_ADDRESS, heard.callback(), options);
     if (!receiver.start()) return "the receiver did not start on " + std::string(NETNS_B_ADDRESS);
     ready();
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, 5s, [&] { return heard.size() >= 2; });
-    changed.wait_for(lock, 300ms, [&] { return heard.size() > 2; });  // a copy would show here
-    std::sort(heard.begin(), heard.end());
+    std::unique_lock lock(heard.mutex);
+    heard.changed.wait_for(lock, 5s, [&] { return heard.frames.size() >= 2; });
+    heard.changed.wait_for(lock, 300ms, [&] { return heard.frames.size() > 2; });  // a copy would show here
+    std::sort(heard.frames.begin(), heard.frames.end());
     const std::vector<std::string> expected = {"11 from 2.0.0.1", "12 from 2.0.0.1"};
-    return heard == expected ? "" : "heard " + describe(heard);
+    return heard.frames == expected ? "" : "heard " + describe(heard.frames);
   };
 
   const auto talker = [](const std::function<void()>&) -> std::string {
@@ -132,32 +138,23 @@ TEST(BroadcastBetweenNamespaces, BroadcastListenersThatCannotOpenAreReported) {
     directed.bind({*parse_ipv4("2.255.255.255"), ARTNET_PORT});
     limited.bind({Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT});
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> heard;  // "universe from source"
+    Heard heard;
     std::vector<std::string> reported;
     ReceiverOptions options;
     options.diagnostics = [](const std::string&) {};
     options.failures = [&](const std::string& line) {
-      const std::lock_guard lock(mutex);
+      const std::lock_guard lock(heard.mutex);
       reported.push_back(line);
     };
-    ArtNetReceiver receiver(
-        NETNS_B_ADDRESS,
-        [&](const ReceivedPacket& packet) {
-          if (!std::holds_alternative<DmxData>(packet.data)) return;
-          const std::lock_guard lock(mutex);
-          heard.push_back(std::to_string(packet.universe) + " from " + testing::ip_text(packet.source_ip));
-          changed.notify_all();
-        },
-        options);
+    ArtNetReceiver receiver(NETNS_B_ADDRESS, heard.callback(), options);
     if (!receiver.start()) return "the receiver did not start on " + std::string(NETNS_B_ADDRESS);
     ready();
 
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, 5s, [&] { return !heard.empty(); });
+    std::unique_lock lock(heard.mutex);
+    heard.changed.wait_for(lock, 5s, [&] { return !heard.frames.empty(); });
     std::string faults;
-    if (heard != std::vector<std::string>{"21 from 2.0.0.1"}) faults += "heard " + describe(heard) + "; ";
+    if (heard.frames != std::vector<std::string>{"21 from 2.0.0.1"})
+      faults += "heard " + describe(heard.frames) + "; ";
     const std::vector<std::string> expected = {
         "Art-Net receiver could not listen for broadcasts on 2.255.255.255:6454: Address already in use; "
         "only datagrams sent to 2.0.0.2 arrive.",
