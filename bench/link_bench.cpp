@@ -73,6 +73,11 @@ void BM_LinkPass(benchmark::State& bench) {
   MonitorState& state = filled_state(universes);
   Sink sink;
   UdpSocket socket;
+  // As the forwarder sends, and without the system's segmentation for comparison.
+  if (bench.range(2) != 0 && !socket.enable_segmentation(LINK_FRAME_SIZE)) {
+    bench.SkipWithError("this system cannot segment UDP sends");
+    return;
+  }
   LinkPass link;
   link.run(state, socket, sink.endpoint());  // the first pass sends everything once
   int next = 0;
@@ -89,8 +94,8 @@ void BM_LinkPass(benchmark::State& bench) {
   bench.counters["datagrams/pass"] = static_cast<double>(sent) / static_cast<double>(bench.iterations());
 }
 BENCHMARK(BM_LinkPass)
-    ->ArgsProduct({{512, 4096, 32768}, {0, 50000 / PASSES_PER_SECOND, -1}})
-    ->ArgNames({"universes", "changed"})
+    ->ArgsProduct({{512, 4096, 32768}, {0, 50000 / PASSES_PER_SECOND, -1}, {1, 0}})
+    ->ArgNames({"universes", "changed", "segmented"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_LinkPassReference(benchmark::State& bench) {

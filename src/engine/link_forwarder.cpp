@@ -58,6 +58,8 @@ void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& 
     tell("External Link: no socket to send with (" + error.code().message() + "); nothing is forwarded.");
     return;
   }
+  // Every link datagram has the same size: the system may take a pass in a few messages.
+  socket->enable_segmentation(LINK_FRAME_SIZE);
   diagnostics("[System] External Link: Binary Mode Started -> " + target.ip + ":" + std::to_string(*port));
 
   // A port beyond 16 bits, or a name that resolves nowhere, leaves nothing to send to:

@@ -33,7 +33,8 @@ struct LinkPassReport {
 // the whole cache in every pass for as long as the program runs.
 //
 // The datagrams are gathered from the frames themselves and sent in batches, one system
-// call each; after the first passes a pass allocates nothing.
+// call each (segmented by the system where the socket allows it, see
+// UdpSocket::enable_segmentation); after the first passes a pass allocates nothing.
 class LinkPass {
  public:
   static constexpr std::size_t REFRESH_PER_PASS = 256;

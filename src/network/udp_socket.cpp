@@ -4,10 +4,12 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -122,13 +124,16 @@ UdpSocket::UdpSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
 UdpSocket::~UdpSocket() { close(); }
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), packet_info_(other.packet_info_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      packet_info_(other.packet_info_),
+      segment_size_(std::exchange(other.segment_size_, 0)) {}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
     packet_info_ = other.packet_info_;
+    segment_size_ = std::exchange(other.segment_size_, 0);
   }
   return *this;
 }
@@ -139,6 +144,13 @@ void UdpSocket::enable_broadcast() { set_flag(fd_, SOL_SOCKET, SO_BROADCAST); }
 void UdpSocket::enable_packet_info() {
   set_flag(fd_, IPPROTO_IP, IP_PKTINFO);
   packet_info_ = true;
+}
+
+bool UdpSocket::enable_segmentation(std::size_t datagram_size) {
+  const int size = static_cast<int>(datagram_size);
+  if (::setsockopt(fd_, SOL_UDP, UDP_SEGMENT, &size, sizeof size) != 0) return false;
+  segment_size_ = datagram_size;
+  return true;
 }
 
 void UdpSocket::request_receive_buffer(int bytes) {
@@ -261,10 +273,20 @@ std::error_code UdpSocket::try_receive_batch(ReceiveBatch& batch) {
 }
 
 struct SendBatch::Slots {
-  explicit Slots(std::size_t capacity) : parts(capacity * MAX_PARTS), headers(capacity) {}
+  explicit Slots(std::size_t capacity)
+      : parts(capacity * MAX_PARTS),
+        headers(capacity),
+        lengths(capacity),
+        joined_parts(capacity * MAX_PARTS),
+        joined_headers(capacity) {}
   sockaddr_in target{};
   std::vector<iovec> parts;  // MAX_PARTS for each datagram
   std::vector<mmsghdr> headers;
+  std::vector<std::size_t> lengths;  // of each datagram
+  // Segmented sends: the parts of up to SEGMENTS_PER_SEND datagrams one after the other,
+  // and one message for each such run.
+  std::vector<iovec> joined_parts;
+  std::vector<mmsghdr> joined_headers;
 };
 
 SendBatch::SendBatch(std::size_t capacity) : slots_(std::make_unique<Slots>(capacity)) {}
@@ -276,11 +298,14 @@ void SendBatch::add(std::initializer_list<std::span<const std::uint8_t>> parts) 
   auto& slots = *slots_;
   iovec* first = &slots.parts[size_ * MAX_PARTS];
   std::size_t count = 0;
+  std::size_t length = 0;
   for (const auto part : parts) {
     if (part.empty() || count == MAX_PARTS) continue;
     // The system only reads through these; iovec has no const member.
     first[count++] = {const_cast<std::uint8_t*>(part.data()), part.size()};
+    length += part.size();
   }
+  slots.lengths[size_] = length;
   msghdr& header = slots.headers[size_].msg_hdr;
   header = {};
   header.msg_iov = first;
@@ -290,25 +315,86 @@ void SendBatch::add(std::initializer_list<std::span<const std::uint8_t>> parts) 
 
 std::size_t UdpSocket::send_batch(SendBatch& batch, Ipv4Endpoint target) {
   auto& slots = *batch.slots_;
-  const std::size_t count = std::exchange(batch.size_, 0);
+  const std::size_t count = batch.size_;
+  batch.size_ = 0;
   if (fd_ < 0) return 0;
   slots.target = to_sockaddr(target);
-  for (std::size_t i = 0; i < count; ++i) {
+  const bool all_segment_sized = std::all_of(slots.lengths.begin(), slots.lengths.begin() + count,
+                                             [this](std::size_t length) { return length == segment_size_; });
+  if (segment_size_ > 0 && all_segment_sized) return send_segmented(batch, count);
+  return send_each(batch, 0, count);
+}
+
+// One message per datagram.
+std::size_t UdpSocket::send_each(SendBatch& batch, std::size_t first, std::size_t last) {
+  auto& slots = *batch.slots_;
+  for (std::size_t i = first; i < last; ++i) {
     slots.headers[i].msg_hdr.msg_name = &slots.target;
     slots.headers[i].msg_hdr.msg_namelen = sizeof slots.target;
   }
-  std::size_t next = 0;
+  std::size_t next = first;
   std::size_t sent = 0;
-  while (next < count) {
+  while (next < last) {
     // sendmmsg stops at the first datagram that fails and reports it on the next call,
     // which then sends nothing: that one is skipped.
     const int result =
-        ::sendmmsg(fd_, slots.headers.data() + next, static_cast<unsigned>(count - next), MSG_NOSIGNAL);
+        ::sendmmsg(fd_, slots.headers.data() + next, static_cast<unsigned>(last - next), MSG_NOSIGNAL);
     if (result > 0) {
       next += static_cast<std::size_t>(result);
       sent += static_cast<std::size_t>(result);
     } else if (result == 0 || errno != EINTR) {
       ++next;
+    }
+  }
+  return sent;
+}
+
+// Runs of SEGMENTS_PER_SEND datagrams, one message each. A run the system refuses goes
+// again one datagram per message, so that a failure costs the datagrams that fail and no
+// more; when they then go, the route cannot segment (an interface or kernel without it)
+// and the socket stops segmenting.
+std::size_t UdpSocket::send_segmented(SendBatch& batch, std::size_t count) {
+  auto& slots = *batch.slots_;
+  std::size_t runs = 0;
+  std::size_t joined = 0;
+  for (std::size_t first = 0; first < count; first += SEGMENTS_PER_SEND, ++runs) {
+    const std::size_t last = std::min(count, first + SEGMENTS_PER_SEND);
+    iovec* const run_parts = &slots.joined_parts[joined];
+    for (std::size_t i = first; i < last; ++i) {
+      const msghdr& one = slots.headers[i].msg_hdr;
+      for (std::size_t part = 0; part < one.msg_iovlen; ++part)
+        slots.joined_parts[joined++] = one.msg_iov[part];
+    }
+    msghdr& header = slots.joined_headers[runs].msg_hdr;
+    header = {};
+    header.msg_name = &slots.target;
+    header.msg_namelen = sizeof slots.target;
+    header.msg_iov = run_parts;
+    header.msg_iovlen = static_cast<std::size_t>(&slots.joined_parts[joined] - run_parts);
+  }
+  std::size_t next = 0;
+  std::size_t sent = 0;
+  while (next < runs) {
+    errno = 0;
+    const int result =
+        ::sendmmsg(fd_, slots.joined_headers.data() + next, static_cast<unsigned>(runs - next), MSG_NOSIGNAL);
+    if (result > 0) {
+      for (std::size_t run = next; run < next + static_cast<std::size_t>(result); ++run)
+        sent += std::min(count, (run + 1) * SEGMENTS_PER_SEND) - run * SEGMENTS_PER_SEND;
+      next += static_cast<std::size_t>(result);
+      continue;
+    }
+    if (result < 0 && errno == EINTR) continue;
+    const std::size_t first = next * SEGMENTS_PER_SEND;
+    const std::size_t last = std::min(count, first + SEGMENTS_PER_SEND);
+    const std::size_t one_by_one = send_each(batch, first, last);
+    sent += one_by_one;
+    ++next;
+    if (one_by_one > 0) {
+      const int none = 0;
+      ::setsockopt(fd_, SOL_UDP, UDP_SEGMENT, &none, sizeof none);
+      segment_size_ = 0;
+      return sent + send_each(batch, last, count);
     }
   }
   return sent;

@@ -107,6 +107,12 @@ class UdpSocket {
   void enable_broadcast();
   void enable_packet_info();               // report the arrival interface and destination of each datagram
   void request_receive_buffer(int bytes);  // best effort: the system may grant less
+  // Linux: send_batch hands the system up to SEGMENTS_PER_SEND datagrams of exactly
+  // `datagram_size` bytes as one message, which it cuts into those datagrams again (UDP
+  // segmentation offload): the same datagrams on the wire at a fraction of the cost.
+  // False when the system cannot; batches then go one message per datagram.
+  bool enable_segmentation(std::size_t datagram_size);
+  static constexpr std::size_t SEGMENTS_PER_SEND = 64;
   // Linux: whether a wildcard socket also takes the multicast groups other sockets joined
   // (on by default).
   void set_multicast_all(bool on);
@@ -142,9 +148,12 @@ class UdpSocket {
 
  private:
   std::error_code receive_with(int flags, std::span<std::uint8_t> buffer, ReceivedDatagram& datagram);
+  std::size_t send_each(SendBatch& batch, std::size_t first, std::size_t last);
+  std::size_t send_segmented(SendBatch& batch, std::size_t count);
 
   int fd_ = -1;
   bool packet_info_ = false;
+  std::size_t segment_size_ = 0;  // 0: no segmentation
 };
 
 }  // namespace lumivane
