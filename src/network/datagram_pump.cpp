@@ -105,16 +105,17 @@ bool DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
 
 void DatagramPump::hand_over(const Handler& handler, std::size_t index, Ipv4Address source,
                              double received_at) {
-  std::string why;
   try {
     handler(batch_.bytes(index), source, received_at);
-    return;
   } catch (const std::exception& error) {
-    why = error.what();
+    report_packet_error(error.what());
   } catch (...) {
-    why = "unknown error";
+    report_packet_error("unknown error");
   }
-  if (packet_errors_) packet_errors_("Packet Error: " + why);
+}
+
+void DatagramPump::report_packet_error(const char* why) const {
+  if (packet_errors_) packet_errors_(std::string("Packet Error: ") + why);
 }
 
 }  // namespace lumivane

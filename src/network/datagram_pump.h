@@ -62,6 +62,7 @@ class DatagramPump {
  private:
   bool drain(ListenSocket& listen, const Handler& handler);
   void hand_over(const Handler& handler, std::size_t index, Ipv4Address source, double received_at);
+  void report_packet_error(const char* why) const;
   void wake();
   void run_tasks();
 
