@@ -68,29 +68,47 @@ void DatagramPump::run(const Handler& handler) {
       waits.assign(1, {wake_fd_, POLLIN, 0});
       for (const auto& listen : sockets_) waits.push_back({listen.socket.native_handle(), POLLIN, 0});
     }
+    const auto waited_from = std::chrono::steady_clock::now();
     if (::poll(waits.data(), waits.size(), -1) < 0) {
       failed = errno != EINTR;
       continue;
     }
+    const bool dense = std::chrono::steady_clock::now() - waited_from < GATHER;
     if ((waits[0].revents & POLLIN) && running()) run_tasks();
+    bool read_some = false;
+    bool left_some = false;  // a socket still held datagrams when its turn ended
     for (std::size_t i = 1; i < waits.size() && running() && !failed; ++i) {
       if (waits[i].revents & (POLLERR | POLLNVAL)) failed = true;
-      if (waits[i].revents & POLLIN) failed = !drain(sockets_[i - 1], handler);
+      if (waits[i].revents & POLLIN) {
+        const auto read = drain(sockets_[i - 1], handler);
+        failed = !read;
+        read_some = read_some || read.value_or(0) > 0;
+        left_some = left_some || read.value_or(0) >= DRAIN_BATCH;
+      }
     }
+    if (dense && read_some && !left_some && running() && !failed) gather();
   }
   sockets_.clear();
+}
+
+void DatagramPump::gather() {
+  // Waits on the event descriptor alone, so stop() and posted tasks cut the wait short.
+  pollfd wake{wake_fd_, POLLIN, 0};
+  const timespec wait{0, std::chrono::nanoseconds(GATHER).count()};
+  ::ppoll(&wake, 1, &wait, nullptr);
 }
 
 // Reads the datagrams queued on one socket, a batch per system call, so that a busy socket
 // costs one wait per burst rather than one per datagram, but no more than DRAIN_BATCH: a
 // socket flooded faster than the handler keeps up would otherwise never run dry, and the
 // other sockets (the unicast address beside the broadcast ones) would never be read.
-// False when the socket failed, which ends run().
-bool DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
-  for (std::size_t read = 0; read < DRAIN_BATCH && running(); read += batch_.size()) {
+// Nothing when the socket failed, which ends run().
+std::optional<std::size_t> DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
+  std::size_t read = 0;
+  for (; read < DRAIN_BATCH && running(); read += batch_.size()) {
     const std::error_code error = listen.socket.try_receive_batch(batch_);
-    if (error == std::errc::resource_unavailable_try_again || error == std::errc::interrupted) return true;
-    if (error) return false;
+    if (error == std::errc::resource_unavailable_try_again || error == std::errc::interrupted) return read;
+    if (error) return std::nullopt;
     const double received_at = clock_();
     for (std::size_t i = 0; i < batch_.size() && running(); ++i) {
       const ReceivedDatagram& datagram = batch_.datagram(i);
@@ -98,9 +116,9 @@ bool DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
       if (listen.only_multicast && !is_multicast(datagram.destination)) continue;
       hand_over(handler, i, datagram.source, received_at);
     }
-    if (batch_.size() < batch_.capacity()) return true;  // the queue ran dry
+    if (batch_.size() < batch_.capacity()) return read + batch_.size();  // the queue ran dry
   }
-  return true;
+  return read;
 }
 
 void DatagramPump::hand_over(const Handler& handler, std::size_t index, Ipv4Address source,

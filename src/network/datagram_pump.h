@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -43,6 +44,12 @@ class DatagramPump {
   // Datagrams read by one system call, and from one socket before the others get their turn.
   static constexpr std::size_t READ_BATCH = 32;
   static constexpr std::size_t DRAIN_BATCH = 64;
+  // Datagrams paced as a show sends them would wake the thread once each, and a wake-up
+  // costs several times the reading of a datagram. So when the thread waited less than
+  // GATHER for datagrams, it lets the next ones gather that long and reads them with one
+  // call. At 100 000 datagrams/s that is 50 queued, well within the smallest receive
+  // buffer an unprivileged process gets (208 KiB); the delay is far below a display frame.
+  static constexpr std::chrono::microseconds GATHER{500};
 
   // A handler that throws loses that datagram only: the line "Packet Error: <why>" goes
   // to `packet_errors` and the next datagram is read as usual.
@@ -60,7 +67,9 @@ class DatagramPump {
   void post(SocketTask task);
 
  private:
-  bool drain(ListenSocket& listen, const Handler& handler);
+  // The datagrams read, or nothing when the socket failed.
+  std::optional<std::size_t> drain(ListenSocket& listen, const Handler& handler);
+  void gather();
   void hand_over(const Handler& handler, std::size_t index, Ipv4Address source, double received_at);
   void report_packet_error(const char* why) const;
   void wake();
