@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "core/dmx_types.h"
@@ -31,5 +32,10 @@ std::size_t merged_length(std::span<const MergeInput> inputs);
 // the index of the winning input and why it won.
 void merge_levels(std::span<const MergeInput> inputs, std::span<std::uint8_t> out,
                   std::span<SlotOwner> owners = {});
+
+// The input whose frame is the merge, when one decides every slot alone: it sends no
+// per-address priority, nor does any other, its priority is above all others', and its
+// frame is the longest. Nothing otherwise.
+std::optional<std::size_t> sole_winner(std::span<const MergeInput> inputs);
 
 }  // namespace lumivane

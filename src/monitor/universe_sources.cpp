@@ -155,6 +155,10 @@ void UniverseSources::show(SourceProtocol protocol, double now, FramePool& pool)
     return;
   }
   const std::span<const MergeInput> live_inputs(inputs.data(), count);
+  if (const auto winner = sole_winner(live_inputs)) {
+    shown_ = *live_inputs[*winner].levels;  // shared, not copied
+    return;
+  }
   shown_ = pool.make_filled(merged_length(live_inputs),
                             [&](std::span<std::uint8_t> out) { merge_levels(live_inputs, out); });
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,53 @@ TEST(DmxMerge, Cases) {
     std::vector<SlotOwner> owners(out.size());
     merge_levels(inputs, out, owners);
     EXPECT_EQ(out, c.expected);
+    Levels without_owners(out.size());
+    merge_levels(inputs, without_owners);
+    EXPECT_EQ(without_owners, c.expected);
     for (std::size_t slot = 0; slot < owners.size(); ++slot) {
       SCOPED_TRACE("slot " + std::to_string(slot + 1));
       EXPECT_EQ(owners[slot].source, c.owners[slot].source);
       EXPECT_EQ(owners[slot].reason, c.owners[slot].reason);
     }
   }
+}
+
+// The shortcuts taken without per-address priority (one source wins outright; HTP among
+// the top priority) give what the slot-by-slot merge gives, on many random sets of inputs:
+// priorities that tie or not, frames of different lengths, some with 0xDD.
+TEST(DmxMerge, ShortcutsAgreeWithTheSlotBySlotMerge) {
+  std::mt19937 random(2026);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  int shortcuts = 0;
+  for (int round = 0; round < 5000; ++round) {
+    const auto count = static_cast<std::size_t>(pick(1, 4));
+    std::vector<DmxFrame> levels, priorities;
+    levels.reserve(count);
+    priorities.reserve(count);
+    std::vector<MergeInput> inputs;
+    for (std::size_t i = 0; i < count; ++i) {
+      Levels values(static_cast<std::size_t>(pick(1, 24)));
+      for (auto& value : values) value = static_cast<std::uint8_t>(pick(0, 255));
+      levels.push_back(frame(values));
+      const bool per_address = pick(0, 9) == 0;
+      Levels slot_priorities(values.size());
+      for (auto& value : slot_priorities) value = static_cast<std::uint8_t>(pick(0, 2) * 100);
+      priorities.push_back(per_address ? frame(slot_priorities) : DmxFrame());
+      inputs.push_back({&levels.back(), per_address ? &priorities.back() : nullptr,
+                        static_cast<std::uint8_t>(pick(0, 2) * 50)});
+    }
+    Levels general(merged_length(inputs));
+    std::vector<SlotOwner> owners(general.size());
+    merge_levels(inputs, general, owners);  // owners wanted: slot by slot
+    Levels quick(general.size());
+    merge_levels(inputs, quick);
+    ASSERT_EQ(quick, general) << "round " << round;
+    if (const auto winner = sole_winner(inputs)) {
+      ++shortcuts;
+      ASSERT_EQ(values_of(*inputs[*winner].levels), general) << "round " << round;
+    }
+  }
+  EXPECT_GT(shortcuts, 500);  // the outright winner was exercised, not only the HTP path
 }
 
 // A universe's sources on a clock the test sets.
