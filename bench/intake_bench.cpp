@@ -4,7 +4,7 @@
 // one run. Prints receive-thread CPU per datagram, datagrams per second, the ratios to
 // the bare loop, and datagrams lost (sent but never recorded).
 //
-//   intake_bench [datagrams per case]
+//   intake_bench [datagrams per case] [only this group: artdmx | e131 | sources | paced]
 #include <poll.h>
 #include <pthread.h>
 #include <time.h>
@@ -15,17 +15,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/link_forwarder.h"
 #include "engine/lumivane_engine.h"
-#include "silent_host.h"
-#include "wire/artnet_codec.h"
 #include "network/listening_socket.h"
 #include "network/net_interfaces.h"
-#include "support/network_isolation.h"
 #include "network/udp_socket.h"
+#include "silent_host.h"
+#include "support/network_isolation.h"
+#include "wire/artnet_codec.h"
 #include "wire/sacn_codec.h"
 
 // Every allocation of the process is counted, to show what one datagram costs the heap.
@@ -352,21 +353,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int count = argc > 1 ? std::atoi(argv[1]) : 300000;
+  const std::string only = argc > 2 ? argv[2] : "";
+  const auto wanted = [&](const char* group) { return only.empty() || only == group; };
   std::printf(
       "median of %d interleaved runs each; ratios: CPU per datagram of (a) / this, datagrams per second this "
       "/ (a)\n",
       ROUNDS);
   for (const int universes : {16, 512}) {
+    if (!wanted("artdmx")) break;
     std::printf("-- ArtDmx 530 bytes, %d universes, %d datagrams\n", universes, count);
     compare(Protocol::ArtNet, artdmx_datagrams(universes), count, true);
   }
-  std::printf("-- E1.31 638 bytes, 512 universes, one source, %d datagrams\n", count);
-  const Result one_source = compare(Protocol::sACN, e131_datagrams(512), count, false);
-  std::printf("-- E1.31, 512 universes, two sources each, %d datagrams\n", count);
-  compare_sources("(b) priorities 100 and 150 (priority wins)", e131_datagrams(512, {100, 150}), count,
-                  one_source);
-  compare_sources("(b) both at priority 100 (HTP merge)", e131_datagrams(512, {100, 100}), count, one_source);
+  if (wanted("e131") || wanted("sources")) {
+    std::printf("-- E1.31 638 bytes, 512 universes, one source, %d datagrams\n", count);
+    const Result one_source = compare(Protocol::sACN, e131_datagrams(512), count, false);
+    if (wanted("sources")) {
+      std::printf("-- E1.31, 512 universes, two sources each, %d datagrams\n", count);
+      compare_sources("(b) priorities 100 and 150 (priority wins)", e131_datagrams(512, {100, 150}), count,
+                      one_source);
+      compare_sources("(b) both at priority 100 (HTP merge)", e131_datagrams(512, {100, 100}), count,
+                      one_source);
+    }
+  }
   for (const double rate : {20000.0, 100000.0}) {
+    if (!wanted("paced")) break;
     std::printf("-- E1.31, 512 universes, one source, %d datagrams ", count);
     compare_paced(Protocol::sACN, e131_datagrams(512), count, rate);
     std::printf("-- ArtDmx, 512 universes, %d datagrams ", count);
