@@ -52,11 +52,17 @@ void raise_to(std::uint8_t* __restrict out, const std::uint8_t* __restrict level
 // Highest level per slot over the inputs at `priority`, which together reach every slot
 // of `out`.
 void merge_htp(std::span<const MergeInput> inputs, int priority, std::span<std::uint8_t> out) {
-  std::ranges::fill(out, 0);
+  bool first = true;
   for (const MergeInput& input : inputs) {
     if (input.priority != priority) continue;
-    const std::span<const std::uint8_t> levels = input.levels->values();
-    raise_to(out.data(), levels.data(), std::min(levels.size(), out.size()));
+    const std::span<const std::uint8_t> levels =
+        input.levels->values().first(std::min(input.levels->size(), out.size()));
+    if (first) {
+      std::ranges::fill(std::ranges::copy(levels, out.begin()).out, out.end(), 0);
+      first = false;
+    } else {
+      raise_to(out.data(), levels.data(), levels.size());
+    }
   }
 }
 
