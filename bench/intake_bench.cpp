@@ -308,14 +308,14 @@ Result compare(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& 
   report("(a) bare receive loop", limit, count, nullptr);
   report("(b) receiver + monitor state", median(b), count, &limit);
   if (with_c) report("(c) (b) + display snapshot and link", median(c), count, &limit);
-  // Paced, every datagram wakes the thread: a cost the full queue of (a) never pays, so
-  // no ratio; what counts here is that none is lost.
+  // Paced, the queue is never full as in (a), so no ratio; what counts here is that none
+  // is lost.
   report("(b) paced at 100 000/s", monitor_intake(protocol, set, count, 100000, false), count, nullptr);
   return median(b);
 }
 
-// Paced as a show sends: each datagram wakes the receive thread. The bare loop is paced
-// the same way, so the ratio is the monitor's cost over a wake-up and a read.
+// Paced as a show sends. The bare loop, paced the same way, wakes once per datagram; the
+// monitor's receive thread lets dense datagrams gather and wakes once per batch.
 void compare_paced(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count,
                    double rate) {
   std::vector<Result> a, b;
