@@ -47,6 +47,7 @@ class FramePool {
 
  private:
   DmxFrame::Buffer* free_buffer();
+  void fetch_next() const;
 
   static constexpr int LOOKS_BEFORE_GROWING = 4;
   const std::size_t max_buffers_;

@@ -58,7 +58,7 @@ void merge_htp(std::span<const MergeInput> inputs, int priority, std::span<std::
     const std::span<const std::uint8_t> levels =
         input.levels->values().first(std::min(input.levels->size(), out.size()));
     if (first) {
-      std::ranges::fill(std::ranges::copy(levels, out.begin()).out, out.end(), 0);
+      std::fill(std::copy(levels.begin(), levels.end(), out.begin()), out.end(), 0);
       first = false;
     } else {
       raise_to(out.data(), levels.data(), levels.size());

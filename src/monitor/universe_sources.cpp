@@ -91,7 +91,9 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
     source->preview = (data.options & SACN_OPTION_PREVIEW_DATA) != 0;
     const bool was_terminated = source->terminated;
     source->terminated = (data.options & SACN_OPTION_STREAM_TERMINATED) != 0;
-    if (!std::ranges::equal(data.source_name, source->raw_name)) {
+    // std::equal, unlike its ranges form here, compares with memcmp.
+    if (!std::equal(data.source_name.begin(), data.source_name.end(), source->raw_name.begin(),
+                    source->raw_name.end())) {
       std::ranges::fill(source->raw_name, 0);
       std::ranges::copy(data.source_name.first(std::min(data.source_name.size(), source->raw_name.size())),
                         source->raw_name.begin());
