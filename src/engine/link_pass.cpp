@@ -27,10 +27,16 @@ LinkPassReport LinkPass::run(const MonitorState& state, UdpSocket& socket, Ipv4E
     to_send_.push_back(position);
   };
   for (const std::size_t position : changed_) choose(position);
-  const std::size_t refreshed = std::min(cached, refresh_per_pass_);
-  for (std::size_t i = 0; i < refreshed; ++i) {
+  // The round goes on until it has re-sent refresh_per_pass_ universes or looked at every
+  // one; it passes over those sent less than a round's length ago.
+  const std::uint64_t round_passes = (cached + refresh_per_pass_ - 1) / refresh_per_pass_;
+  std::size_t refreshed = 0;
+  for (std::size_t looked = 0; looked < cached && refreshed < refresh_per_pass_; ++looked) {
     if (refresh_next_ >= cached) refresh_next_ = 0;
-    choose(refresh_next_++);
+    const std::size_t position = refresh_next_++;
+    if (pass_number_ - chosen_in_[position] < round_passes) continue;
+    choose(position);
+    ++refreshed;
   }
   std::ranges::sort(to_send_);
 

@@ -23,14 +23,16 @@ struct LinkPassReport {
 //
 // A pass sends every universe whose frame was replaced since the previous pass (a
 // receiver or the generator replaces a frame whole, so a new buffer means new data),
-// and besides goes on round the cache, REFRESH_PER_PASS universes a pass, re-sending
-// them whether they changed or not; within a pass universes go in first-stored order.
-// So a cache of up to REFRESH_PER_PASS universes goes out whole in every pass, as it
-// always has. In a bigger one a change still goes out in the next pass and every
-// universe again within ceil(N / REFRESH_PER_PASS) passes, so that a visualiser started
-// late, or one that lost a datagram, catches up; but universes that fell silent (a burst
-// of thousands that were never heard again) cost REFRESH_PER_PASS datagrams a pass, not
-// the whole cache in every pass for as long as the program runs.
+// and besides goes on round the cache, re-sending up to REFRESH_PER_PASS universes that
+// were last sent at least a round's length ago (R = ceil(N / REFRESH_PER_PASS) passes);
+// within a pass universes go in first-stored order. So a cache of up to
+// REFRESH_PER_PASS universes goes out whole in every pass, as it always has. In a bigger
+// one a change still goes out in the next pass and every universe again within 2 R
+// passes, so that a visualiser started late, or one that lost a datagram, catches up;
+// universes that change often are not sent a second time by the round; and universes
+// that fell silent (a burst of thousands that were never heard again) cost at most
+// REFRESH_PER_PASS datagrams a pass, not the whole cache in every pass for as long as
+// the program runs.
 //
 // The datagrams are gathered from the frames themselves and sent in batches, one system
 // call each (segmented by the system where the socket allows it, see

@@ -72,17 +72,23 @@ TEST_F(LinkPassTest, ABigCacheSendsChangesAtOnceAndEveryUniverseInTurn) {
   for (UniverseId u = 100; u < 110; ++u) store(u, 1);
 
   EXPECT_EQ(pass(link).size(), 10u) << "the first pass sends the whole cache";
-  // With nothing new, each pass re-sends REFRESH universes, going round the cache:
-  // ceil(10 / 4) = 3 passes cover it.
-  std::multiset<UniverseId> round;
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    const auto ids = universes(pass(link));
-    EXPECT_EQ(ids.size(), REFRESH);
-    EXPECT_TRUE(std::ranges::is_sorted(ids)) << "first-stored order within a pass";
-    round.insert(ids.begin(), ids.end());
+  // With nothing new, the round re-sends at most REFRESH universes a pass, each at least
+  // a round's length (ceil(10 / 4) = 3 passes) after it was last sent, so every universe
+  // goes out again within twice that.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::multiset<UniverseId> sent;
+    for (int i = 0; i < 6; ++i) {
+      const auto ids = universes(pass(link));
+      EXPECT_LE(ids.size(), REFRESH);
+      EXPECT_TRUE(std::ranges::is_sorted(ids)) << "first-stored order within a pass";
+      sent.insert(ids.begin(), ids.end());
+    }
+    for (UniverseId u = 100; u < 110; ++u) {
+      EXPECT_GE(sent.count(u), 1u) << u;
+      EXPECT_LE(sent.count(u), 2u) << u;
+    }
   }
-  for (UniverseId u = 100; u < 110; ++u) EXPECT_GE(round.count(u), 1u) << u;
 
   // A changed universe goes out in the very next pass, with its new values, beside the
   // re-sends, and only once.
@@ -100,6 +106,23 @@ TEST_F(LinkPassTest, ABigCacheSendsChangesAtOnceAndEveryUniverseInTurn) {
     EXPECT_EQ(datagrams[static_cast<std::size_t>(found - ids.begin())].bytes[2], first_channel);
   }
   EXPECT_LE(ids.size(), REFRESH + 3);
+}
+
+TEST_F(LinkPassTest, UniversesThatChangeOftenAreNotSentASecondTimeByTheRound) {
+  LinkPass link(4);
+  for (UniverseId u = 100; u < 120; ++u) store(u, 1);
+  pass(link);
+  // Each universe changes every other pass, well within a round (ceil(20 / 4) = 5
+  // passes): a pass carries the changed universes and nothing besides.
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    std::vector<UniverseId> changed;
+    for (UniverseId u = 100 + static_cast<UniverseId>(i % 2); u < 120; u += 2) {
+      store(u, static_cast<std::uint8_t>(i + 2));
+      changed.push_back(u);
+    }
+    EXPECT_EQ(universes(pass(link)), changed);
+  }
 }
 
 }  // namespace
