@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   link.request_receive_buffer(4 * 1024 * 1024);
   link.bind({loopback, 9000});
   std::set<UniverseId> forwarded;
+  long link_datagrams = 0;
   // The link keeps sending after shutdown() and a shut-down socket still hands out what
   // arrives, so the listener stops on the flag; shutdown() only wakes it.
   std::atomic<bool> done{false};
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     ReceivedDatagram datagram;
     while (!done.load() && !link.receive(buffer, datagram)) {
       if (datagram.size != LINK_FRAME_SIZE) continue;
+      ++link_datagrams;
       forwarded.insert(
           static_cast<UniverseId>(buffer[LINK_UNIVERSE_OFFSET] << 8 | buffer[LINK_UNIVERSE_OFFSET + 1]));
     }
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
   done.store(true);
   link.shutdown();
   listener.join();
-  std::printf("sent: %ld\nlink universes: %zu\n", sent, forwarded.size());
+  std::printf("sent: %ld\nlink universes: %zu\nlink datagrams: %ld\n", sent, forwarded.size(),
+              link_datagrams);
   return static_cast<int>(forwarded.size()) == universes ? 0 : 1;
 }

@@ -46,11 +46,12 @@ before=$(cpu_ticks)
 busy=$(( $(cpu_ticks) - before ))
 sent=$(awk '/^sent:/ {print $2}' "$feed_out")
 forwarded=$(awk '/^link universes:/ {print $3}' "$feed_out")
+link_datagrams=$(awk '/^link datagrams:/ {print $3}' "$feed_out")
 
 awk -v idle="$idle" -v busy="$busy" -v hz="$ticks_per_second" -v sent="$sent" -v seconds="$seconds" \
-    -v universes="$universes" -v forwarded="$forwarded" 'BEGIN {
+    -v universes="$universes" -v forwarded="$forwarded" -v link_datagrams="$link_datagrams" 'BEGIN {
   printf "running idle:          %5.1f %% of a core\n", 100 * idle / hz / seconds
-  printf "fed %d datagrams over %d universes in %d s (%d forwarded by the link)\n", sent, universes, seconds, forwarded
+  printf "fed %d datagrams over %d universes in %d s (%d forwarded by the link in %d datagrams)\n", sent, universes, seconds, forwarded, link_datagrams
   printf "running and fed:       %5.1f %% of a core\n", 100 * busy / hz / (seconds + 0.1)
   printf "process CPU per received datagram: %.2f us (%.2f us beyond idle)\n",
          1e6 * busy / hz / sent, 1e6 * (busy - idle) / hz / sent
