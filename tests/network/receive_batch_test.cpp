@@ -114,6 +114,47 @@ TEST(DatagramPump, HandsOnEveryQueuedDatagramInOrder) {
   for (int i = 0; i < COUNT; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
 }
 
+// Datagrams paced 100 us apart, as a busy show sends them: the pump lets them gather and
+// reads them in batches (it reads its clock once per batch), yet hands on every one in
+// order, runs a task posted meanwhile, and stops when asked.
+TEST(DatagramPump, PacedDatagramsGatherIntoBatchesAndNoneIsLost) {
+  Loopback loopback;
+  constexpr int COUNT = 2000;
+  std::vector<ListenSocket> sockets;
+  sockets.push_back({std::move(loopback.receiver), std::nullopt});
+  std::atomic<int> clock_reads{0};
+  DatagramPump pump(std::move(sockets), [&] {
+    ++clock_reads;
+    return 0.0;
+  });
+  std::vector<int> seen;
+  std::atomic<bool> all_seen{false};
+  std::thread reader([&] {
+    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
+      seen.push_back(datagram[0] << 8 | datagram[1]);
+      if (seen.size() == COUNT) all_seen.store(true);
+    });
+  });
+  std::atomic<bool> task_ran{false};
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < COUNT; ++i) {
+    while (std::chrono::steady_clock::now() < start + i * std::chrono::microseconds(100)) {
+    }
+    const std::vector<std::uint8_t> datagram = {static_cast<std::uint8_t>(i >> 8),
+                                                static_cast<std::uint8_t>(i)};
+    ASSERT_FALSE(loopback.sender.send_to(datagram, loopback.target));
+    if (i == COUNT / 2) pump.post([&](std::vector<ListenSocket>&) { task_ran.store(true); });
+  }
+  for (int i = 0; i < 500 && !all_seen.load(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pump.stop();
+  reader.join();
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(COUNT));
+  for (int i = 0; i < COUNT; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
+  EXPECT_TRUE(task_ran.load());
+  EXPECT_LE(clock_reads.load(), COUNT / 4) << "about one wake-up per datagram: nothing gathered";
+}
+
 // A datagram whose handling fails is lost alone, and says why; the next ones arrive.
 TEST(DatagramPump, AHandlerThatThrowsLosesThatDatagramOnlyAndSaysWhy) {
   Loopback loopback;
