@@ -5,6 +5,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/thread_name.h"
+
 namespace lumivane {
 
 std::optional<std::optional<Ipv4Address>> PendingAddress::answer() const {
@@ -39,7 +41,10 @@ std::shared_ptr<const PendingAddress> LinkTargetResolver::resolve(const std::str
     shared_->running = pending;
   }
   try {
-    std::thread([shared = shared_] { run_lookups(shared); }).detach();
+    std::thread([shared = shared_] {
+      name_this_thread("lv-lookup");
+      run_lookups(shared);
+    }).detach();
   } catch (const std::system_error&) {
     // No thread for the look-up: the name counts as not resolving, and the next call tries again.
     const std::lock_guard lock(shared_->mutex);

@@ -75,7 +75,8 @@ bool LumivaneEngine::start_app(const std::string& ip, Protocol protocol) {
     const std::lock_guard lock(receiver_mutex_);
     attempt = ++latest_attempt_;
   }
-  workers_.spawn([this, attempt, ip, protocol] { _threaded_start_receiver(attempt, ip, protocol); });
+  workers_.spawn("lv-start",
+                 [this, attempt, ip, protocol] { _threaded_start_receiver(attempt, ip, protocol); });
   return true;
 }
 
@@ -177,7 +178,7 @@ void LumivaneEngine::follow_viewed_universes(RunTicket ticket) {
 }
 
 void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
-  workers_.spawn([this, ticket, target = std::move(target)] {
+  workers_.spawn("lv-link", [this, ticket, target = std::move(target)] {
     _binary_sender_loop(
         run_, ticket, state_, target, options_.diagnostics, link_pass_mutex_,
         [this](const std::string& line) { host_.log(line); }, {}, &link_resolver_);
@@ -188,8 +189,9 @@ void LumivaneEngine::start_ai(RunTicket ticket) {
   const std::uint64_t generation = ++generator_generation_;
   GeneratorContext context{
       run_, settings_, output_settings_, state_, generator_generation_, generator_send_mutex_};
-  workers_.spawn(
-      [context, ticket, generation, sender = ai_sender_] { _ai_loop(context, ticket, generation, sender); });
+  workers_.spawn("lv-pattern", [context, ticket, generation, sender = ai_sender_] {
+    _ai_loop(context, ticket, generation, sender);
+  });
 }
 
 bool LumivaneEngine::toggle_ai() {
@@ -228,8 +230,9 @@ void LumivaneEngine::do_uni_blackout(int clicked_uni_idx, const std::string& ip)
     host_.log("Blackout: Universe " + std::to_string(target_u) + " does not exist; nothing sent.");
     return;
   }
-  workers_.spawn(
-      [context = one_shot_context(ip), universe = *universe] { _send_one_shot_zero(context, universe); });
+  workers_.spawn("lv-blackout", [context = one_shot_context(ip), universe = *universe] {
+    _send_one_shot_zero(context, universe);
+  });
 }
 
 void LumivaneEngine::highlight(int start_ch, int stride, const std::string& ip) {
@@ -237,7 +240,8 @@ void LumivaneEngine::highlight(int start_ch, int stride, const std::string& ip) 
   const auto target = settings_.get_target_universe_id();
   const auto universe = target ? to_universe_id(*target) : std::nullopt;
   if (!universe) return;  // no universe to flash while the Net box reads nothing usable
-  workers_.spawn([context = one_shot_context(ip), ticket = run_.latest(), universe = *universe, start_ch,
+  workers_.spawn("lv-highlight",
+                 [context = one_shot_context(ip), ticket = run_.latest(), universe = *universe, start_ch,
                   stride] { _do_highlight(context, ticket, universe, start_ch, stride); });
 }
 

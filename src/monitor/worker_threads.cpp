@@ -3,6 +3,8 @@
 
 #include <exception>
 
+#include "platform/thread_name.h"
+
 namespace lumivane {
 
 WorkerThreads::WorkerThreads(std::function<void(const std::string&)> on_failure)
@@ -10,11 +12,12 @@ WorkerThreads::WorkerThreads(std::function<void(const std::string&)> on_failure)
 
 WorkerThreads::~WorkerThreads() { join_all(); }
 
-void WorkerThreads::spawn(std::function<void()> body) {
+void WorkerThreads::spawn(const char* name, std::function<void()> body) {
   const std::lock_guard lock(mutex_);
   reap_finished_locked();
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back({std::thread([body = std::move(body), finished, report = on_failure_] {
+  workers_.push_back({std::thread([name, body = std::move(body), finished, report = on_failure_] {
+                        name_this_thread(name);
                         try {
                           body();
                         } catch (const std::exception& error) {

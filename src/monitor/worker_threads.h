@@ -23,7 +23,8 @@ class WorkerThreads {
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
-  void spawn(std::function<void()> body);
+  // `name` is what the system shows for the thread (see name_this_thread).
+  void spawn(const char* name, std::function<void()> body);
   void join_all();
   std::size_t alive() const;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "network/receiver_thread.h"
 
+#include "platform/thread_name.h"
+
 namespace lumivane {
 
 ReceiverThread::~ReceiverThread() {
@@ -14,6 +16,7 @@ void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::function<voi
   if (thread_.joinable()) thread_.join();
   auto pump = std::make_shared<DatagramPump>(std::move(sockets), std::move(clock), std::move(packet_errors));
   thread_ = std::thread([pump, body = std::move(body)] {
+    name_this_thread("lv-receive");
     body(*pump);
     pump->stop();  // a loop that ended on a socket failure counts as stopped
   });

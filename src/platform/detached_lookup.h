@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/thread_name.h"
+
 namespace lumivane {
 
 // A look-up run once on a thread of its own that nobody waits for. Name look-ups cannot
@@ -20,6 +22,7 @@ class DetachedLookup {
   // Throws std::system_error when no thread can be started.
   explicit DetachedLookup(std::function<T()> lookup) : shared_(std::make_shared<Shared>()) {
     std::thread([shared = shared_, lookup = std::move(lookup)] {
+      name_this_thread("lv-lookup");
       std::optional<T> value;
       try {
         value = lookup();

@@ -23,9 +23,9 @@ TEST(WorkerThreads, AWorkerThatThrowsEndsAloneAndSaysWhat) {
     const std::lock_guard lock(mutex);
     reports.push_back(what);
   });
-  workers.spawn([] { throw std::runtime_error("socket gone"); });
-  workers.spawn([] { throw 42; });
-  workers.spawn([&] { other_ran = true; });
+  workers.spawn("test", [] { throw std::runtime_error("socket gone"); });
+  workers.spawn("test", [] { throw 42; });
+  workers.spawn("test", [&] { other_ran = true; });
   workers.join_all();
 
   EXPECT_TRUE(other_ran);
