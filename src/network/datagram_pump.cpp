@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <string>
@@ -62,11 +63,15 @@ void DatagramPump::run_tasks() {
 
 void DatagramPump::run(const Handler& handler) {
   std::vector<pollfd> waits;
+  bool may_gather = false;
   bool failed = false;
   while (running() && !failed) {
     if (waits.size() != sockets_.size() + 1) {  // a task added sockets
       waits.assign(1, {wake_fd_, POLLIN, 0});
       for (const auto& listen : sockets_) waits.push_back({listen.socket.native_handle(), POLLIN, 0});
+      may_gather = std::ranges::all_of(sockets_, [](const ListenSocket& listen) {
+        return listen.socket.receive_buffer_bytes() >= GATHER_BUFFER_BYTES;
+      });
     }
     const auto waited_from = std::chrono::steady_clock::now();
     if (::poll(waits.data(), waits.size(), -1) < 0) {
@@ -86,7 +91,7 @@ void DatagramPump::run(const Handler& handler) {
         left_some = left_some || read.value_or(0) >= DRAIN_BATCH;
       }
     }
-    if (dense && read_some && !left_some && running() && !failed) gather();
+    if (may_gather && dense && read_some && !left_some && running() && !failed) gather();
   }
   sockets_.clear();
 }

@@ -50,6 +50,12 @@ class DatagramPump {
   // call. At 100 000 datagrams/s that is 50 queued, well within the smallest receive
   // buffer an unprivileged process gets (208 KiB); the delay is far below a display frame.
   static constexpr std::chrono::microseconds GATHER{500};
+  // A timed wait can overrun by milliseconds on a busy or virtual machine, and the queue
+  // then grows for that long. So the pump gathers only where every socket's receive
+  // buffer (UdpSocket::receive_buffer_bytes) has at least this much room: 10 ms of 50 000
+  // datagrams/s. An unprivileged process gets it only where net.core.rmem_max allows;
+  // elsewhere datagrams are read as they come, as before.
+  static constexpr int GATHER_BUFFER_BYTES = 2 * 1024 * 1024;
 
   // A handler that throws loses that datagram only: the line "Packet Error: <why>" goes
   // to `packet_errors` and the next datagram is read as usual.

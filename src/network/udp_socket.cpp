@@ -160,6 +160,13 @@ void UdpSocket::request_receive_buffer(int bytes) {
   }
 }
 
+int UdpSocket::receive_buffer_bytes() const {
+  int bytes = 0;
+  socklen_t length = sizeof bytes;
+  if (fd_ < 0 || ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0) return 0;
+  return bytes;
+}
+
 void UdpSocket::set_multicast_all(bool on) {
   const int value = on ? 1 : 0;
   if (::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_ALL, &value, sizeof value) != 0) throw_last_error();

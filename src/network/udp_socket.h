@@ -107,6 +107,9 @@ class UdpSocket {
   void enable_broadcast();
   void enable_packet_info();               // report the arrival interface and destination of each datagram
   void request_receive_buffer(int bytes);  // best effort: the system may grant less
+  // The room the system grants queued datagrams, as it counts it (on Linux twice what was
+  // granted, for its bookkeeping); 0 when closed.
+  int receive_buffer_bytes() const;
   // Linux: send_batch hands the system up to SEGMENTS_PER_SEND datagrams of exactly
   // `datagram_size` bytes as one message, which it cuts into those datagrams again (UDP
   // segmentation offload): the same datagrams on the wire at a fraction of the cost.

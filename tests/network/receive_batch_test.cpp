@@ -114,45 +114,71 @@ TEST(DatagramPump, HandsOnEveryQueuedDatagramInOrder) {
   for (int i = 0; i < COUNT; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
 }
 
-// Datagrams paced 100 us apart, as a busy show sends them: the pump lets them gather and
-// reads them in batches (it reads its clock once per batch), yet hands on every one in
-// order, runs a task posted meanwhile, and stops when asked.
-TEST(DatagramPump, PacedDatagramsGatherIntoBatchesAndNoneIsLost) {
-  Loopback loopback;
-  constexpr int COUNT = 2000;
+// What a pump did with datagrams paced 100 us apart, as a busy show sends them, with a
+// task posted halfway.
+struct PacedRun {
+  static constexpr int COUNT = 2000;
+  std::vector<int> seen;
+  bool task_ran = false;
+  int clock_reads = 0;  // once per batch read
+};
+
+PacedRun run_paced(UdpSocket receiver) {
+  UdpSocket sender;
+  const Ipv4Endpoint target{LOOPBACK, receiver.local_endpoint().port};
   std::vector<ListenSocket> sockets;
-  sockets.push_back({std::move(loopback.receiver), std::nullopt});
+  sockets.push_back({std::move(receiver), std::nullopt});
   std::atomic<int> clock_reads{0};
   DatagramPump pump(std::move(sockets), [&] {
     ++clock_reads;
     return 0.0;
   });
-  std::vector<int> seen;
+  PacedRun run;
   std::atomic<bool> all_seen{false};
   std::thread reader([&] {
     pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
-      seen.push_back(datagram[0] << 8 | datagram[1]);
-      if (seen.size() == COUNT) all_seen.store(true);
+      run.seen.push_back(datagram[0] << 8 | datagram[1]);
+      if (run.seen.size() == PacedRun::COUNT) all_seen.store(true);
     });
   });
   std::atomic<bool> task_ran{false};
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < COUNT; ++i) {
+  for (int i = 0; i < PacedRun::COUNT; ++i) {
     while (std::chrono::steady_clock::now() < start + i * std::chrono::microseconds(100)) {
     }
     const std::vector<std::uint8_t> datagram = {static_cast<std::uint8_t>(i >> 8),
                                                 static_cast<std::uint8_t>(i)};
-    ASSERT_FALSE(loopback.sender.send_to(datagram, loopback.target));
-    if (i == COUNT / 2) pump.post([&](std::vector<ListenSocket>&) { task_ran.store(true); });
+    EXPECT_FALSE(sender.send_to(datagram, target));
+    if (i == PacedRun::COUNT / 2) pump.post([&](std::vector<ListenSocket>&) { task_ran.store(true); });
   }
   for (int i = 0; i < 500 && !all_seen.load(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   pump.stop();
   reader.join();
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(COUNT));
-  for (int i = 0; i < COUNT; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
-  EXPECT_TRUE(task_ran.load());
-  EXPECT_LE(clock_reads.load(), COUNT / 4) << "about one wake-up per datagram: nothing gathered";
+  run.task_ran = task_ran.load();
+  run.clock_reads = clock_reads.load();
+  return run;
+}
+
+// Where the socket's receive buffer has room, the pump lets paced datagrams gather and
+// reads them in batches; where it has not, it reads them as they come. Either way every
+// one is handed on in order, a task posted meanwhile runs, and stop ends the pump.
+TEST(DatagramPump, PacedDatagramsGatherOnlyWhereTheBufferHasRoomAndNoneIsLost) {
+  for (const int requested : {DEFAULT_RECEIVE_BUFFER_BYTES, 256 * 1024}) {
+    SCOPED_TRACE("receive buffer requested: " + std::to_string(requested));
+    UdpSocket receiver = open_listening_socket({LOOPBACK, 0}, requested);
+    // What the system granted decides, as it does for the program.
+    const bool room = receiver.receive_buffer_bytes() >= DatagramPump::GATHER_BUFFER_BYTES;
+    const PacedRun run = run_paced(std::move(receiver));
+    ASSERT_EQ(run.seen.size(), static_cast<std::size_t>(PacedRun::COUNT));
+    for (int i = 0; i < PacedRun::COUNT; ++i) ASSERT_EQ(run.seen[static_cast<std::size_t>(i)], i);
+    EXPECT_TRUE(run.task_ran);
+    if (room) {
+      EXPECT_LE(run.clock_reads, PacedRun::COUNT / 4) << "about one wake-up per datagram: nothing gathered";
+    } else {
+      EXPECT_GT(run.clock_reads, PacedRun::COUNT / 4) << "gathered without the room for it";
+    }
+  }
 }
 
 // A datagram whose handling fails is lost alone, and says why; the next ones arrive.
