@@ -359,10 +359,11 @@ int main(int argc, char** argv) {
       "median of %d interleaved runs each; ratios: CPU per datagram of (a) / this, datagrams per second this "
       "/ (a)\n",
       ROUNDS);
-  for (const int universes : {16, 512}) {
-    if (!wanted("artdmx")) break;
-    std::printf("-- ArtDmx 530 bytes, %d universes, %d datagrams\n", universes, count);
-    compare(Protocol::ArtNet, artdmx_datagrams(universes), count, true);
+  if (wanted("artdmx")) {
+    for (const int universes : {16, 512}) {
+      std::printf("-- ArtDmx 530 bytes, %d universes, %d datagrams\n", universes, count);
+      compare(Protocol::ArtNet, artdmx_datagrams(universes), count, true);
+    }
   }
   if (wanted("e131") || wanted("sources")) {
     std::printf("-- E1.31 638 bytes, 512 universes, one source, %d datagrams\n", count);
@@ -375,12 +376,13 @@ int main(int argc, char** argv) {
                       one_source);
     }
   }
-  for (const double rate : {20000.0, 100000.0}) {
-    if (!wanted("paced")) break;
-    std::printf("-- E1.31, 512 universes, one source, %d datagrams ", count);
-    compare_paced(Protocol::sACN, e131_datagrams(512), count, rate);
-    std::printf("-- ArtDmx, 512 universes, %d datagrams ", count);
-    compare_paced(Protocol::ArtNet, artdmx_datagrams(512), count, rate);
+  if (wanted("paced")) {
+    for (const double rate : {20000.0, 100000.0}) {
+      std::printf("-- E1.31, 512 universes, one source, %d datagrams ", count);
+      compare_paced(Protocol::sACN, e131_datagrams(512), count, rate);
+      std::printf("-- ArtDmx, 512 universes, %d datagrams ", count);
+      compare_paced(Protocol::ArtNet, artdmx_datagrams(512), count, rate);
+    }
   }
   return 0;
 }

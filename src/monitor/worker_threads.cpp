@@ -12,22 +12,23 @@ WorkerThreads::WorkerThreads(std::function<void(const std::string&)> on_failure)
 
 WorkerThreads::~WorkerThreads() { join_all(); }
 
-void WorkerThreads::spawn(const char* name, std::function<void()> body) {
+void WorkerThreads::spawn(std::string name, std::function<void()> body) {
   const std::lock_guard lock(mutex_);
   reap_finished_locked();
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back({std::thread([name, body = std::move(body), finished, report = on_failure_] {
-                        name_this_thread(name);
-                        try {
-                          body();
-                        } catch (const std::exception& error) {
-                          if (report) report(error.what());
-                        } catch (...) {
-                          if (report) report("unknown exception");
-                        }
-                        finished->store(true, std::memory_order_release);
-                      }),
-                      finished});
+  workers_.push_back(
+      {std::thread([name = std::move(name), body = std::move(body), finished, report = on_failure_] {
+         name_this_thread(name.c_str());
+         try {
+           body();
+         } catch (const std::exception& error) {
+           if (report) report(error.what());
+         } catch (...) {
+           if (report) report("unknown exception");
+         }
+         finished->store(true, std::memory_order_release);
+       }),
+       finished});
 }
 
 void WorkerThreads::join_all() {

@@ -24,7 +24,7 @@ class WorkerThreads {
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
   // `name` is what the system shows for the thread (see name_this_thread).
-  void spawn(const char* name, std::function<void()> body);
+  void spawn(std::string name, std::function<void()> body);
   void join_all();
   std::size_t alive() const;
 
