@@ -24,11 +24,16 @@ const SourceView* source_at(const UniverseDetail& detail, std::int16_t index) {
   return &detail.sources[static_cast<std::size_t>(index)];
 }
 
+// The priority as the source sent it; one above 200 says that it merges as 200.
+std::string priority_text(const SourceView& source) {
+  return std::to_string(source.priority) + (source.priority_out_of_range ? " (out of range)" : "");
+}
+
 std::string source_line(const SourceView& source) {
   std::string line = "Source: " + ipv4_text(source.ip);
   if (!source.name.empty()) line += " \"" + source.name + "\"";
   line += " (" + std::string(protocol_name(source.protocol));
-  if (source.protocol == SourceProtocol::sACN) line += ", priority " + std::to_string(source.priority);
+  if (source.protocol == SourceProtocol::sACN) line += ", priority " + priority_text(source);
   return line + ")";
 }
 
@@ -173,13 +178,14 @@ std::string source_cell_text(const SourceView& source, SourceColumn column, doub
     case SourceColumn::Name:
       return source.name;
     case SourceColumn::Cid:
-      return sacn ? cid_short_text(source.cid) : "-";
+      if (!sacn) return "-";
+      return cid_short_text(source.cid) + (source.cid_conflict ? " CID conflict" : "");
     case SourceColumn::Protocol:
       return std::string(protocol_name(source.protocol));
     case SourceColumn::Priority:
       // Art-Net has no priority: its sources merge by highest level.
       if (!sacn) return "-";
-      return std::to_string(source.priority) + (source.per_address_priority ? " per-address" : "");
+      return priority_text(source) + (source.per_address_priority ? " per-address" : "");
     case SourceColumn::Rate:
       return rate_text(source.packets_per_second);
     case SourceColumn::SequenceErrors:

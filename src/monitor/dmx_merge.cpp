@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "wire/sacn_codec.h"
+
 namespace lumivane {
 
 std::size_t merged_length(std::span<const MergeInput> inputs) {
@@ -97,6 +99,8 @@ void merge_levels(std::span<const MergeInput> inputs, std::span<std::uint8_t> ou
       if (input.slot_priorities != nullptr) {
         priority = slot < input.slot_priorities->size() ? (*input.slot_priorities)[slot] : 0;
         if (priority == 0) continue;
+        // Per-address priorities share the universe priority's range of 1-200.
+        priority = std::min(priority, int{SACN_PRIORITY_MAX});
       }
       const std::uint8_t level = (*input.levels)[slot];
       ++drivers;

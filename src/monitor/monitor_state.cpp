@@ -38,7 +38,9 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
     case PacketTag::sACN: {
       if (const auto* page = std::get_if<SacnDiscoveryPage>(&packet.data)) {
         const std::lock_guard lock(data_lock);
-        discovery_.receive(*page, packet.source_ip, packet.received_at);
+        // A page naming reserved universes counts once, its valid entries kept.
+        if (discovery_.receive(*page, packet.source_ip, packet.received_at) > 0)
+          ++drops_[static_cast<std::size_t>(DropReason::UniverseOutOfRange)];
         return DeviceNews::None;
       }
       const auto* data = std::get_if<DmxData>(&packet.data);

@@ -20,11 +20,13 @@ void SacnDiscovery::forget_expired(double now) {
   std::erase_if(sources_, [&](const DiscoveredSource& source) { return expired(source, now); });
 }
 
-void SacnDiscovery::receive(const SacnDiscoveryPage& page, std::uint32_t source_ip, double now) {
+std::size_t SacnDiscovery::receive(const SacnDiscoveryPage& page, std::uint32_t source_ip, double now) {
   forget_expired(now);
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < page.universe_count(); ++i) refused += sacn_universe_valid(page.universe(i)) ? 0 : 1;
   auto found = std::ranges::find(sources_, page.cid, &DiscoveredSource::cid);
   if (found == sources_.end()) {
-    if (sources_.size() >= MAX_SOURCES) return;
+    if (sources_.size() >= MAX_SOURCES) return refused;
     found = sources_.insert(sources_.end(), DiscoveredSource{page.cid, {}, source_ip, now, {}});
   }
   DiscoveredSource& source = *found;
@@ -36,7 +38,10 @@ void SacnDiscovery::receive(const SacnDiscoveryPage& page, std::uint32_t source_
     source.pages.assign(std::size_t{page.last_page} + 1, {});
   auto& universes = source.pages[page.page];
   universes.clear();
-  for (std::size_t i = 0; i < page.universe_count(); ++i) universes.push_back(page.universe(i));
+  for (std::size_t i = 0; i < page.universe_count(); ++i) {
+    if (sacn_universe_valid(page.universe(i))) universes.push_back(page.universe(i));
+  }
+  return refused;
 }
 
 std::vector<DiscoveredSource> SacnDiscovery::sources(double now) const {

@@ -31,7 +31,9 @@ class SacnDiscovery {
   // Bounds what a flood of made-up CIDs can cost; beyond it new sources are not kept.
   static constexpr std::size_t MAX_SOURCES = 1024;
 
-  void receive(const SacnDiscoveryPage& page, std::uint32_t source_ip, double now);
+  // Takes the page's universes in 1-63999 and answers how many others it named, which
+  // are left out: no source may send data to them.
+  std::size_t receive(const SacnDiscoveryPage& page, std::uint32_t source_ip, double now);
   // The sources still announcing, in the order they first did.
   std::vector<DiscoveredSource> sources(double now) const;
   // Every universe announced by a source still announcing, ascending, once each.

@@ -6,6 +6,7 @@
 
 #include "monitor/sequence_rule.h"
 #include "wire/artnet_codec.h"
+#include "wire/sacn_codec.h"
 
 namespace lumivane {
 
@@ -26,9 +27,8 @@ bool UniverseSources::live(const Source& source, double now) const {
 UniverseSources::Source* UniverseSources::find(SourceProtocol protocol, const DmxData& data,
                                                std::uint32_t source_ip) {
   for (Source& source : sources_) {
-    if (source.view.protocol != protocol) continue;
-    if (protocol == SourceProtocol::sACN ? source.view.cid == data.cid : source.view.ip == source_ip)
-      return &source;
+    if (source.view.protocol != protocol || source.view.ip != source_ip) continue;
+    if (protocol == SourceProtocol::ArtNet || source.view.cid == data.cid) return &source;
   }
   return nullptr;
 }
@@ -86,7 +86,6 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
   rate_.tick(now);
 
   if (protocol == SourceProtocol::sACN) {
-    source->view.ip = source_ip;
     source->view.priority = data.priority;
     source->preview = (data.options & SACN_OPTION_PREVIEW_DATA) != 0;
     const bool was_terminated = source->terminated;
@@ -139,8 +138,9 @@ std::size_t UniverseSources::contenders(SourceProtocol protocol, double now,
     // Per-address priority counts while it keeps coming, like the levels themselves.
     const bool slot_priorities_live =
         !source.slot_priorities.empty() && now - source.slot_priorities_at < LOSS_SECONDS;
+    // E1.31-2016 §6.2.3: a priority above 200 is not a licence to win; it merges as 200.
     inputs[count] = {&source.levels, slot_priorities_live ? &source.slot_priorities : nullptr,
-                     static_cast<std::uint8_t>(source.view.priority)};
+                     static_cast<std::uint8_t>(std::min(source.view.priority, int{SACN_PRIORITY_MAX}))};
     indices[count++] = static_cast<std::int16_t>(i);
   }
   return count;
@@ -152,10 +152,8 @@ void UniverseSources::show(SourceProtocol protocol, double now, FramePool& pool)
   const std::size_t count = contenders(protocol, now, inputs, indices);
   if (count == 0) return;  // the last frame stays, as a receiver holds its output
   showing_ = true;
-  if (count == 1) {
-    shown_ = *inputs.front().levels;  // the source's own frame, shared, not copied
-    return;
-  }
+  // One source without per-address priority is its own winner: its frame is shown as it
+  // came. With 0xDD its slots at priority 0 are not sourced and read 0, alone or not.
   const std::span<const MergeInput> live_inputs(inputs.data(), count);
   if (const auto winner = sole_winner(live_inputs)) {
     shown_ = *live_inputs[*winner].levels;  // shared, not copied
@@ -179,6 +177,11 @@ std::vector<SourceView> UniverseSources::views(double now) const {
     view.packets_per_second = view.status == SourceStatus::Lost ? 0 : source.rate.per_second(now);
     view.per_address_priority =
         !source.slot_priorities.empty() && now - source.slot_priorities_at < LOSS_SECONDS;
+    view.priority_out_of_range = view.priority > SACN_PRIORITY_MAX;
+    view.cid_conflict = std::ranges::any_of(sources_, [&](const Source& other) {
+      return other.view.protocol == SourceProtocol::sACN && other.view.cid == source.view.cid &&
+             other.view.ip != source.view.ip;
+    });
     views.push_back(std::move(view));
   }
   return views;

@@ -16,7 +16,8 @@
 namespace lumivane {
 
 // The senders of one universe and what the universe shows because of them: sACN sources
-// keyed by CID, Art-Net sources by address. Each source keeps its sequence, priority,
+// keyed by CID and address (a cloned show computer sends one CID from two addresses, and
+// each has its own sequence and levels), Art-Net sources by address. Each source keeps its sequence, priority,
 // options, rate and its latest frames; the shown frame is derived from the live ones.
 // Plain logic on an injected time: the caller holds the lock and passes the clock.
 class UniverseSources {

@@ -25,13 +25,15 @@ enum class SourceStatus : std::uint8_t {
   Preview,     // live, but marks its data as preview
 };
 
-// One sender of one universe: sACN keyed by CID, Art-Net by source address.
+// One sender of one universe: sACN keyed by CID and source address, Art-Net by address.
 struct SourceView {
   SourceProtocol protocol = SourceProtocol::ArtNet;
   std::uint32_t ip = 0;                // IPv4, host byte order
   std::string name;                    // sACN source name; empty for Art-Net
   std::array<std::uint8_t, 16> cid{};  // sACN only
-  int priority = 100;                  // sACN universe priority; 0 for Art-Net
+  int priority = 100;                  // sACN universe priority as sent; 0 for Art-Net
+  bool priority_out_of_range = false;  // sent above 200: merged as 200
+  bool cid_conflict = false;           // another address sends with the same CID
   bool per_address_priority = false;   // sends START code 0xDD
   double packets_per_second = 0;
   std::uint64_t sequence_errors = 0;  // out-of-order packets, discarded

@@ -27,6 +27,27 @@ void apply_joins(MulticastMemberships& memberships, const std::vector<UniverseId
 
 }  // namespace
 
+ReceivedPacket sacn_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
+                                    std::uint32_t source_ip, double received_at) {
+  ReceivedPacket packet{PacketTag::sACN, 0, DropReason::NotE131, source_ip, received_at};
+  const SacnPacket decoded = decode_sacn(datagram);
+  if (const auto* data = std::get_if<SacnDataPacket>(&decoded)) {
+    packet.universe = data->universe;
+    packet.data = DmxData{frames.make(data->channels),
+                          data->sequence,
+                          data->per_address_priority(),
+                          data->priority,
+                          data->options,
+                          data->cid,
+                          data->source_name};
+  } else if (const auto* page = std::get_if<SacnDiscoveryPage>(&decoded)) {
+    packet.data = *page;
+  } else {
+    packet.data = std::get<DropReason>(decoded);
+  }
+  return packet;
+}
+
 sACNReceiver::sACNReceiver(std::string ip_bind, PacketCallback callback, SacnReceiverOptions options)
     : ip_bind_(std::move(ip_bind)), callback_(std::move(callback)), options_(std::move(options)) {}
 
@@ -86,23 +107,7 @@ void sACNReceiver::_loop(DatagramPump& pump, std::uint16_t port) {
 void sACNReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source,
                                    double received_at) {
   if (!callback_) return;
-  ReceivedPacket packet{PacketTag::sACN, 0, DropReason::NotE131, host_order(source), received_at};
-  const SacnPacket decoded = decode_sacn(datagram);
-  if (const auto* data = std::get_if<SacnDataPacket>(&decoded)) {
-    packet.universe = data->universe;
-    packet.data = DmxData{frames_.make(data->channels),
-                          data->sequence,
-                          data->per_address_priority(),
-                          data->priority,
-                          data->options,
-                          data->cid,
-                          data->source_name};
-  } else if (const auto* page = std::get_if<SacnDiscoveryPage>(&decoded)) {
-    packet.data = *page;
-  } else {
-    packet.data = std::get<DropReason>(decoded);
-  }
-  callback_(packet);
+  callback_(sacn_received_packet(datagram, frames_, host_order(source), received_at));
 }
 
 void sACNReceiver::stop() {

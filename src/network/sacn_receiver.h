@@ -21,6 +21,11 @@ namespace lumivane {
 
 class MulticastMemberships;
 
+// One datagram from the sACN port as the receiver hands it over: decoded, its levels put
+// in a frame from `frames`, from `source_ip` (host order) at `received_at`.
+ReceivedPacket sacn_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
+                                    std::uint32_t source_ip, double received_at);
+
 // What the sACN receiver binds and where it reports; tests move the port and catch the lines.
 struct SacnReceiverOptions {
   std::uint16_t port = SACN_PORT;

@@ -23,6 +23,8 @@ std::string_view drop_reason_text(DropReason reason) {
       return "out of sequence";
     case DropReason::TooManySources:
       return "too many sources";
+    case DropReason::UniverseOutOfRange:
+      return "universe out of range";
     case DropReason::Count:
       break;
   }

@@ -20,6 +20,7 @@ enum class DropReason : std::uint8_t {
   AlternateStartCode,  // a DMX START code other than 0 (0xDD is read for priority only)
   OutOfSequence,       // the E1.31 sequence rule discarded it
   TooManySources,      // a universe already has as many live sources as are kept
+  UniverseOutOfRange,  // an E1.31 universe outside 1-63999, as data or announced
   Count
 };
 

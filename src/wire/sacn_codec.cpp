@@ -12,6 +12,17 @@ namespace {
 // The low 12 bits of an ACN flags-and-length field (E1.31-2016 §4.2).
 constexpr std::uint16_t PDU_LENGTH_MASK = 0x0FFF;
 
+// The length of the PDU whose flags-and-length field is at `offset`, counted from there.
+std::size_t pdu_length(const ByteReader& reader, std::size_t offset) {
+  return *reader.u16_be(offset) & PDU_LENGTH_MASK;
+}
+
+// Whether the PDU at `offset` lies wholly inside what arrived: one that claims more was
+// cut on its way, and what is missing could be anything.
+bool pdu_arrived_whole(const ByteReader& reader, std::size_t offset) {
+  return reader.has(offset, pdu_length(reader, offset));
+}
+
 SacnPacket decode_data(const ByteReader& reader, std::span<const std::uint8_t> datagram) {
   if (reader.size() < SACN_MIN_SIZE) return DropReason::TooShort;
   if (reader.u32_be(SACN_FRAMING_VECTOR_OFFSET) != VECTOR_E131_DATA_PACKET) return DropReason::WrongVector;
@@ -23,11 +34,14 @@ SacnPacket decode_data(const ByteReader& reader, std::span<const std::uint8_t> d
   if (start_code != DMX_NULL_START_CODE && start_code != DMX_PER_ADDRESS_PRIORITY_START_CODE) {
     return DropReason::AlternateStartCode;
   }
+  const UniverseId universe = *reader.u16_be(SACN_UNIVERSE_OFFSET);
+  if (!sacn_universe_valid(universe)) return DropReason::UniverseOutOfRange;
   SacnDataPacket packet;
-  packet.universe = *reader.u16_be(SACN_UNIVERSE_OFFSET);
+  packet.universe = universe;
   std::copy_n(datagram.begin() + SACN_CID_OFFSET, packet.cid.size(), packet.cid.begin());
   packet.source_name = reader.bytes_up_to(SACN_SOURCE_NAME_OFFSET, SACN_SOURCE_NAME_SIZE);
   packet.priority = *reader.u8(SACN_PRIORITY_OFFSET);
+  packet.sync_address = *reader.u16_be(SACN_SYNC_ADDRESS_OFFSET);
   packet.sequence = *reader.u8(SACN_SEQUENCE_OFFSET);
   packet.options = *reader.u8(SACN_OPTIONS_OFFSET);
   packet.start_code = start_code;
@@ -51,14 +65,18 @@ SacnPacket decode_discovery(const ByteReader& reader, std::span<const std::uint8
   page.source_name = reader.bytes_up_to(SACN_SOURCE_NAME_OFFSET, SACN_SOURCE_NAME_SIZE);
   page.page = *reader.u8(SACN_DISCOVERY_PAGE_OFFSET);
   page.last_page = *reader.u8(SACN_DISCOVERY_LAST_PAGE_OFFSET);
-  const std::size_t layer_length = *reader.u16_be(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET) & PDU_LENGTH_MASK;
+  const std::size_t layer_length = pdu_length(reader, SACN_DISCOVERY_FLAGS_LENGTH_OFFSET);
   if (layer_length < SACN_DISCOVERY_LAYER_HEADER_SIZE || page.page > page.last_page)
     return DropReason::BadLength;
   const std::size_t list_bytes = layer_length - SACN_DISCOVERY_LAYER_HEADER_SIZE;
   if (list_bytes % 2 != 0 || list_bytes / 2 > SACN_DISCOVERY_MAX_UNIVERSES) return DropReason::BadLength;
-  // A list announced longer than what arrived is cut to whole universe numbers.
-  const auto list = reader.bytes_up_to(SACN_DISCOVERY_LIST_OFFSET, list_bytes);
-  page.universe_list = list.first(list.size() & ~std::size_t{1});
+  // A page is a source's whole word on its universes: a cut one would announce a part of
+  // its list as if it were all, and drop the rest from view until the next page.
+  for (const std::size_t layer : {SACN_ROOT_FLAGS_LENGTH_OFFSET, SACN_FRAMING_FLAGS_LENGTH_OFFSET,
+                                  SACN_DISCOVERY_FLAGS_LENGTH_OFFSET}) {
+    if (!pdu_arrived_whole(reader, layer)) return DropReason::BadLength;
+  }
+  page.universe_list = datagram.subspan(SACN_DISCOVERY_LIST_OFFSET, list_bytes);
   return page;
 }
 

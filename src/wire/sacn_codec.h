@@ -75,15 +75,26 @@ inline constexpr std::size_t SACN_DISCOVERY_MAX_UNIVERSES = 512;  // per page, �
 inline constexpr std::uint16_t SACN_DISCOVERY_UNIVERSE = 64214;
 inline constexpr double SACN_DISCOVERY_INTERVAL_SECONDS = 10.0;
 
+// The universes E1.31 data may use (§6.2.7); 0 and 64000-65535 are reserved, 64214 being
+// discovery's own.
+inline constexpr UniverseId SACN_UNIVERSE_FIRST = 1;
+inline constexpr UniverseId SACN_UNIVERSE_LAST = 63999;
+constexpr bool sacn_universe_valid(UniverseId universe) {
+  return universe >= SACN_UNIVERSE_FIRST && universe <= SACN_UNIVERSE_LAST;
+}
+// The highest universe priority (§6.2.3); receivers treat a higher one as this.
+inline constexpr std::uint8_t SACN_PRIORITY_MAX = 200;
+
 using Cid = std::array<std::uint8_t, 16>;
 
 // An E1.31 data packet with the null START code (levels) or per-address priority (0xDD).
 // Spans point into the datagram.
 struct SacnDataPacket {
-  UniverseId universe = 0;  // any 16-bit value
+  UniverseId universe = 0;  // 1-63999
   Cid cid{};
   std::span<const std::uint8_t> source_name;  // the whole 64-byte field, undecoded
-  std::uint8_t priority = 0;
+  std::uint8_t priority = 0;                  // as sent, possibly above SACN_PRIORITY_MAX
+  std::uint16_t sync_address = 0;             // the universe whose sync packets it waits for; 0: none
   std::uint8_t sequence = 0;
   std::uint8_t options = 0;
   std::uint8_t start_code = DMX_NULL_START_CODE;
@@ -112,8 +123,10 @@ struct SacnDiscoveryPage {
 using SacnPacket = std::variant<DropReason, SacnDataPacket, SacnDiscoveryPage>;
 
 // Data packets carry the levels of the null START code or the per-address priorities of
-// 0xDD; any other START code, and synchronisation, are refused with their reason. The
-// property value count is clamped to what arrived and deliberately not to 512.
+// 0xDD; any other START code, and data to a universe outside 1-63999, are refused with
+// their reason. The property value count is clamped to what arrived and deliberately not
+// to 512. A discovery page is taken whole or not at all: one whose lengths reach past the
+// datagram is refused.
 SacnPacket decode_sacn(std::span<const std::uint8_t> datagram);
 
 // The multicast group of a universe (E1.31-2016 §9.3.1): 239.255.{high byte}.{low byte},

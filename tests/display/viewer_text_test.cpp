@@ -104,6 +104,24 @@ TEST(ViewerText, SourceRows) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(source_status_text(statuses[i]), texts[i]);
 }
 
+// What the monitor does not believe of a source is marked where the value is shown.
+TEST(ViewerText, SourceMarksForWhatIsNotBelieved) {
+  SourceView source = sacn_source();
+  source.priority = 255;
+  source.priority_out_of_range = true;
+  source.cid_conflict = true;
+  EXPECT_EQ(source_cell_text(source, SourceColumn::Priority, 100), "255 (out of range)");
+  EXPECT_EQ(source_cell_text(source, SourceColumn::Cid, 100), "deadbeef CID conflict");
+  source.per_address_priority = true;
+  EXPECT_EQ(source_cell_text(source, SourceColumn::Priority, 100), "255 (out of range) per-address");
+  UniverseDetail detail;
+  detail.frame = DmxFrame(std::vector<std::uint8_t>{1});
+  detail.sources = {source};
+  detail.owners[0] = {0, SlotReason::Single};
+  EXPECT_EQ(slot_tooltip_text(1, detail),
+            "Channel 1\nLevel 1 = 0% = 0x01\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 255 (out of range))");
+}
+
 UniverseSummary summary(UniverseId universe, SourceProtocol protocol, std::size_t live, double rate,
                         std::optional<double> seen) {
   UniverseSummary row;

@@ -69,6 +69,43 @@ struct E131Packet {
   }
 };
 
+// A universe discovery packet laid out field by field (E1.31-2016 §6.4 and §8): one page
+// of the universes a source sends.
+struct E131DiscoveryPacket {
+  std::array<std::uint8_t, 16> cid = {0x6f, 0x6c, 0x61, 0x70, 0x65, 0x65, 0x72, 0x00,
+                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
+  std::string source_name = "Console";
+  std::uint8_t page = 0;
+  std::uint8_t last_page = 0;
+  std::vector<UniverseId> universes;
+
+  std::vector<std::uint8_t> build() const {
+    std::vector<std::uint8_t> d(SACN_DISCOVERY_LIST_OFFSET + 2 * universes.size());
+    ByteWriter w(d);
+    const auto flags_and_length = [&](std::size_t from) {
+      return static_cast<std::uint16_t>(0x7000 | (d.size() - from));
+    };
+    w.u16_be(SACN_PREAMBLE_SIZE_OFFSET, 0x0010);
+    w.bytes(SACN_PACKET_IDENTIFIER_OFFSET, ACN_PACKET_IDENTIFIER);
+    w.u16_be(SACN_ROOT_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_ROOT_FLAGS_LENGTH_OFFSET));
+    w.u16_be(SACN_ROOT_VECTOR_OFFSET + 2, VECTOR_ROOT_E131_EXTENDED);  // 00 00 00 08
+    w.bytes(SACN_CID_OFFSET, cid);
+    w.u16_be(SACN_FRAMING_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_FRAMING_FLAGS_LENGTH_OFFSET));
+    w.u16_be(SACN_FRAMING_VECTOR_OFFSET + 2, VECTOR_E131_EXTENDED_DISCOVERY);  // 00 00 00 02
+    w.bytes(SACN_SOURCE_NAME_OFFSET,
+            std::span(reinterpret_cast<const std::uint8_t*>(source_name.data()),
+                      std::min(source_name.size(), SACN_SOURCE_NAME_SIZE - 1)));
+    // bytes 108-111: reserved, zero
+    w.u16_be(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET));
+    w.u16_be(SACN_DISCOVERY_VECTOR_OFFSET + 2, VECTOR_UNIVERSE_DISCOVERY_UNIVERSE_LIST);  // 00 00 00 01
+    w.u8(SACN_DISCOVERY_PAGE_OFFSET, page);
+    w.u8(SACN_DISCOVERY_LAST_PAGE_OFFSET, last_page);
+    for (std::size_t i = 0; i < universes.size(); ++i)
+      w.u16_be(SACN_DISCOVERY_LIST_OFFSET + 2 * i, universes[i]);
+    return d;
+  }
+};
+
 // Channel values 1, 2, 3, ... wrapping at 256, so a cut or a shift shows.
 inline std::vector<std::uint8_t> ramp(std::size_t count) {
   std::vector<std::uint8_t> values(count);

@@ -199,8 +199,16 @@ TEST(SacnDecode, Cases) {
          return p.build();
        },
        DropReason::AlternateStartCode},
-      {"universe 0 unchanged", [] { return on_universe(0, {1}).build(); }, Decoded{0, {1}}},
-      {"universe 65535 unchanged", [] { return on_universe(65535, {1}).build(); }, Decoded{65535, {1}}},
+      {"universe 1, the first there is", [] { return on_universe(1, {1}).build(); }, Decoded{1, {1}}},
+      {"universe 63999, the last there is", [] { return on_universe(63999, {1}).build(); },
+       Decoded{63999, {1}}},
+      {"universe 0 is reserved", [] { return on_universe(0, {1}).build(); }, DropReason::UniverseOutOfRange},
+      {"universe 64000 is reserved", [] { return on_universe(64000, {1}).build(); },
+       DropReason::UniverseOutOfRange},
+      {"universe 64214 is discovery's", [] { return on_universe(64214, {1}).build(); },
+       DropReason::UniverseOutOfRange},
+      {"universe 65535 is reserved", [] { return on_universe(65535, {1}).build(); },
+       DropReason::UniverseOutOfRange},
       {"universe bytes are big-endian", [] { return on_universe(0x0102, {1}).build(); }, Decoded{258, {1}}},
   };
   for (const auto& c : cases) {
@@ -242,32 +250,14 @@ TEST(SacnDecode, ExposesSourceFields) {
   EXPECT_EQ(data->source_name[6], 0);
 }
 
-// A discovery packet laid out field by field (E1.31-2016 §6.4 and §8).
 std::vector<std::uint8_t> discovery_packet(std::uint8_t page, std::uint8_t last_page,
                                            const std::vector<UniverseId>& universes) {
-  std::vector<std::uint8_t> d(SACN_DISCOVERY_LIST_OFFSET + 2 * universes.size());
-  ByteWriter w(d);
-  const auto flags_and_length = [&](std::size_t from) {
-    return static_cast<std::uint16_t>(0x7000 | (d.size() - from));
-  };
-  w.u16_be(SACN_PREAMBLE_SIZE_OFFSET, 0x0010);
-  w.bytes(SACN_PACKET_IDENTIFIER_OFFSET, ACN_PACKET_IDENTIFIER);
-  w.u16_be(SACN_ROOT_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_ROOT_FLAGS_LENGTH_OFFSET));
-  w.u16_be(SACN_ROOT_VECTOR_OFFSET + 2, VECTOR_ROOT_E131_EXTENDED);  // 00 00 00 08
-  w.bytes(SACN_CID_OFFSET, PEER_CID);
-  w.u16_be(SACN_FRAMING_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_FRAMING_FLAGS_LENGTH_OFFSET));
-  w.u16_be(SACN_FRAMING_VECTOR_OFFSET + 2, VECTOR_E131_EXTENDED_DISCOVERY);  // 00 00 00 02
-  const std::string name = "Console";
-  w.bytes(SACN_SOURCE_NAME_OFFSET,
-          std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
-  // bytes 108-111: reserved, zero
-  w.u16_be(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_DISCOVERY_FLAGS_LENGTH_OFFSET));
-  w.u16_be(SACN_DISCOVERY_VECTOR_OFFSET + 2, VECTOR_UNIVERSE_DISCOVERY_UNIVERSE_LIST);  // 00 00 00 01
-  w.u8(SACN_DISCOVERY_PAGE_OFFSET, page);
-  w.u8(SACN_DISCOVERY_LAST_PAGE_OFFSET, last_page);
-  for (std::size_t i = 0; i < universes.size(); ++i)
-    w.u16_be(SACN_DISCOVERY_LIST_OFFSET + 2 * i, universes[i]);
-  return d;
+  testing::E131DiscoveryPacket packet;
+  packet.cid = PEER_CID;
+  packet.page = page;
+  packet.last_page = last_page;
+  packet.universes = universes;
+  return packet.build();
 }
 
 struct DiscoveryCase {
@@ -291,13 +281,43 @@ TEST(SacnDiscoveryDecode, Cases) {
          return d;
        },
        DropReason::TooShort},
-      {"a list announced longer than arrived is cut to whole numbers",
+      {"a list cut mid-entry is refused whole",
        [] {
          auto d = discovery_packet(0, 0, {7, 8, 9});
          d.resize(d.size() - 3);
          return d;
        },
-       std::vector<UniverseId>{7}},
+       DropReason::BadLength},
+      {"a list cut between entries is refused whole",
+       [] {
+         auto d = discovery_packet(0, 0, {7, 8, 9});
+         d.resize(d.size() - 2);
+         return d;
+       },
+       DropReason::BadLength},
+      {"a root length beyond the datagram",
+       [] {
+         auto d = discovery_packet(0, 0, {7, 8});
+         ByteWriter(d).u16_be(SACN_ROOT_FLAGS_LENGTH_OFFSET,
+                              static_cast<std::uint16_t>(0x7000 | (d.size() - SACN_ROOT_FLAGS_LENGTH_OFFSET + 2)));
+         return d;
+       },
+       DropReason::BadLength},
+      {"a framing length beyond the datagram",
+       [] {
+         auto d = discovery_packet(0, 0, {7, 8});
+         ByteWriter(d).u16_be(SACN_FRAMING_FLAGS_LENGTH_OFFSET,
+                              static_cast<std::uint16_t>(0x7000 | (d.size() - SACN_FRAMING_FLAGS_LENGTH_OFFSET + 1)));
+         return d;
+       },
+       DropReason::BadLength},
+      {"bytes after the list are not universes",
+       [] {
+         auto d = discovery_packet(0, 0, {7, 8});
+         d.resize(d.size() + 4, 0x01);
+         return d;
+       },
+       std::vector<UniverseId>{7, 8}},
       {"an odd list length",
        [] {
          auto d = discovery_packet(0, 0, {7, 8});

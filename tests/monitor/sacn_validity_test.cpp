@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: Apache-2.0
+// E1.31 data the monitor must not take at its word, from the datagram to what the viewer
+// reads: reserved universes, priorities above 200, one CID from two addresses, lone
+// per-address priority, cut discovery pages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/monitor_state.h"
+#include "network/sacn_receiver.h"
+#include "support/e131_packet_builder.h"
+#include "support/received_packets.h"
+
+namespace lumivane {
+namespace {
+
+using testing::E131DiscoveryPacket;
+using testing::E131Packet;
+using testing::ip_number;
+using Levels = std::vector<std::uint8_t>;
+
+struct Datagram {
+  std::vector<std::uint8_t> bytes;
+  std::string from = "10.0.0.1";
+};
+
+E131Packet data_packet(UniverseId universe, Levels channels, std::uint8_t priority = 100,
+                       std::uint8_t cid_last = 1) {
+  E131Packet packet;
+  packet.universe = universe;
+  packet.channels = std::move(channels);
+  packet.priority = priority;
+  packet.cid[15] = cid_last;
+  return packet;
+}
+
+Datagram from(const E131Packet& packet, std::string address = "10.0.0.1") {
+  return {packet.build(), std::move(address)};
+}
+
+Datagram discovery(std::vector<UniverseId> universes, const std::function<void(std::vector<std::uint8_t>&)>& cut = {}) {
+  E131DiscoveryPacket packet;
+  packet.universes = std::move(universes);
+  auto bytes = packet.build();
+  if (cut) cut(bytes);
+  return {std::move(bytes), "10.0.0.9"};
+}
+
+struct ValidityCase {
+  std::string name;
+  std::vector<Datagram> datagrams;
+  UniverseId universe;                         // whose shown frame is checked
+  std::optional<Levels> shown;                 // nothing: the universe shows no frame
+  std::vector<UniverseId> listed;              // the viewer's universe list
+  std::map<DropReason, std::uint64_t> drops;   // every other reason stays at 0
+  std::function<void(const std::vector<SourceView>&)> sources = {};
+};
+
+TEST(SacnValidity, Cases) {
+  const auto out_of_range = [](UniverseId universe) {
+    return ValidityCase{"data to universe " + std::to_string(universe) + " is refused",
+                        {from(data_packet(universe, {9}))},
+                        universe,
+                        std::nullopt,
+                        {},
+                        {{DropReason::UniverseOutOfRange, 1}}};
+  };
+  const std::vector<ValidityCase> cases = {
+      out_of_range(0),
+      out_of_range(64000),
+      out_of_range(64214),
+      out_of_range(65535),
+      {"universes 1 and 63999 are taken",
+       {from(data_packet(1, {1})), from(data_packet(63999, {2}))},
+       63999,
+       Levels{2},
+       {1, 63999},
+       {}},
+      {"discovery: reserved universes are left out of the list, the page counted once",
+       {discovery({0, 5, 64000, 64214, 65535})},
+       5,
+       std::nullopt,
+       {5},
+       {{DropReason::UniverseOutOfRange, 1}}},
+      {"discovery: a list cut mid-entry is refused whole",
+       {discovery({5, 6, 7}, [](auto& d) { d.resize(d.size() - 1); })},
+       5,
+       std::nullopt,
+       {},
+       {{DropReason::BadLength, 1}}},
+      {"discovery: a root length beyond the datagram is refused whole",
+       {discovery({5, 6},
+                  [](auto& d) {
+                    ByteWriter(d).u16_be(SACN_ROOT_FLAGS_LENGTH_OFFSET,
+                                         static_cast<std::uint16_t>(0x7000 | (d.size() - SACN_ROOT_FLAGS_LENGTH_OFFSET + 8)));
+                  })},
+       5,
+       std::nullopt,
+       {},
+       {{DropReason::BadLength, 1}}},
+      {"priority 201 merges as 200: HTP with a source at 200, shown as sent",
+       {from(data_packet(7, {10, 90}, 200, 1), "10.0.0.1"), from(data_packet(7, {50, 20}, 201, 2), "10.0.0.2")},
+       7,
+       Levels{50, 90},
+       {7},
+       {},
+       [](const std::vector<SourceView>& sources) {
+         ASSERT_EQ(sources.size(), 2u);
+         EXPECT_EQ(sources[0].priority, 200);
+         EXPECT_FALSE(sources[0].priority_out_of_range);
+         EXPECT_EQ(sources[1].priority, 201);
+         EXPECT_TRUE(sources[1].priority_out_of_range);
+       }},
+      {"priority 255 does not beat 200",
+       {from(data_packet(7, {10, 90}, 200, 1), "10.0.0.1"), from(data_packet(7, {0, 0}, 255, 2), "10.0.0.2")},
+       7,
+       Levels{10, 90},
+       {7},
+       {},
+       [](const std::vector<SourceView>& sources) {
+         ASSERT_EQ(sources.size(), 2u);
+         EXPECT_EQ(sources[1].priority, 255);
+         EXPECT_TRUE(sources[1].priority_out_of_range);
+       }},
+      {"priority 199 still loses to 200",
+       {from(data_packet(7, {10}, 200, 1), "10.0.0.1"), from(data_packet(7, {99}, 199, 2), "10.0.0.2")},
+       7,
+       Levels{10},
+       {7},
+       {}},
+      {"one CID from two addresses: two sources, each with its levels and sequence, both marked",
+       {from(data_packet(8, {10, 0}), "10.0.0.1"), from(data_packet(8, {0, 20}), "10.0.0.2"),
+        from([] {
+          auto p = data_packet(8, {11, 0});
+          p.sequence = 1;
+          return p;
+        }(), "10.0.0.1")},
+       8,
+       Levels{11, 20},
+       {8},
+       {},
+       [](const std::vector<SourceView>& sources) {
+         ASSERT_EQ(sources.size(), 2u);
+         EXPECT_EQ(sources[0].ip, ip_number("10.0.0.1"));
+         EXPECT_EQ(sources[1].ip, ip_number("10.0.0.2"));
+         for (const SourceView& source : sources) {
+           EXPECT_TRUE(source.cid_conflict);
+           EXPECT_EQ(source.sequence_errors, 0u);
+           EXPECT_EQ(source.status, SourceStatus::Live);
+         }
+       }},
+      {"two CIDs from one address are no conflict",
+       {from(data_packet(8, {10}, 100, 1)), from(data_packet(8, {20}, 100, 2))},
+       8,
+       Levels{20},
+       {8},
+       {},
+       [](const std::vector<SourceView>& sources) {
+         ASSERT_EQ(sources.size(), 2u);
+         EXPECT_FALSE(sources[0].cid_conflict);
+         EXPECT_FALSE(sources[1].cid_conflict);
+       }},
+      {"a lone source's 0xDD priority 0 leaves its slots unsourced: 0",
+       {from(data_packet(9, {10, 20, 30})), from([] {
+          auto p = data_packet(9, {100, 0, 100});
+          p.start_code = DMX_PER_ADDRESS_PRIORITY_START_CODE;
+          p.sequence = 1;
+          return p;
+        }())},
+       9,
+       Levels{10, 0, 30},
+       {9},
+       {}},
+      {"0xDD above 200 ranks as 200: HTP against another source at 200",
+       {from(data_packet(9, {10, 10}, 100, 1), "10.0.0.1"), from([] {
+          auto p = data_packet(9, {250, 200}, 100, 1);
+          p.start_code = DMX_PER_ADDRESS_PRIORITY_START_CODE;
+          p.sequence = 1;
+          return p;
+        }(), "10.0.0.1"),
+        from([] {
+          auto p = data_packet(9, {200, 250}, 100, 2);
+          p.start_code = DMX_PER_ADDRESS_PRIORITY_START_CODE;
+          return p;
+        }(), "10.0.0.2"),
+        from([] {
+          auto p = data_packet(9, {20, 20}, 100, 2);
+          p.sequence = 1;
+          return p;
+        }(), "10.0.0.2")},
+       9,
+       Levels{20, 20},
+       {9},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonitorState state([] { return 50.0; });
+    FramePool frames;
+    for (const Datagram& datagram : c.datagrams) {
+      state.record_packet(sacn_received_packet(datagram.bytes, frames, ip_number(datagram.from), 50.0));
+    }
+    EXPECT_EQ(state.cached_frame(c.universe), c.shown ? std::optional(DmxFrame(*c.shown)) : std::nullopt);
+    std::vector<UniverseId> listed;
+    for (const auto& row : state.universe_summaries()) listed.push_back(row.universe);
+    EXPECT_EQ(listed, c.listed);
+    DropCounts expected{};
+    for (const auto& [reason, count] : c.drops) expected[static_cast<std::size_t>(reason)] = count;
+    EXPECT_EQ(state.drop_counts(), expected);
+    if (c.sources) {
+      const auto detail = state.universe_detail(c.universe);
+      ASSERT_TRUE(detail.has_value());
+      c.sources(detail->sources);
+    }
+  }
+}
+
+// Art-Net numbers its universes from 0: the first Port-Address is as valid as any.
+TEST(SacnValidity, ArtNetUniverseZeroStaysValid) {
+  MonitorState state([] { return 50.0; });
+  state.record_packet(testing::artdmx_packet(0, {7}, "2.0.0.1", 50.0));
+  EXPECT_EQ(state.cached_frame(0), DmxFrame(Levels{7}));
+  EXPECT_EQ(state.drop_counts(), DropCounts{});
+}
+
+}  // namespace
+}  // namespace lumivane
