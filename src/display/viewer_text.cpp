@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "display/viewer_text.h"
 
+#include "display/visible_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,19 @@ std::string source_line(const SourceView& source) {
   line += " (" + std::string(protocol_name(source.protocol));
   if (source.protocol == SourceProtocol::sACN) line += ", priority " + priority_text(source);
   return line + ")";
+}
+
+// Who announces a universe never received: each source by name (as any text from the
+// network, made inert) and address.
+std::string announced_text(const std::vector<UniverseAnnouncer>& announcers) {
+  std::string text = "announced";
+  for (std::size_t i = 0; i < announcers.size(); ++i) {
+    const UniverseAnnouncer& announcer = announcers[i];
+    text += i == 0 ? " by " : ", ";
+    if (!announcer.name.empty()) text += visible_text(announcer.name) + " ";
+    text += "(" + ipv4_text(announcer.ip) + ")";
+  }
+  return text;
 }
 
 }  // namespace
@@ -238,7 +253,7 @@ std::string universe_cell_text(const UniverseSummary& row, UniverseColumn column
     case UniverseColumn::Rate:
       return rate_text(row.packets_per_second);
     case UniverseColumn::LastSeen:
-      return row.last_seen ? age_text(now - *row.last_seen) + " ago" : "announced";
+      return row.last_seen ? age_text(now - *row.last_seen) + " ago" : announced_text(row.announced_by);
     case UniverseColumn::Count:
       break;
   }

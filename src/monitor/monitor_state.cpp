@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t UNIVERSE_COUNT = 0x10000;
 constexpr double NEVER = std::numeric_limits<double>::quiet_NaN();
+constexpr double NOT_DUE = std::numeric_limits<double>::infinity();
 
 bool recent(double stamp, double now) {
   return !std::isnan(stamp) && now - stamp < MonitorState::ACTIVITY_WINDOW_SECONDS;
@@ -23,6 +24,8 @@ bool recent(double stamp, double now) {
 MonitorState::MonitorState(SecondsClock clock)
     : clock_(std::move(clock)),
       cache_slot_(UNIVERSE_COUNT, NOT_CACHED),
+      expiry_(UNIVERSE_COUNT, NOT_DUE),
+      next_expiry_(NOT_DUE),
       last_seen_(UNIVERSE_COUNT, NEVER),
       last_tag_(UNIVERSE_COUNT, PacketTag::ArtNet),
       sources_(UNIVERSE_COUNT) {}
@@ -84,9 +87,34 @@ bool MonitorState::record_dmx_locked(const ReceivedPacket& packet, const DmxData
     case UniverseSources::Outcome::Kept:
       break;
   }
+  note_expiry_locked(universe, sources->next_expiry(packet.received_at));
   last_seen_[universe] = packet.received_at;
   last_tag_[universe] = packet.proto;
   return result.new_source;
+}
+
+void MonitorState::note_expiry_locked(UniverseId universe, double at) const {
+  // Nothing due: whatever was noted stays, and the next pass finds nothing and lets go.
+  if (at == NOT_DUE) return;
+  if (expiry_[universe] == NOT_DUE) expiring_.push_back(universe);
+  expiry_[universe] = at;
+  next_expiry_ = std::min(next_expiry_, at);
+}
+
+void MonitorState::expire_locked(double now) const {
+  if (now < next_expiry_) return;
+  double next = NOT_DUE;
+  std::erase_if(expiring_, [&](UniverseId universe) {
+    double& due = expiry_[universe];
+    if (due <= now) {
+      UniverseSources& sources = *sources_[universe];
+      if (sources.expire(now, merge_frames_) && sources.showing()) put_frame_locked(universe, sources.shown());
+      due = sources.next_expiry(now);
+    }
+    next = std::min(next, due);
+    return due == NOT_DUE;
+  });
+  next_expiry_ = next;
 }
 
 void MonitorState::store_frame(UniverseId universe, DmxFrame frame) {
@@ -94,7 +122,7 @@ void MonitorState::store_frame(UniverseId universe, DmxFrame frame) {
   put_frame_locked(universe, std::move(frame));
 }
 
-void MonitorState::put_frame_locked(UniverseId universe, DmxFrame frame) {
+void MonitorState::put_frame_locked(UniverseId universe, DmxFrame frame) const {
   std::int32_t& slot = cache_slot_[universe];
   if (slot == NOT_CACHED) {
     slot = static_cast<std::int32_t>(cache_.size());
@@ -111,6 +139,7 @@ ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub
   const std::int64_t base = net_base + sub * 16;
   const std::lock_guard lock(data_lock);
   const double now = clock_();
+  expire_locked(now);
   const auto in_range = [](std::int64_t id) {
     return id >= 0 && id < static_cast<std::int64_t>(UNIVERSE_COUNT);
   };
@@ -135,12 +164,14 @@ ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub
 
 std::vector<CachedUniverse> MonitorState::cache_snapshot() const {
   const std::lock_guard lock(data_lock);
+  expire_locked(clock_());
   return cache_;  // frames are shared, not copied
 }
 
 void MonitorState::update_cache_copy(std::vector<CachedUniverse>& copy,
                                      std::vector<std::size_t>& changed) const {
   const std::lock_guard lock(data_lock);
+  expire_locked(clock_());
   const std::size_t known = std::min(copy.size(), cache_.size());
   for (std::size_t i = 0; i < known; ++i) {
     if (copy[i].frame.same_buffer(cache_[i].frame)) continue;
@@ -155,6 +186,7 @@ void MonitorState::update_cache_copy(std::vector<CachedUniverse>& copy,
 
 std::optional<DmxFrame> MonitorState::cached_frame(UniverseId universe) const {
   const std::lock_guard lock(data_lock);
+  expire_locked(clock_());
   if (cache_slot_[universe] == NOT_CACHED) return std::nullopt;
   return cache_[static_cast<std::size_t>(cache_slot_[universe])].frame;
 }
@@ -168,17 +200,24 @@ std::optional<double> MonitorState::last_seen(UniverseId universe) const {
 std::vector<UniverseSummary> MonitorState::universe_summaries() const {
   const std::lock_guard lock(data_lock);
   const double now = clock_();
-  const std::vector<UniverseId> announced = discovery_.announced(now);
+  std::vector<AnnouncedUniverse> announced = discovery_.announced(now);
   auto next_announced = announced.begin();
   std::vector<UniverseSummary> rows;
   for (std::size_t u = 0; u < UNIVERSE_COUNT; ++u) {
-    const bool is_announced = next_announced != announced.end() && *next_announced == u;
-    if (is_announced) ++next_announced;
+    std::vector<UniverseAnnouncer> announced_by;
+    if (next_announced != announced.end() && next_announced->universe == u) {
+      announced_by = std::move(next_announced->by);
+      ++next_announced;
+    }
     if (std::isnan(last_seen_[u])) {
-      if (is_announced) rows.push_back({static_cast<UniverseId>(u), SourceProtocol::sACN, 0, 0, std::nullopt});
+      if (!announced_by.empty()) {
+        rows.push_back({static_cast<UniverseId>(u), SourceProtocol::sACN, 0, 0, std::nullopt,
+                        std::move(announced_by)});
+      }
       continue;
     }
     UniverseSummary row;
+    row.announced_by = std::move(announced_by);
     row.universe = static_cast<UniverseId>(u);
     row.protocol = last_tag_[u] == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
     if (const auto& sources = sources_[u]) {
@@ -194,10 +233,11 @@ std::vector<UniverseSummary> MonitorState::universe_summaries() const {
 std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe) const {
   const std::lock_guard lock(data_lock);
   const double now = clock_();
+  expire_locked(now);
   const auto& sources = sources_[universe];
   if (!sources) {
     const auto announced = discovery_.announced(now);
-    if (!std::ranges::binary_search(announced, universe)) return std::nullopt;
+    if (!std::ranges::binary_search(announced, universe, {}, &AnnouncedUniverse::universe)) return std::nullopt;
   }
   UniverseDetail detail;
   detail.universe = universe;

@@ -104,19 +104,30 @@ class MonitorState {
  private:
   static constexpr std::int32_t NOT_CACHED = -1;
 
-  void put_frame_locked(UniverseId universe, DmxFrame frame);
+  void put_frame_locked(UniverseId universe, DmxFrame frame) const;
   // True when the packet's source is new on its universe.
   bool record_dmx_locked(const ReceivedPacket& packet, const DmxData& data);
+  // The shown frames follow the clock: a source that fell silent leaves the merge when its
+  // loss time has passed, whatever else arrives or not. The receive path only notes when
+  // a universe's merge may change next; whoever reads frames first brings those that fell
+  // due up to the time read. Between due times this costs one comparison.
+  void expire_locked(double now) const;
+  void note_expiry_locked(UniverseId universe, double at) const;
 
   SecondsClock clock_;
   mutable std::mutex data_lock;
-  std::vector<std::int32_t> cache_slot_;  // universe → index into cache_, or NOT_CACHED
-  std::vector<CachedUniverse> cache_;     // first-stored order
+  // The frames and the merge's time table are brought up to date by readers too (see
+  // expire_locked): what a universe shows at a time is fixed by what it received before.
+  mutable std::vector<std::int32_t> cache_slot_;  // universe → index into cache_, or NOT_CACHED
+  mutable std::vector<CachedUniverse> cache_;     // first-stored order
+  mutable std::vector<double> expiry_;            // universe → when its merge may change next; +inf: never
+  mutable std::vector<UniverseId> expiring_;      // the universes with a finite expiry_, once each
+  mutable double next_expiry_;                    // no earlier than the least of expiry_
   std::vector<double> last_seen_;         // universe → stamp; NaN for never
   std::vector<PacketTag> last_tag_;       // universe → protocol of its latest data
   // universe → its senders, made at its first datagram; at most UniverseSources::MAX_SOURCES each
   std::vector<std::unique_ptr<UniverseSources>> sources_;
-  FramePool merge_frames_;  // merged frames of universes with several live sources
+  mutable FramePool merge_frames_;  // merged frames of universes with several live sources
   SacnDiscovery discovery_;
   DropCounts drops_{};
   DeviceTable device_table_;

@@ -52,16 +52,23 @@ std::vector<DiscoveredSource> SacnDiscovery::sources(double now) const {
   return live;
 }
 
-std::vector<UniverseId> SacnDiscovery::announced(double now) const {
-  std::vector<UniverseId> all;
+std::vector<AnnouncedUniverse> SacnDiscovery::announced(double now) const {
+  std::vector<AnnouncedUniverse> all;
   for (const auto& source : sources_) {
     if (expired(source, now)) continue;
-    for (const auto& page : source.pages) all.insert(all.end(), page.begin(), page.end());
+    for (const UniverseId universe : source.universes()) all.push_back({universe, {{source.name, source.ip, source.cid}}});
   }
-  std::ranges::sort(all);
-  const auto [first, last] = std::ranges::unique(all);
-  all.erase(first, last);
-  return all;
+  // Stable: each universe's announcers stay in the order they first announced.
+  std::ranges::stable_sort(all, {}, &AnnouncedUniverse::universe);
+  std::vector<AnnouncedUniverse> merged;
+  for (auto& entry : all) {
+    if (!merged.empty() && merged.back().universe == entry.universe) {
+      merged.back().by.push_back(std::move(entry.by.front()));
+    } else {
+      merged.push_back(std::move(entry));
+    }
+  }
+  return merged;
 }
 
 }  // namespace lumivane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dmx_types.h"
+#include "monitor/viewer_data.h"
 #include "wire/sacn_codec.h"
 
 namespace lumivane {
@@ -22,12 +23,19 @@ struct DiscoveredSource {
   std::vector<UniverseId> universes() const;  // ascending, every page
 };
 
-// The universe lists sACN sources announce (E1.31-2016 §8). A source that has not
-// announced for the standard's interval plus a margin is forgotten with its list.
+// A universe announced, and who announces it.
+struct AnnouncedUniverse {
+  UniverseId universe = 0;
+  std::vector<UniverseAnnouncer> by;
+};
+
+// The universe lists sACN sources announce (E1.31-2016 §8). Sources repeat their pages
+// every 10 s over UDP; an announcement survives two lost rounds and goes when a third
+// is missing too.
 // Plain logic on an injected time; the caller holds the lock.
 class SacnDiscovery {
  public:
-  static constexpr double EXPIRY_SECONDS = SACN_DISCOVERY_INTERVAL_SECONDS + 5.0;
+  static constexpr double EXPIRY_SECONDS = 2 * SACN_DISCOVERY_INTERVAL_SECONDS + 5.0;
   // Bounds what a flood of made-up CIDs can cost; beyond it new sources are not kept.
   static constexpr std::size_t MAX_SOURCES = 1024;
 
@@ -36,8 +44,9 @@ class SacnDiscovery {
   std::size_t receive(const SacnDiscoveryPage& page, std::uint32_t source_ip, double now);
   // The sources still announcing, in the order they first did.
   std::vector<DiscoveredSource> sources(double now) const;
-  // Every universe announced by a source still announcing, ascending, once each.
-  std::vector<UniverseId> announced(double now) const;
+  // Every universe announced by a source still announcing, ascending, once each, with
+  // the sources that announce it.
+  std::vector<AnnouncedUniverse> announced(double now) const;
 
  private:
   void forget_expired(double now);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "monitor/sequence_rule.h"
 #include "wire/artnet_codec.h"
@@ -83,7 +84,7 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
   source->last_sequence = data.sequence;
   source->view.last_seen = now;
   source->rate.tick(now);
-  rate_.tick(now);
+  latest_protocol_ = protocol;
 
   if (protocol == SourceProtocol::sACN) {
     source->view.priority = data.priority;
@@ -163,6 +164,37 @@ void UniverseSources::show(SourceProtocol protocol, double now, FramePool& pool)
                             [&](std::span<std::uint8_t> out) { merge_levels(live_inputs, out); });
 }
 
+double UniverseSources::next_expiry(double now) const {
+  double next = std::numeric_limits<double>::infinity();
+  const auto consider = [&](double at) {
+    if (at > now) next = std::min(next, at);
+  };
+  for (const Source& source : sources_) {
+    if (source.terminated || !source.has_levels) continue;  // a terminated source left at once
+    consider(source.view.last_seen + LOSS_SECONDS);
+    if (!source.slot_priorities.empty()) consider(source.slot_priorities_at + LOSS_SECONDS);
+  }
+  return next;
+}
+
+bool UniverseSources::expire(double now, FramePool& pool) {
+  if (sources_.empty()) return false;
+  const DmxFrame before = shown_;
+  show(latest_protocol_, now, pool);
+  // A merge made again is a new frame with the same levels: that is no change.
+  if (shown_ == before) {
+    shown_ = before;
+    return false;
+  }
+  return true;
+}
+
+double UniverseSources::packets_per_second(double now) const {
+  double total = 0;
+  for (const Source& source : sources_) total += live(source, now) ? source.rate.per_second(now) : 0;
+  return total;
+}
+
 std::size_t UniverseSources::live_sources(double now) const {
   return static_cast<std::size_t>(
       std::ranges::count_if(sources_, [&](const Source& s) { return live(s, now); }));
@@ -174,7 +206,8 @@ std::vector<SourceView> UniverseSources::views(double now) const {
   for (const Source& source : sources_) {
     SourceView view = source.view;
     view.status = status_of(source.terminated, source.preview, source.view.last_seen, now);
-    view.packets_per_second = view.status == SourceStatus::Lost ? 0 : source.rate.per_second(now);
+    // A source that ended its stream or fell silent sends nothing from then on.
+    view.packets_per_second = live(source, now) ? source.rate.per_second(now) : 0;
     view.per_address_priority =
         !source.slot_priorities.empty() && now - source.slot_priorities_at < LOSS_SECONDS;
     view.priority_out_of_range = view.priority > SACN_PRIORITY_MAX;
@@ -191,12 +224,10 @@ void UniverseSources::owners(double now, std::span<SlotOwner> owners) const {
   std::ranges::fill(owners, SlotOwner{});
   if (sources_.empty()) return;
   // The protocol of the latest data decides, as it did for the shown frame.
-  const auto latest =
-      std::ranges::max_element(sources_, {}, [](const Source& s) { return s.view.last_seen; });
   std::array<MergeInput, MAX_SOURCES> inputs;
   std::array<std::int16_t, MAX_SOURCES> indices;
   const std::span<const MergeInput> live_inputs(inputs.data(),
-                                                contenders(latest->view.protocol, now, inputs, indices));
+                                                contenders(latest_protocol_, now, inputs, indices));
   std::vector<std::uint8_t> levels(merged_length(live_inputs));
   merge_levels(live_inputs, levels, owners.first(std::min(owners.size(), levels.size())));
   for (SlotOwner& owner : owners) {

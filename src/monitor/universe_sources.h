@@ -48,8 +48,16 @@ class UniverseSources {
   const DmxFrame& shown() const { return shown_; }
   bool showing() const { return showing_; }  // false until some source sent levels
 
+  // The earliest time after `now` at which the merge may change without a packet: a
+  // source's loss, or the end of its per-address priority. Infinity when none is due.
+  double next_expiry(double now) const;
+  // Brings the shown frame to `now`, as if a packet had just come: sources lost since
+  // leave the merge. True when shown() changed.
+  bool expire(double now, FramePool& pool);
+
   std::size_t live_sources(double now) const;
-  double packets_per_second(double now) const { return rate_.per_second(now); }
+  // The rates of the live sources together: lost and terminated ones send nothing.
+  double packets_per_second(double now) const;
   std::vector<SourceView> views(double now) const;
   // Which source sets each slot of shown() now, by index into views().
   void owners(double now, std::span<SlotOwner> owners) const;
@@ -82,7 +90,7 @@ class UniverseSources {
   std::vector<Source> sources_;
   DmxFrame shown_;
   bool showing_ = false;
-  RateMeter rate_;
+  SourceProtocol latest_protocol_ = SourceProtocol::ArtNet;  // of the latest data: its sources are shown
 };
 
 }  // namespace lumivane

@@ -63,6 +63,14 @@ struct UniverseDetail {
   std::array<SlotOwner, DMX_CHANNELS> owners{};
 };
 
+// An sACN source that announces a universe in its universe discovery.
+struct UniverseAnnouncer {
+  std::string name;  // its source name
+  std::uint32_t ip = 0;  // host byte order
+  std::array<std::uint8_t, 16> cid{};
+  friend bool operator==(const UniverseAnnouncer&, const UniverseAnnouncer&) = default;
+};
+
 // One row of the universe list.
 struct UniverseSummary {
   UniverseId universe = 0;
@@ -70,6 +78,7 @@ struct UniverseSummary {
   std::size_t live_sources = 0;
   double packets_per_second = 0;
   std::optional<double> last_seen;  // empty: announced by sACN discovery, never received
+  std::vector<UniverseAnnouncer> announced_by;  // in the order they first announced
 };
 
 }  // namespace lumivane

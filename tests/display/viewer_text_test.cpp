@@ -143,7 +143,7 @@ TEST(ViewerText, UniverseRows) {
       {"sACN", "7", "-", "0", "0.0", "announced"},
   };
   const UniverseSummary* rows[] = {&artnet, &sacn, &announced};
-  for (std::size_t r = 0; r < 3; ++r) {
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
     for (int c = 0; c < static_cast<int>(UniverseColumn::Count); ++c) {
       SCOPED_TRACE(testing::Message()
                    << "row " << r << " " << universe_heading(static_cast<UniverseColumn>(c)));
@@ -151,6 +151,17 @@ TEST(ViewerText, UniverseRows) {
                 expected[r][static_cast<std::size_t>(c)]);
     }
   }
+}
+
+// Where an announced universe is listed, so is who announces it; a name from the network is
+// shown inert.
+TEST(ViewerText, AnnouncedUniversesNameTheirAnnouncers) {
+  UniverseSummary row = summary(7, SourceProtocol::sACN, 0, 0, std::nullopt);
+  row.announced_by = {{"Desk A", 0x0A000001, {}}, {"", 0x0A000002, {}}};
+  EXPECT_EQ(universe_cell_text(row, UniverseColumn::LastSeen, 100),
+            "announced by Desk A (10.0.0.1), (10.0.0.2)");
+  row.announced_by = {{"Desk\xE2\x80\xAE" "B", 0x0A000003, {}}};  // U+202E, right-to-left override
+  EXPECT_EQ(universe_cell_text(row, UniverseColumn::LastSeen, 100), "announced by Desk[U+202E]B (10.0.0.3)");
 }
 
 TEST(ViewerText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {

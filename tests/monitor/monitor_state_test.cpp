@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "support/received_packets.h"
 
 namespace lumivane {
@@ -172,11 +177,86 @@ TEST_F(MonitorStateTest, AnnouncedUniversesAreListedWithoutALastSeenTime) {
   EXPECT_EQ(rows[0].protocol, SourceProtocol::sACN);
   EXPECT_EQ(rows[1].universe, 300);
   EXPECT_FALSE(rows[1].last_seen.has_value()) << "announced, never received";
+  ASSERT_EQ(rows[1].announced_by.size(), 1u);
+  EXPECT_EQ(rows[1].announced_by[0].ip, testing::ip_number("10.0.0.7"));
+  EXPECT_EQ(rows[0].announced_by.size(), 1u) << "a received universe keeps its announcer too";
   ASSERT_TRUE(state_.universe_detail(300).has_value());
   EXPECT_TRUE(state_.universe_detail(300)->sources.empty());
 
   time_.now += SacnDiscovery::EXPIRY_SECONDS;
   EXPECT_EQ(state_.universe_summaries().size(), 1u) << "the announcement expired";
+}
+
+ReceivedPacket desk_packet(std::uint8_t desk, std::uint8_t priority, std::uint8_t sequence,
+                           std::vector<std::uint8_t> values, double at) {
+  DmxData data;
+  data.frame = DmxFrame(values);
+  data.sequence = sequence;
+  data.priority = priority;
+  data.cid[15] = desk;
+  return testing::dmx_packet(PacketTag::sACN, 1, std::move(data), "10.0.0." + std::to_string(desk), at);
+}
+
+// Desk 1 at priority 150 stops; desk 2 at 100 goes on with a keep-alive each second. What
+// universe 1 shows changes 2.5 s after desk 1's last packet, before desk 2's next one,
+// whichever reader asks first: the window's refresh, the link, the viewer.
+TEST(MonitorStateOnTheClock, ASilentSourceLeavesTheMergeAfterTheLossTimeWhateverArrives) {
+  using Reader = std::function<std::optional<DmxFrame>(const MonitorState&)>;
+  const std::vector<std::pair<std::string, Reader>> readers = {
+      {"refresh snapshot", [](const MonitorState& s) { return std::optional(s.snapshot(0, 0, 1).frame); }},
+      {"cached frame", [](const MonitorState& s) { return s.cached_frame(1); }},
+      {"link copy",
+       [](const MonitorState& s) -> std::optional<DmxFrame> {
+         std::vector<CachedUniverse> copy;
+         std::vector<std::size_t> changed;
+         s.update_cache_copy(copy, changed);
+         return copy.at(0).frame;
+       }},
+      {"cache snapshot", [](const MonitorState& s) { return std::optional(s.cache_snapshot().at(0).frame); }},
+      {"viewer detail", [](const MonitorState& s) { return std::optional(s.universe_detail(1)->frame); }},
+  };
+  const DmxFrame desk_1(std::vector<std::uint8_t>{200});
+  const DmxFrame desk_2(std::vector<std::uint8_t>{10});
+  for (const auto& [name, read] : readers) {
+    SCOPED_TRACE(name);
+    ManualClock time;
+    MonitorState state(time.clock());
+    state.record_packet(desk_packet(1, 150, 0, {200}, 1000.0));
+    state.record_packet(desk_packet(2, 100, 0, {10}, 1000.0));
+    state.record_packet(desk_packet(2, 100, 1, {10}, 1001.0));
+    state.record_packet(desk_packet(2, 100, 2, {10}, 1002.0));
+    time.now = 1002.49;
+    EXPECT_EQ(read(state), desk_1);
+    time.now = 1002.5;
+    EXPECT_EQ(read(state), desk_2) << "desk 1 is lost: only desk 2 is shown";
+    time.now = 1010.0;  // desk 2 is lost too: the last frame is held
+    EXPECT_EQ(read(state), desk_2);
+  }
+}
+
+// The link learns of the change like any other: the universe is reported changed once.
+TEST(MonitorStateOnTheClock, TheLinkForwardsTheTakeoverOnce) {
+  ManualClock time;
+  MonitorState state(time.clock());
+  state.record_packet(desk_packet(1, 150, 0, {200}, 1000.0));
+  state.record_packet(desk_packet(2, 100, 0, {10}, 1000.0));
+  std::vector<CachedUniverse> copy;
+  std::vector<std::size_t> changed;
+  state.update_cache_copy(copy, changed);
+  changed.clear();
+  state.record_packet(desk_packet(2, 100, 1, {10}, 1001.0));
+  state.record_packet(desk_packet(2, 100, 2, {10}, 1002.0));
+  time.now = 1002.0;
+  state.update_cache_copy(copy, changed);
+  EXPECT_TRUE(changed.empty()) << "desk 1 still wins";
+  time.now = 1002.5;
+  state.update_cache_copy(copy, changed);
+  EXPECT_EQ(changed, std::vector<std::size_t>{0});
+  EXPECT_EQ(copy[0].frame, DmxFrame(std::vector<std::uint8_t>{10}));
+  changed.clear();
+  time.now = 1003.0;
+  state.update_cache_copy(copy, changed);
+  EXPECT_TRUE(changed.empty()) << "nothing more fell due";
 }
 
 }  // namespace

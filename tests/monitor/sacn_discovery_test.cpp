@@ -30,12 +30,26 @@ struct Page {
   }
 };
 
+std::vector<UniverseId> universes_of(const std::vector<AnnouncedUniverse>& announced) {
+  std::vector<UniverseId> universes;
+  for (const auto& entry : announced) universes.push_back(entry.universe);
+  return universes;
+}
+
 TEST(SacnDiscovery, GathersEveryPageOfEverySource) {
   SacnDiscovery discovery;
   discovery.receive(Page(1, 0, 1, {1, 2, 3}).view, 0x0A000001, 100.0);
   discovery.receive(Page(1, 1, 1, {700}).view, 0x0A000001, 100.1);
   discovery.receive(Page(2, 0, 0, {2, 40}, "Backup").view, 0x0A000002, 100.2);
-  EXPECT_EQ(discovery.announced(100.5), (std::vector<UniverseId>{1, 2, 3, 40, 700}));
+  const auto announced = discovery.announced(100.5);
+  EXPECT_EQ(universes_of(announced), (std::vector<UniverseId>{1, 2, 3, 40, 700}));
+  // Each universe names who announces it: universe 2 both desks, in the order they came.
+  const UniverseAnnouncer desk{"Desk", 0x0A000001, Cid{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
+  const UniverseAnnouncer backup{"Backup", 0x0A000002, Cid{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
+  EXPECT_EQ(announced[0].by, std::vector{desk});
+  EXPECT_EQ(announced[1].by, (std::vector{desk, backup}));
+  EXPECT_EQ(announced[3].by, std::vector{backup});
+  EXPECT_EQ(announced[4].by, std::vector{desk}) << "from the second page";
   const auto sources = discovery.sources(100.5);
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_EQ(sources[0].universes(), (std::vector<UniverseId>{1, 2, 3, 700}));
@@ -47,14 +61,19 @@ TEST(SacnDiscovery, GathersEveryPageOfEverySource) {
   EXPECT_EQ(discovery.sources(101.0)[0].universes(), (std::vector<UniverseId>{9}));
 }
 
-TEST(SacnDiscovery, ASourceSilentForTheIntervalAndMarginIsForgotten) {
+// Pages repeat every 10 s; the two after 100 s (110 and 120) are lost, the one due at 130
+// is late: the announcement lasts until 125.
+TEST(SacnDiscovery, AnAnnouncementOutlivesTwoLostPagesAndGoesWithTheThird) {
   SacnDiscovery discovery;
   discovery.receive(Page(1, 0, 0, {5}).view, 1, 100.0);
   discovery.receive(Page(2, 0, 0, {6}).view, 2, 105.0);
-  const double just_before = 100.0 + SacnDiscovery::EXPIRY_SECONDS - 0.01;
-  EXPECT_EQ(discovery.announced(just_before), (std::vector<UniverseId>{5, 6}));
-  EXPECT_EQ(discovery.announced(100.0 + SacnDiscovery::EXPIRY_SECONDS), (std::vector<UniverseId>{6}));
-  EXPECT_GT(SacnDiscovery::EXPIRY_SECONDS, SACN_DISCOVERY_INTERVAL_SECONDS) << "a margin over the interval";
+  for (const double at : {110.5, 120.5, 124.99}) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(universes_of(discovery.announced(at)), (std::vector<UniverseId>{5, 6}));
+    EXPECT_EQ(discovery.sources(at).size(), 2u);
+  }
+  EXPECT_EQ(universes_of(discovery.announced(125.0)), (std::vector<UniverseId>{6}));
+  EXPECT_EQ(discovery.sources(125.0).size(), 1u);
 }
 
 }  // namespace

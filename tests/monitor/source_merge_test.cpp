@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -218,6 +219,38 @@ TEST_F(UniverseSourcesTest, TerminationLeavesAtOnceAndItsValuesAreIgnored) {
   sacn(2, 7, {60}, 200);  // the source starts again, with a fresh sequence
   EXPECT_EQ(shown(), (Levels{60}));
   EXPECT_EQ(sources_.views(now_)[1].jumps, 0u);
+}
+
+// A source that ends its stream sends nothing more: its rate and the universe's fall to 0
+// with the terminating packet, not when the rate's window runs out.
+TEST_F(UniverseSourcesTest, ATerminatedSourceShowsNoRateFromItsTerminateOn) {
+  for (std::uint8_t sequence = 0; sequence < 30; ++sequence) {
+    sacn(1, sequence, {10});
+    now_ += 0.05;
+  }
+  ASSERT_GT(sources_.views(now_)[0].packets_per_second, 15.0);
+  ASSERT_GT(sources_.packets_per_second(now_), 15.0);
+  sacn(1, 30, {10}, 100, SACN_OPTION_STREAM_TERMINATED);
+  EXPECT_EQ(sources_.views(now_)[0].packets_per_second, 0.0);
+  EXPECT_EQ(sources_.packets_per_second(now_), 0.0);
+}
+
+// The time from which the merge may change without a packet: the first live contender's
+// loss, or the end of a per-address priority.
+TEST_F(UniverseSourcesTest, NextExpiryIsTheFirstLossStillAhead) {
+  EXPECT_EQ(sources_.next_expiry(now_), std::numeric_limits<double>::infinity());
+  sacn(1, 1, {10, 5});
+  now_ += 1.0;
+  sacn(2, 1, {20});
+  EXPECT_EQ(sources_.next_expiry(now_), 100.0 + UniverseSources::LOSS_SECONDS);
+  EXPECT_EQ(sources_.next_expiry(102.5), 101.0 + UniverseSources::LOSS_SECONDS) << "a loss passed is no longer due";
+  EXPECT_EQ(shown(), (Levels{20, 5}));
+  EXPECT_FALSE(sources_.expire(102.4, pool_));
+  EXPECT_TRUE(sources_.expire(102.5, pool_));
+  EXPECT_EQ(shown(), (Levels{20})) << "source 1 left: source 2 alone";
+  sacn(2, 2, {20}, 100, SACN_OPTION_STREAM_TERMINATED);
+  EXPECT_EQ(sources_.next_expiry(now_), 100.0 + UniverseSources::LOSS_SECONDS)
+      << "a terminated source left at once; only source 1 is still due";
 }
 
 TEST_F(UniverseSourcesTest, PreviewCountsOnlyWithoutAFinalSource) {
