@@ -7,7 +7,7 @@ LUMIVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LUMIVANE_BUILD=${LUMIVANE_BUILD:-$LUMIVANE_ROOT/build}
 
 LUMIVANE_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config libpcap-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-noto-cjk fonts-noto-color-emoji fontconfig
@@ -16,6 +16,7 @@ LUMIVANE_PACKAGES=(
   desktop-file-utils appstream strace
   clang libclang-rt-14-dev
   file dpkg-dev
+  tshark  # the tests have it dissect every recording as Art-Net and E1.31
 )
 # Only for checking the .deb as a distribution would (tools/check_package.sh, in CI): lintian,
 # and devscripts for hardening-check (about 8 MB to fetch with lintian's perl modules).

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "capture/link_layer.h"
+
+#include <optional>
+
+#include "core/byte_reader.h"
+
+namespace lumivane {
+namespace {
+
+constexpr std::uint16_t ETHERTYPE_IPV4 = 0x0800;
+constexpr std::uint16_t ETHERTYPE_VLAN = 0x8100;   // IEEE 802.1Q
+constexpr std::uint16_t ETHERTYPE_QINQ = 0x88A8;   // IEEE 802.1ad, the outer tag of two
+constexpr std::size_t ETHERNET_TYPE = 12;          // after destination and source MAC
+constexpr std::size_t VLAN_TAG_SIZE = 4;
+constexpr int MAX_VLAN_TAGS = 2;
+
+constexpr std::size_t SLL_PROTOCOL = 14;  // packet type, ARPHRD, address length, address (8)
+constexpr std::size_t SLL_HEADER_SIZE = 16;
+constexpr std::size_t SLL2_PROTOCOL = 0;  // then reserved, ifindex, ARPHRD, type, length, address
+constexpr std::size_t SLL2_HEADER_SIZE = 20;
+
+constexpr std::size_t NULL_HEADER_SIZE = 4;
+constexpr std::uint32_t BSD_AF_INET = 2;
+
+// Where the IPv4 packet of an Ethernet frame starts, past any VLAN tags.
+std::variant<std::size_t, CaptureSkip> ethernet_payload(const ByteReader& frame) {
+  std::size_t type_at = ETHERNET_TYPE;
+  for (int tags = 0;; ++tags) {
+    const auto type = frame.u16_be(type_at);
+    if (!type) return CaptureSkip::CutShort;
+    if (*type == ETHERTYPE_IPV4) return type_at + 2;
+    if ((*type != ETHERTYPE_VLAN && *type != ETHERTYPE_QINQ) || tags == MAX_VLAN_TAGS) return CaptureSkip::NotIpv4;
+    type_at += VLAN_TAG_SIZE;
+  }
+}
+
+std::variant<std::size_t, CaptureSkip> ipv4_after(const ByteReader& frame, std::size_t protocol_at,
+                                                  std::size_t header_size) {
+  const auto protocol = frame.u16_be(protocol_at);
+  if (!protocol || !frame.has(0, header_size)) return CaptureSkip::CutShort;
+  if (*protocol != ETHERTYPE_IPV4) return CaptureSkip::NotIpv4;
+  return header_size;
+}
+
+std::variant<std::size_t, CaptureSkip> null_payload(std::span<const std::uint8_t> frame) {
+  if (frame.size() < NULL_HEADER_SIZE) return CaptureSkip::CutShort;
+  // The family is in the byte order of the host that captured; AF_INET is 2 everywhere.
+  const std::uint32_t little = frame[0] | (frame[1] << 8) | (frame[2] << 16) | (std::uint32_t{frame[3]} << 24);
+  const std::uint32_t big = (std::uint32_t{frame[0]} << 24) | (frame[1] << 16) | (frame[2] << 8) | frame[3];
+  if (little != BSD_AF_INET && big != BSD_AF_INET) return CaptureSkip::NotIpv4;
+  return NULL_HEADER_SIZE;
+}
+
+}  // namespace
+
+std::variant<CapturedDatagram, CaptureSkip> udp_from_frame(LinkType link_type, std::span<const std::uint8_t> frame) {
+  const ByteReader reader(frame);
+  std::variant<std::size_t, CaptureSkip> start = CaptureSkip::UnknownLinkType;
+  switch (link_type) {
+    case LinkType::Ethernet:
+      start = ethernet_payload(reader);
+      break;
+    case LinkType::LinuxSll:
+      start = ipv4_after(reader, SLL_PROTOCOL, SLL_HEADER_SIZE);
+      break;
+    case LinkType::LinuxSll2:
+      start = ipv4_after(reader, SLL2_PROTOCOL, SLL2_HEADER_SIZE);
+      break;
+    case LinkType::Null:
+      start = null_payload(frame);
+      break;
+    case LinkType::Raw:
+    case LinkType::Ipv4:
+      start = std::size_t{0};
+      break;
+  }
+  if (const auto* skip = std::get_if<CaptureSkip>(&start)) return *skip;
+  return read_ipv4_udp(frame.subspan(std::get<std::size_t>(start)));
+}
+
+}  // namespace lumivane

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "capture/link_layer.h"
+#include "capture/udp_datagram.h"
+
+namespace lumivane {
+
+// The blocks of a pcapng file (the IETF pcapng draft), appended to a byte buffer in this
+// machine's byte order, which the section header's byte-order magic declares to readers.
+// A recording is one section header, one interface description and an enhanced packet
+// block per datagram.
+
+// A section header naming the writing application (shb_userappl), section length unknown.
+void append_section_header(std::vector<std::uint8_t>& out, std::string_view application);
+
+// An interface whose frames are of `link_type` and whose timestamps are in nanoseconds
+// (if_tsresol 9). The first one described is interface 0.
+void append_interface_description(std::vector<std::uint8_t>& out, LinkType link_type);
+
+// One frame of interface `interface_id`, at `time_ns` since the Unix epoch.
+void append_enhanced_packet(std::vector<std::uint8_t>& out, std::uint32_t interface_id, std::int64_t time_ns,
+                            std::span<const std::uint8_t> frame);
+
+// One UDP datagram as an enhanced packet block of a raw IPv4 interface: the IPv4 and UDP
+// headers built from its endpoints, then its payload (cut at UDP_PAYLOAD_MAX).
+void append_udp_datagram(std::vector<std::uint8_t>& out, std::uint32_t interface_id, const CapturedDatagram& datagram);
+
+}  // namespace lumivane

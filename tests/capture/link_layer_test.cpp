@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "capture/link_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const UdpEndpoints ENDPOINTS{.source_ip = 0x0A000001,       // 10.0.0.1
+                             .destination_ip = 0xEFFF0007,  // 239.255.0.7
+                             .source_port = 50123,
+                             .destination_port = 5568};
+const Bytes PAYLOAD{0x00, 0x10, 0x00, 0x00, 0x41, 0x53, 0x43};
+
+Bytes ipv4_udp(const Bytes& payload = PAYLOAD) {
+  Bytes packet(IPV4_UDP_HEADERS_SIZE);
+  write_ipv4_udp_headers(std::span(packet).first<IPV4_UDP_HEADERS_SIZE>(), ENDPOINTS, payload.size());
+  packet.insert(packet.end(), payload.begin(), payload.end());
+  return packet;
+}
+
+Bytes concat(Bytes head, const Bytes& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+const Bytes MACS{0x01, 0x00, 0x5e, 0x7f, 0x00, 0x07,   // destination
+                 0x02, 0x00, 0x00, 0x00, 0x00, 0x01};  // source
+
+Bytes ethernet(const Bytes& ethertype_and_on) { return concat(MACS, ethertype_and_on); }
+
+Bytes with_byte(Bytes bytes, std::size_t at, std::uint8_t value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+struct FrameCase {
+  std::string name;
+  LinkType link_type;
+  Bytes frame;
+};
+
+TEST(LinkLayer, EveryLinkTypeYieldsTheSameDatagram) {
+  const std::vector<FrameCase> cases{
+      {"raw IPv4", LinkType::Raw, ipv4_udp()},
+      {"IPv4 link type", LinkType::Ipv4, ipv4_udp()},
+      {"Ethernet", LinkType::Ethernet, ethernet(concat({0x08, 0x00}, ipv4_udp()))},
+      {"Ethernet padded to 60 bytes", LinkType::Ethernet,
+       ethernet(concat(concat({0x08, 0x00}, ipv4_udp()), Bytes(60 - 14 - 35, 0xEE)))},
+      {"802.1Q tag", LinkType::Ethernet, ethernet(concat({0x81, 0x00, 0x00, 0x05, 0x08, 0x00}, ipv4_udp()))},
+      {"802.1ad and 802.1Q tags", LinkType::Ethernet,
+       ethernet(concat({0x88, 0xA8, 0x00, 0x64, 0x81, 0x00, 0x00, 0x05, 0x08, 0x00}, ipv4_udp()))},
+      {"Linux cooked", LinkType::LinuxSll,
+       concat({0x00, 0x00,                                      // packet type: to us
+               0x00, 0x01,                                      // ARPHRD_ETHER
+               0x00, 0x06,                                      // address length
+               0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,  // address, padded to 8
+               0x08, 0x00},                                     // protocol: IPv4
+              ipv4_udp())},
+      {"Linux cooked v2", LinkType::LinuxSll2,
+       concat({0x08, 0x00,              // protocol: IPv4
+               0x00, 0x00,              // reserved
+               0x00, 0x00, 0x00, 0x02,  // interface index
+               0x00, 0x01,              // ARPHRD_ETHER
+               0x00,                    // packet type: to us
+               0x06,                    // address length
+               0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
+              ipv4_udp())},
+      {"BSD loopback, little-endian host", LinkType::Null, concat({0x02, 0x00, 0x00, 0x00}, ipv4_udp())},
+      {"BSD loopback, big-endian host", LinkType::Null, concat({0x00, 0x00, 0x00, 0x02}, ipv4_udp())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto decoded = udp_from_frame(c.link_type, c.frame);
+    ASSERT_TRUE(std::holds_alternative<CapturedDatagram>(decoded));
+    const auto& datagram = std::get<CapturedDatagram>(decoded);
+    EXPECT_EQ(datagram.endpoints, ENDPOINTS);
+    EXPECT_EQ(Bytes(datagram.payload.begin(), datagram.payload.end()), PAYLOAD);
+  }
+}
+
+struct SkipCase {
+  std::string name;
+  LinkType link_type;
+  Bytes frame;
+  CaptureSkip skip;
+};
+
+TEST(LinkLayer, FramesWithoutAWholeUdpDatagramOverIpv4AreSkippedWithTheirReason) {
+  const Bytes packet = ipv4_udp();
+  const std::vector<SkipCase> cases{
+      {"ARP", LinkType::Ethernet, ethernet(concat({0x08, 0x06}, Bytes(28, 0))), CaptureSkip::NotIpv4},
+      {"IPv6", LinkType::Raw, with_byte(packet, 0, 0x60), CaptureSkip::NotIpv4},
+      {"three VLAN tags", LinkType::Ethernet,
+       ethernet(concat({0x88, 0xA8, 0, 1, 0x81, 0x00, 0, 2, 0x81, 0x00, 0, 3, 0x08, 0x00}, packet)),
+       CaptureSkip::NotIpv4},
+      {"cooked IPv6", LinkType::LinuxSll2, concat({0x86, 0xDD}, Bytes(18, 0)), CaptureSkip::NotIpv4},
+      {"BSD loopback IPv6", LinkType::Null, concat({0x1E, 0, 0, 0}, packet), CaptureSkip::NotIpv4},
+      {"TCP", LinkType::Raw, with_byte(packet, 9, 6), CaptureSkip::NotUdp},
+      {"first fragment", LinkType::Raw, with_byte(packet, 6, 0x20), CaptureSkip::Fragment},
+      {"later fragment", LinkType::Raw, with_byte(packet, 7, 0x10), CaptureSkip::Fragment},
+      {"cut by the snapshot length", LinkType::Raw, Bytes(packet.begin(), packet.end() - 1), CaptureSkip::CutShort},
+      {"Ethernet header only", LinkType::Ethernet, MACS, CaptureSkip::CutShort},
+      {"cooked header cut", LinkType::LinuxSll, {0, 0, 0, 1, 0, 6, 2, 0, 0, 0, 0, 1, 0, 0, 0x08},
+       CaptureSkip::CutShort},
+      {"header length below 20", LinkType::Raw, with_byte(packet, 0, 0x44), CaptureSkip::Malformed},
+      {"total length below the header", LinkType::Raw, with_byte(with_byte(packet, 2, 0), 3, 19),
+       CaptureSkip::Malformed},
+      {"UDP length beyond the packet", LinkType::Raw, with_byte(packet, 24 + 1, 0xFF), CaptureSkip::Malformed},
+      {"UDP length below its header", LinkType::Raw, with_byte(packet, 24 + 1, 7), CaptureSkip::Malformed},
+      {"empty", LinkType::Raw, {}, CaptureSkip::NotIpv4},
+      {"unknown link type", static_cast<LinkType>(105), packet, CaptureSkip::UnknownLinkType},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto decoded = udp_from_frame(c.link_type, c.frame);
+    ASSERT_TRUE(std::holds_alternative<CaptureSkip>(decoded));
+    EXPECT_EQ(std::get<CaptureSkip>(decoded), c.skip);
+  }
+}
+
+TEST(Ipv4UdpHeaders, AreThoseAHostReceivedWithAValidChecksum) {
+  const Bytes packet = ipv4_udp();
+  const Bytes expected_headers{
+      0x45, 0x00, 0x00, 35,    // version 4, 20-byte header; total length 28 + 7
+      0x00, 0x00, 0x00, 0x00,  // identification; no fragment
+      64,   17,                // TTL, UDP
+      0x00, 0x00,              // checksum, checked below
+      10,   0,    0,    1,     // source
+      239,  255,  0,    7,     // destination
+      0xC3, 0xCB, 0x15, 0xC0,  // ports 50123 -> 5568
+      0x00, 15,   0x00, 0x00,  // UDP length 8 + 7, no checksum
+  };
+  EXPECT_EQ(with_byte(with_byte(Bytes(packet.begin(), packet.begin() + 28), 10, 0), 11, 0), expected_headers);
+  // A header with its checksum in place sums to zero (RFC 1071).
+  EXPECT_EQ(internet_checksum(std::span(packet).first(IPV4_HEADER_SIZE)), 0);
+}
+
+}  // namespace
+}  // namespace lumivane
