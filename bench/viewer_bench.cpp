@@ -74,6 +74,7 @@ class BusyMonitor : public ViewerSource {
     return detail;
   }
   DropCounts drop_counts() const override { return {}; }
+  std::uint64_t polls_heard() const override { return 0; }
   double now() const override { return 100.0; }
 
  private:

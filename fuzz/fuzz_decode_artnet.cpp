@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Any datagram on the Art-Net port: the decoder reads nothing outside it, and what it
-// answers is exactly what the ArtDmx and ArtPollReply layouts say the bytes mean.
+// answers is exactly what the ArtDmx, ArtPoll and ArtPollReply layouts say the bytes mean.
 
 #include <algorithm>
 #include <cstddef>
@@ -57,8 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(is_name_text(info->short_name, POLLREPLY_SHORT_NAME_SIZE),
             "short name: UTF-8 without zero bytes");
     require(is_name_text(info->long_name, POLLREPLY_LONG_NAME_SIZE), "long name: UTF-8 without zero bytes");
+  } else if (const auto* poll = std::get_if<ArtPollInfo>(&packet)) {
+    require(has_id && opcode == OP_POLL && size >= ARTPOLL_SIZE, "ArtPoll only from the ID, OpPoll and 14 bytes");
+    require(poll->flags == datagram[ARTPOLL_TALKTOME_OFFSET] &&
+                poll->diag_priority == datagram[ARTPOLL_PRIORITY_OFFSET],
+            "TalkToMe is byte 12, DiagPriority byte 13");
   } else {
-    require(!dmx && !reply, "a well-formed ArtDmx or ArtPollReply was dropped");
+    require(!dmx && !reply && !(has_id && opcode == OP_POLL && size >= ARTPOLL_SIZE),
+            "a well-formed ArtDmx, ArtPoll or ArtPollReply was dropped");
   }
   return 0;
 }

@@ -24,4 +24,22 @@ constexpr std::optional<UniverseId> to_universe_id(std::int64_t number) {
   return static_cast<UniverseId>(number);
 }
 
+// Art-Net 4 Port-Addresses are 15 bits (Net 0-127, Sub-Net, Universe): the largest is 32767.
+// The ArtDmx universe field has a 16th bit, but a node that ignores it would take universe
+// 32768 for universe 0, so nothing is sent beyond the last Port-Address.
+inline constexpr std::int64_t LAST_PORT_ADDRESS = 0x7FFF;
+
+// The Port-Address for a number, or nothing when no Art-Net universe has that number.
+constexpr std::optional<UniverseId> to_port_address(std::int64_t number) {
+  if (number < 0 || number > LAST_PORT_ADDRESS) return std::nullopt;
+  return static_cast<UniverseId>(number);
+}
+
+// How many of `amount` consecutive universes from `first` are Port-Addresses: the run
+// stops at the last one (and at none when `first` is not one), whatever the amount typed.
+constexpr std::int64_t port_addresses_from(std::int64_t first, std::int64_t amount) {
+  if (!to_port_address(first) || amount <= 0) return 0;
+  return std::min(amount, LAST_PORT_ADDRESS - first + 1);
+}
+
 }  // namespace lumivane

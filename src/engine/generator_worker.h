@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <mutex>
 
 #include "engine/output_settings.h"
@@ -27,11 +29,15 @@ struct GeneratorContext {
   // Held for each pass's sends and for the zero frames of a switch-off or STOP, so that
   // no pattern frame ever follows those zero frames.
   std::mutex& send_mutex;
+  // The System Log.
+  std::function<void(const std::string&)> log;
 };
 
 // The generator thread: a band pattern pass about every 40 ms while its run lasts and
 // generator mode stays on, sent to `amount` universes from the selected one and stored
-// in the cache. Starts at phase 0.
+// in the cache, up to the last Port-Address: when that drives fewer universes than the
+// Amount asks for, the System Log says so, again whenever the number driven changes.
+// Starts at phase 0.
 void _ai_loop(GeneratorContext context, RunTicket ticket, std::uint64_t generation,
               std::shared_ptr<BroadcastArtNetSender> sender);
 

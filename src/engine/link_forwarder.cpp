@@ -42,53 +42,58 @@ void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& 
                          const DiagnosticSink& system_log, const SecondsClock& pass_clock,
                          LinkTargetResolver* resolver) {
   const SecondsClock clock = pass_clock ? pass_clock : SecondsClock(thread_cpu_seconds);
-  const auto tell = [&system_log](const std::string& line) {
+  // A target that cannot be sent to is said on standard output as well as in the System
+  // Log: the operator may be watching either.
+  const auto say_failure = [&](const std::string& line) {
+    diagnostics(line);
     if (system_log) system_log(line);
   };
   const auto port = read_number_text(target.port_text, NumberForm::Whole);
   if (!port) {
-    // No standard-output line and no retry: the run goes on without forwarding.
-    tell("External Link: port \"" + target.port_text + "\" is not a number; nothing is forwarded.");
+    // No retry: the run goes on without forwarding.
+    say_failure("External Link: port \"" + target.port_text + "\" is not a number; nothing is forwarded.");
     return;
   }
   std::optional<UdpSocket> socket;
   try {
     socket.emplace();
   } catch (const std::system_error& error) {
-    tell("External Link: no socket to send with (" + error.code().message() + "); nothing is forwarded.");
+    say_failure("External Link: no socket to send with (" + error.code().message() + "); nothing is forwarded.");
     return;
   }
   // Every link datagram has the same size: the system may take a pass in a few messages.
   socket->enable_segmentation(LINK_FRAME_SIZE);
-  diagnostics("[System] External Link: Binary Mode Started -> " + target.ip + ":" + std::to_string(*port));
 
   // A port beyond 16 bits, or a name that resolves nowhere, leaves nothing to send to:
   // the loop still runs, as sends that fail would.
   const bool port_usable = *port >= LOWEST_PORT && *port <= HIGHEST_PORT;
   if (!port_usable) {
-    tell("External Link: port " + std::to_string(*port) +
-         " is not between 1 and 65535; nothing is forwarded.");
+    say_failure("External Link: port " + std::to_string(*port) + " is not between 1 and 65535; nothing is forwarded.");
   }
   std::optional<LinkTargetResolver> own_resolver;
   if (resolver == nullptr) resolver = &own_resolver.emplace(resolve_ipv4);
   const auto pending = resolver->resolve(target.ip);
   std::optional<Ipv4Endpoint> destination;
   bool answered = false;
+  // Binary mode is said to have started only once there is somewhere to send to.
+  const auto take_answer = [&] {
+    const auto answer = pending->answer();
+    if (!answer) return;  // the name is still being looked up
+    answered = true;
+    if (!*answer) {
+      say_failure("External Link: target \"" + target.ip + "\" could not be resolved; nothing is forwarded.");
+    } else if (port_usable) {
+      destination = Ipv4Endpoint{**answer, static_cast<std::uint16_t>(*port)};
+      diagnostics("[System] External Link: Binary Mode Started -> " + target.ip + ":" + std::to_string(*port));
+    }
+  };
+  take_answer();  // a dotted address is answered at once
 
   LinkPass pass;
   bool stretch_said = false;
   while (run.sleep_within(ticket, PASS_INTERVAL)) {
     const std::lock_guard pass_guard(pass_lock);
-    if (!answered) {
-      const auto answer = pending->answer();
-      if (!answer) continue;  // the name is still being looked up
-      answered = true;
-      if (!*answer) {
-        tell("External Link: target \"" + target.ip + "\" could not be resolved; nothing is forwarded.");
-      } else if (port_usable) {
-        destination = Ipv4Endpoint{**answer, static_cast<std::uint16_t>(*port)};
-      }
-    }
+    if (!answered) take_answer();
     if (!destination) continue;
     const double began = clock();
     const LinkPassReport report = pass.run(state, *socket, *destination);

@@ -28,7 +28,8 @@ namespace lumivane {
 // (one of the forwarder's own when none is given), off this thread: passes send nothing
 // until it answers, so STOP and close never wait for a name server. A target that cannot
 // be sent to (port text that is no number, a port beyond 1-65535, a name that does not
-// resolve) is told to `system_log`; the standard-output line stays as it was.
+// resolve) is told to `system_log` and to `diagnostics` (standard output), which says
+// "Binary Mode Started" only once the target is known to be usable.
 //
 // `pass_lock` is shared by the forwarders of all runs and held for each whole pass: over
 // a big cache a pass outlasts the 16 ms pause, and a STOP and START in the middle of one

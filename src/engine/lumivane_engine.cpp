@@ -7,6 +7,7 @@
 #include "core/universe_address.h"
 #include "engine/generator_worker.h"
 #include "engine/link_forwarder.h"
+#include "engine/output_sender.h"
 #include "network/broadcast_artnet_sender.h"
 
 namespace lumivane {
@@ -81,10 +82,9 @@ bool LumivaneEngine::start_app(const std::string& ip, Protocol protocol) {
 }
 
 void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string ip, Protocol protocol) {
-  host_.post([this, attempt, ip] { _on_start_ui_update(attempt, ip); });
   host_.log("Starting " + std::string(protocol_text(protocol)) + " Monitor on " + ip + "...");
   try {
-    state_.reset_drop_counts();
+    state_.reset_run_counts();
     auto receiver = make_run_receiver(protocol, ip, packet_callback(), receiver_options());
     auto universes = viewed_universes();
     receiver->join_universes(universes);
@@ -100,6 +100,9 @@ void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string
     options_.diagnostics(std::string("Receiver Error: ") + error.what());
     host_.log(std::string("Receiver could not be started: ") + error.what());
   }
+  // After the receiver, so that the run's sender can send from its listening socket. Binding
+  // takes no time worth showing the operator a switch to running earlier.
+  host_.post([this, attempt, ip] { _on_start_ui_update(attempt, ip); });
 }
 
 RunReceiverPorts LumivaneEngine::receiver_options() {
@@ -123,7 +126,13 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
   const RunTicket ticket = run_.begin_run();
   host_.show_running(true);
   try {
-    ai_sender_ = std::make_shared<BroadcastArtNetSender>(ip, options_.output_port);
+    std::optional<UdpSocket> listener;
+    {
+      const std::lock_guard lock(receiver_mutex_);
+      if (receiver_) listener = receiver_->share_artnet_listener();
+    }
+    ai_sender_ = open_output_sender(ip, options_.output_port, std::move(listener), options_.diagnostics,
+                                    [this](const std::string& line) { host_.log(line); });
   } catch (const std::system_error& error) {
     // The monitor still receives and forwards; only the output tools have nothing to send with.
     options_.diagnostics("[ArtNet] Sender Error: " + error.code().message());
@@ -187,8 +196,13 @@ void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
 
 void LumivaneEngine::start_ai(RunTicket ticket) {
   const std::uint64_t generation = ++generator_generation_;
-  GeneratorContext context{
-      run_, settings_, output_settings_, state_, generator_generation_, generator_send_mutex_};
+  GeneratorContext context{run_,
+                           settings_,
+                           output_settings_,
+                           state_,
+                           generator_generation_,
+                           generator_send_mutex_,
+                           [this](const std::string& line) { host_.log(line); }};
   workers_.spawn("lv-pattern", [context, ticket, generation, sender = ai_sender_] {
     _ai_loop(context, ticket, generation, sender);
   });
@@ -214,7 +228,8 @@ bool LumivaneEngine::toggle_fade() {
 }
 
 OneShotContext LumivaneEngine::one_shot_context(const std::string& ip) {
-  return {run_, ai_sender_, ip, options_.output_port, [this](const std::string& line) { host_.log(line); }};
+  return {run_, ai_sender_, ip, options_.output_port, [this](const std::string& line) { host_.log(line); },
+          options_.diagnostics};
 }
 
 void LumivaneEngine::do_uni_blackout(int clicked_uni_idx, const std::string& ip) {
@@ -225,7 +240,7 @@ void LumivaneEngine::do_uni_blackout(int clicked_uni_idx, const std::string& ip)
   }
   const std::int64_t target_u = universe_number(*net, settings_.monitor_sub.load(), clicked_uni_idx);
   host_.log("Blackout: Sending ALL 0 to Universe " + std::to_string(target_u) + " (0.5s)...");
-  const auto universe = to_universe_id(target_u);
+  const auto universe = to_port_address(target_u);
   if (!universe) {
     host_.log("Blackout: Universe " + std::to_string(target_u) + " does not exist; nothing sent.");
     return;
@@ -236,10 +251,17 @@ void LumivaneEngine::do_uni_blackout(int clicked_uni_idx, const std::string& ip)
 }
 
 void LumivaneEngine::highlight(int start_ch, int stride, const std::string& ip) {
-  host_.log("Highlight: Flashing Ch " + std::to_string(start_ch) + " (3s)");
   const auto target = settings_.get_target_universe_id();
-  const auto universe = target ? to_universe_id(*target) : std::nullopt;
-  if (!universe) return;  // no universe to flash while the Net box reads nothing usable
+  if (!target) {
+    host_.log("Highlight: Net is not a number; nothing sent.");
+    return;
+  }
+  const auto universe = to_port_address(*target);
+  if (!universe) {
+    host_.log("Highlight: Universe " + std::to_string(*target) + " does not exist; nothing sent.");
+    return;
+  }
+  host_.log("Highlight: Flashing Ch " + std::to_string(start_ch) + " (3s)");
   workers_.spawn("lv-highlight",
                  [context = one_shot_context(ip), ticket = run_.latest(), universe = *universe, start_ch,
                   stride] { _do_highlight(context, ticket, universe, start_ch, stride); });
@@ -272,14 +294,10 @@ void LumivaneEngine::stop_app() {
 void LumivaneEngine::send_zero_frames_to_generator_universes() {
   const auto start = settings_.get_target_universe_id();
   if (!start) return;  // Net unreadable: no zero frames, the caller goes on
-  const std::int64_t amount = output_settings_.ai_amount.load().value_or(1);
+  const std::int64_t driven = port_addresses_from(*start, output_settings_.ai_amount.load().value_or(1));
   const std::vector<std::uint8_t> zeros(DMX_CHANNELS, 0);
   const std::lock_guard lock(generator_send_mutex_);
-  for (std::int64_t j = 0; j < amount; ++j) {
-    const auto universe = to_universe_id(*start + j);
-    if (!universe) break;
-    ai_sender_->send_dmx(*universe, zeros);
-  }
+  for (std::int64_t j = 0; j < driven; ++j) ai_sender_->send_dmx(static_cast<UniverseId>(*start + j), zeros);
 }
 
 void LumivaneEngine::send_poll() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/output_sender.h"
 #include "network/broadcast_artnet_sender.h"
 #include "output/flash_frames.h"
 
@@ -28,7 +29,7 @@ class CommandSender {
   explicit CommandSender(const OneShotContext& context) : sender_(context.run_sender) {
     if (sender_) return;
     try {
-      sender_ = std::make_shared<BroadcastArtNetSender>(context.ip, context.output_port);
+      sender_ = open_output_sender(context.ip, context.output_port, std::nullopt, context.diagnostics, context.log);
       owned_ = true;
     } catch (const std::system_error& error) {
       // The command ends without sending; the operator learns why.

@@ -9,6 +9,7 @@
 #include "core/dmx_types.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/run_control.h"
+#include "platform/diagnostics.h"
 
 namespace lumivane {
 
@@ -22,6 +23,7 @@ struct OneShotContext {
   std::string ip;
   std::uint16_t output_port;
   std::function<void(const std::string&)> log;
+  DiagnosticSink diagnostics;  // standard output
 };
 
 // Half a second of all-zero frames to one universe, about every 40 ms; then

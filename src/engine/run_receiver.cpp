@@ -15,6 +15,7 @@ class ArtNetRunReceiver final : public RunReceiver {
   void stop() override { receiver_.stop(); }
   bool offers_poll() const override { return true; }
   void send_poll() override { receiver_.send_poll(); }
+  std::optional<UdpSocket> share_artnet_listener() const override { return receiver_.share_listener(); }
 
  private:
   ArtNetReceiver receiver_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ class RunReceiver {
   virtual void stop() = 0;
   virtual bool offers_poll() const { return false; }
   virtual void send_poll() {}
+  // Another descriptor of the socket listening on the Art-Net port, for the run's ArtDmx
+  // to leave from that port; only a started Art-Net receiver has one.
+  virtual std::optional<UdpSocket> share_artnet_listener() const { return std::nullopt; }
   // The universes whose multicast groups to belong to; only sACN joins any.
   virtual void join_universes(const std::vector<UniverseId>&) {}
 };

@@ -46,6 +46,11 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
           ++drops_[static_cast<std::size_t>(DropReason::UniverseOutOfRange)];
         return DeviceNews::None;
       }
+      if (std::holds_alternative<ArtPollInfo>(packet.data)) {
+        const std::lock_guard lock(data_lock);
+        ++polls_;
+        return DeviceNews::None;
+      }
       const auto* data = std::get_if<DmxData>(&packet.data);
       if (data == nullptr) return DeviceNews::None;
       bool new_source = false;
@@ -256,9 +261,15 @@ DropCounts MonitorState::drop_counts() const {
   return drops_;
 }
 
-void MonitorState::reset_drop_counts() {
+void MonitorState::reset_run_counts() {
   const std::lock_guard lock(data_lock);
   drops_ = {};
+  polls_ = 0;
+}
+
+std::uint64_t MonitorState::polls_heard() const {
+  const std::lock_guard lock(data_lock);
+  return polls_;
 }
 
 std::vector<DiscoveredSource> MonitorState::discovered_sources() const {

@@ -55,7 +55,7 @@ class MonitorState {
 
   // Records one received packet, stamped with its arrival time: channel data goes to its
   // universe's sources and the shown frame, a discovery page to the announced universes,
-  // a refusal to its counter. Says when a poll reply came from an address not seen
+  // an ArtPoll to the polls heard, a refusal to its counter. Says when a poll reply came from an address not seen
   // before, or when the device table first had to refuse one: the caller announces both.
   // Data under a mismatched tag changes nothing.
   DeviceNews record_packet(const ReceivedPacket& packet);
@@ -88,7 +88,10 @@ class MonitorState {
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const;
   // Datagrams refused since the latest run started, by reason.
   DropCounts drop_counts() const;
-  void reset_drop_counts();  // at the start of a run
+  // ArtPolls heard since the latest run started: controllers asking nodes to reply, this
+  // program's own polls included. Counted apart from the refusals: they are understood.
+  std::uint64_t polls_heard() const;
+  void reset_run_counts();  // both, at the start of a run
   // The sACN sources announcing their universes now.
   std::vector<DiscoveredSource> discovered_sources() const;
 
@@ -130,6 +133,7 @@ class MonitorState {
   mutable FramePool merge_frames_;  // merged frames of universes with several live sources
   SacnDiscovery discovery_;
   DropCounts drops_{};
+  std::uint64_t polls_ = 0;
   DeviceTable device_table_;
 };
 

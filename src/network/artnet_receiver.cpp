@@ -23,22 +23,14 @@ bool ArtNetReceiver::start() {
   try {
     const Ipv4Address local = parse_bind_address(ip_bind_);
     std::vector<ListenSocket> sockets;
-    sockets.push_back(
-        {open_listening_socket({local, options_.port}, options_.receive_buffer_bytes), std::nullopt});
-    const auto port = sockets.front().socket.local_endpoint().port;
+    UdpSocket listener = open_listening_socket({local, options_.port}, options_.receive_buffer_bytes);
+    // ArtPoll leaves from the listening socket itself, so from port 6454: a node that answers
+    // to the poll's source port (Art-Net uses 6454 at both ends) reaches the listener too.
+    listener.enable_broadcast();
+    UdpSocket poll_socket = listener.share();
+    const auto port = listener.local_endpoint().port;
+    sockets.push_back({std::move(listener), std::nullopt});
     add_broadcast_listeners(local, sockets);
-
-    UdpSocket poll_socket;
-    poll_socket.enable_broadcast();
-    if (local != ANY_ADDRESS) {
-      try {
-        poll_socket.bind({local, 0});
-      } catch (const std::system_error& error) {
-        // Polls still go out, from whichever address the system picks.
-        report_failure("ArtPoll socket could not bind to " + ip_bind_ + ": " + error.code().message() +
-                       "; polls leave from an address the system chooses.");
-      }
-    }
     {
       const std::lock_guard lock(mutex_);
       broadcast_sock_ = std::move(poll_socket);
@@ -111,6 +103,8 @@ void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv
   } else if (auto* reply = std::get_if<PollReplyInfo>(&decoded)) {
     packet.proto = PacketTag::PollReply;
     packet.data = std::move(*reply);
+  } else if (const auto* poll = std::get_if<ArtPollInfo>(&decoded)) {
+    packet.data = *poll;
   } else {
     packet.data = std::get<DropReason>(decoded);
   }
@@ -131,6 +125,12 @@ void ArtNetReceiver::send_poll() {
     options_.diagnostics("[ArtNet] Poll Error: " + error.message());
     report_failure("ArtPoll could not be sent: " + error.message());
   }
+}
+
+std::optional<UdpSocket> ArtNetReceiver::share_listener() const {
+  const std::lock_guard lock(mutex_);
+  if (!broadcast_sock_ || broadcast_sock_->native_handle() < 0) return std::nullopt;
+  return broadcast_sock_->share();
 }
 
 std::optional<std::uint16_t> ArtNetReceiver::listening_port() const {

@@ -29,8 +29,10 @@ struct ReceiverOptions {
   SecondsClock clock = steady_seconds;  // stamps each batch of datagrams
 };
 
-// Listens for Art-Net on one local address and hands ArtDmx and ArtPollReply to its
-// callback, on a thread of its own; broadcasts ArtPoll on request.
+// Listens for Art-Net on one local address and hands ArtDmx, ArtPoll and ArtPollReply to
+// its callback, on a thread of its own; broadcasts ArtPoll on request, from the listening
+// socket, so that replies sent to the poll's source port arrive as well as those sent to
+// port 6454.
 //
 // Linux delivers no broadcast to a socket bound to a unicast address, yet most Art-Net
 // is broadcast. For a chosen interface address the receiver therefore listens on three
@@ -53,6 +55,9 @@ class ArtNetReceiver {
 
   bool running() const { return receive_thread_.running(); }
   const std::string& ip_bind() const { return ip_bind_; }
+  // Another descriptor of the socket listening on the chosen address, for sending ArtDmx
+  // from the Art-Net port; nothing unless running (or stopped: nothing either).
+  std::optional<UdpSocket> share_listener() const;
   // The port actually bound (tests bind port 0), once start() succeeded.
   std::optional<std::uint16_t> listening_port() const;
 
@@ -69,7 +74,7 @@ class ArtNetReceiver {
   FramePool frames_;  // the receive thread's only
 
   mutable std::mutex mutex_;  // guards the poll socket and the bound port
-  std::optional<UdpSocket> broadcast_sock_;
+  std::optional<UdpSocket> broadcast_sock_;  // a descriptor of the listening socket, for ArtPoll
   std::optional<std::uint16_t> listening_port_;
   ReceiverThread receive_thread_;
 };

@@ -37,6 +37,10 @@ BroadcastArtNetSender::OpenedSocket BroadcastArtNetSender::open_socket(const std
 BroadcastArtNetSender::BroadcastArtNetSender(const std::string& ip, std::uint16_t target_port)
     : BroadcastArtNetSender(open_socket(ip), _get_broadcast_addr(ip), target_port) {}
 
+BroadcastArtNetSender::BroadcastArtNetSender(const std::string& ip, std::uint16_t target_port,
+                                             UdpSocket listener)
+    : BroadcastArtNetSender(OpenedSocket{std::move(listener), {}}, _get_broadcast_addr(ip), target_port) {}
+
 // The destination is parsed, never looked up: a text such as "192.168.x.255" must not
 // become a name query on the network.
 BroadcastArtNetSender::BroadcastArtNetSender(OpenedSocket opened, std::string target_ip,

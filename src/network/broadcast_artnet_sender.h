@@ -10,7 +10,8 @@
 namespace lumivane {
 
 // The run's output sender: ArtDmx to the broadcast address that belongs to a chosen local
-// interface address, from an ephemeral port on that address. Shared by the generator, the
+// interface address, from the Art-Net listener's own socket (port 6454) when the run
+// listens for Art-Net on that address, else from an ephemeral port on it. Shared by the generator, the
 // blackout and highlight commands and the window; safe to send through from all of them at
 // once, and after close() every send fails quietly.
 class BroadcastArtNetSender final : public ArtDmxSender {
@@ -19,6 +20,10 @@ class BroadcastArtNetSender final : public ArtDmxSender {
   // that fails (an address this machine does not have) leaves the socket unbound, and the
   // system picks the source when sending; bind_error() says why. The port is moved only by tests.
   explicit BroadcastArtNetSender(const std::string& ip, std::uint16_t target_port = ARTNET_PORT);
+  // Sends from `listener`, a descriptor of the socket that listens on the Art-Net port of
+  // `ip` (broadcast enabled): Art-Net 4 nodes expect ArtDmx from port 6454, and a second
+  // socket bound to that port would take unicast away from the listener.
+  BroadcastArtNetSender(const std::string& ip, std::uint16_t target_port, UdpSocket listener);
 
   // The destination for an interface address, decided on its text (not its numeric value):
   // loopback stays on the machine, "0.0.0.0" and unknown ranges use the limited broadcast,

@@ -43,8 +43,8 @@ struct DmxData {
 };
 
 // Channel data, a node's answer to a poll, an sACN source's discovery page (its spans
-// valid during the callback only), or why the datagram was refused.
-using PacketData = std::variant<DmxData, PollReplyInfo, SacnDiscoveryPage, DropReason>;
+// valid during the callback only), a controller's ArtPoll, or why the datagram was refused.
+using PacketData = std::variant<DmxData, PollReplyInfo, SacnDiscoveryPage, ArtPollInfo, DropReason>;
 
 // One datagram as a receiver hands it over.
 struct ReceivedPacket {

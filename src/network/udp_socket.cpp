@@ -2,6 +2,7 @@
 #include "network/udp_socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/udp.h>
@@ -136,6 +137,13 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
     segment_size_ = std::exchange(other.segment_size_, 0);
   }
   return *this;
+}
+
+UdpSocket UdpSocket::share() const {
+  UdpSocket shared(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+  if (shared.fd_ < 0) throw_last_error();
+  shared.packet_info_ = packet_info_;
+  return shared;
 }
 
 void UdpSocket::enable_address_reuse() { set_flag(fd_, SOL_SOCKET, SO_REUSEADDR); }

@@ -103,6 +103,11 @@ class UdpSocket {
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
 
+  // Another descriptor of the same socket: what is sent through it leaves from this
+  // socket's address and port, and the socket lives until every descriptor is closed.
+  // Throws std::system_error.
+  UdpSocket share() const;
+
   void enable_address_reuse();
   void enable_broadcast();
   void enable_packet_info();               // report the arrival interface and destination of each datagram
@@ -150,6 +155,7 @@ class UdpSocket {
   int native_handle() const { return fd_; }
 
  private:
+  explicit UdpSocket(int fd) : fd_(fd) {}
   std::error_code receive_with(int flags, std::span<std::uint8_t> buffer, ReceivedDatagram& datagram);
   std::size_t send_each(SendBatch& batch, std::size_t first, std::size_t last);
   std::size_t send_segmented(SendBatch& batch, std::size_t count);

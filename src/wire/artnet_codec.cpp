@@ -34,6 +34,13 @@ ArtNetPacket decode_poll_reply(const ByteReader& reader) {
   return info;
 }
 
+ArtNetPacket decode_poll(const ByteReader& reader) {
+  const auto flags = reader.u8(ARTPOLL_TALKTOME_OFFSET);
+  const auto priority = reader.u8(ARTPOLL_PRIORITY_OFFSET);
+  if (!flags || !priority) return DropReason::TooShort;
+  return ArtPollInfo{*flags, *priority};
+}
+
 void write_header(ByteWriter& writer, std::uint16_t opcode) {
   writer.bytes(ARTNET_ID_OFFSET, ARTNET_ID);
   writer.u16_le(ARTNET_OPCODE_OFFSET, opcode);
@@ -50,10 +57,11 @@ ArtNetPacket decode_artnet(std::span<const std::uint8_t> datagram) {
   switch (*opcode) {
     case OP_DMX:
       return decode_dmx(reader);
+    case OP_POLL:
+      return decode_poll(reader);
     case OP_POLL_REPLY:
       return decode_poll_reply(reader);
     default:
-      // ArtPoll included: other controllers' polls, and our own echoed back, mean nothing here.
       return DropReason::UnhandledOpCode;
   }
 }

@@ -65,9 +65,18 @@ struct PollReplyInfo {
   friend bool operator==(const PollReplyInfo&, const PollReplyInfo&) = default;
 };
 
-// What one datagram on the Art-Net port means to the monitor: ArtDmx, ArtPollReply, or
-// why it means nothing (short, foreign, malformed, or an OpCode the monitor does not use).
-using ArtNetPacket = std::variant<DropReason, ArtDmxView, PollReplyInfo>;
+// A received ArtPoll: a controller asking the nodes to reply (this program's own polls
+// included, as the network delivers broadcasts back to their sender).
+struct ArtPollInfo {
+  std::uint8_t flags = 0;          // TalkToMe
+  std::uint8_t diag_priority = 0;  // lowest diagnostic priority wanted
+  friend bool operator==(const ArtPollInfo&, const ArtPollInfo&) = default;
+};
+
+// What one datagram on the Art-Net port means to the monitor: ArtDmx, ArtPoll,
+// ArtPollReply, or why it means nothing (short, foreign, malformed, or an OpCode the
+// monitor does not use).
+using ArtNetPacket = std::variant<DropReason, ArtDmxView, PollReplyInfo, ArtPollInfo>;
 
 ArtNetPacket decode_artnet(std::span<const std::uint8_t> datagram);
 

@@ -40,5 +40,34 @@ TEST(UniverseNumber, OnlySixteenBitNumbersBecomeWireUniverses) {
   EXPECT_EQ(to_universe_id(-1), std::nullopt);
 }
 
+TEST(UniverseNumber, ArtNetSendsOnlyToFifteenBitPortAddresses) {
+  EXPECT_EQ(to_port_address(0), UniverseId{0});
+  EXPECT_EQ(to_port_address(32767), UniverseId{32767});  // Net 128, Sub-Net 15, Universe 15
+  EXPECT_EQ(to_port_address(32768), std::nullopt);       // Net 129: a node would read universe 0
+  EXPECT_EQ(to_port_address(65280), std::nullopt);       // Net 256
+  EXPECT_EQ(to_port_address(-1), std::nullopt);
+}
+
+TEST(UniverseNumber, ARunOfUniversesStopsAtTheLastPortAddress) {
+  struct Case {
+    std::int64_t first, amount, driven;
+  };
+  const Case cases[] = {
+      {0, 1, 1},
+      {15, 3, 3},
+      {0, 3000000000LL, 32768},  // a typo in Amount drives every Port-Address, no more
+      {32760, 16, 8},
+      {32767, 2, 1},
+      {32768, 1, 0},  // starts beyond the last
+      {5, 0, 0},
+      {5, -4, 0},
+      {-1, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.amount << " from " << c.first);
+    EXPECT_EQ(port_addresses_from(c.first, c.amount), c.driven);
+  }
+}
+
 }  // namespace
 }  // namespace lumivane

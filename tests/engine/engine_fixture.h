@@ -60,7 +60,7 @@ class EngineFixture : public ::testing::Test {
 
   void start(const std::string& ip = "127.0.0.1", Protocol protocol = Protocol::ArtNet) {
     ASSERT_TRUE(engine_.start_app(ip, protocol));
-    // The start worker logs its line after posting the switch to running: wait for both,
+    // The start worker logs its line before posting the switch to running: wait for both,
     // so that a test's own log lines come after it.
     const std::string starting =
         "Starting " + std::string(protocol_text(protocol)) + " Monitor on " + ip + "...";

@@ -16,8 +16,8 @@ using namespace std::chrono_literals;
 using testing::FakeHost;
 using testing::Wire;
 
-// A failure that would leave a running monitor with no data: the standard-output line
-// stays as it was, and the System Log says what went wrong.
+// A failure that would leave a running monitor with no data, or send nothing: standard
+// output and the System Log both say what went wrong.
 class FailureReport : public testing::EngineFixture {
  protected:
   bool logged(const std::string& line) {
@@ -78,26 +78,21 @@ TEST_F(FailureReport, AFailedPollIsLogged) {
       host.pump_until([&] { return host.count_lines("ArtPoll could not be sent: Network is unreachable"); }));
 }
 
-TEST_F(FailureReport, AnUnusableLinkTargetIsLogged) {
+// A link target that cannot be sent to is said in both places, and standard output never
+// claims that binary mode started towards it.
+TEST_F(FailureReport, AnUnusableLinkTargetIsLoggedAndPrinted) {
   struct Case {
     const char* name;
     LinkTarget target;
-    std::string logged;
-    std::string printed;  // empty: no External Link line on standard output
+    std::string said;
   };
   const Case cases[] = {
-      {"letter in the port",
-       {"127.0.0.1", "90a0"},
-       "External Link: port \"90a0\" is not a number; nothing is forwarded.",
-       ""},
-      {"port beyond 16 bits",
-       {"127.0.0.1", "65536"},
-       "External Link: port 65536 is not between 1 and 65535; nothing is forwarded.",
-       "[System] External Link: Binary Mode Started -> 127.0.0.1:65536"},
-      {"name that does not resolve",
-       {"nowhere.invalid", "9000"},
-       "External Link: target \"nowhere.invalid\" could not be resolved; nothing is forwarded.",
-       "[System] External Link: Binary Mode Started -> nowhere.invalid:9000"},
+      {"letter in the port", {"127.0.0.1", "90a0"},
+       "External Link: port \"90a0\" is not a number; nothing is forwarded."},
+      {"port beyond 16 bits", {"127.0.0.1", "65536"},
+       "External Link: port 65536 is not between 1 and 65535; nothing is forwarded."},
+      {"name that does not resolve", {"nowhere.invalid", "9000"},
+       "External Link: target \"nowhere.invalid\" could not be resolved; nothing is forwarded."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,17 +103,39 @@ TEST_F(FailureReport, AnUnusableLinkTargetIsLogged) {
     host.set_link_target(c.target);
     LumivaneEngine engine(host, options);
     ASSERT_TRUE(engine.start_app("127.0.0.1", Protocol::ArtNet));
-    EXPECT_TRUE(host.pump_until([&] { return host.count_lines(c.logged) == 1; }))
+    EXPECT_TRUE(host.pump_until([&] { return host.count_lines(c.said) == 1; }))
         << ::testing::PrintToString(host.log_lines());
+    EXPECT_TRUE(host.pump_until([&] { return std::ranges::count(wire.lines(), c.said) == 1; }))
+        << ::testing::PrintToString(wire.lines());
+    host.pump_until([] { return false; }, 50ms);  // a few passes, which must not start binary mode
     const auto lines = wire.lines();
     const auto link_lines = std::ranges::count_if(
         lines, [](const std::string& line) { return line.find("External Link") != std::string::npos; });
-    EXPECT_EQ(link_lines, c.printed.empty() ? 0 : 1);
-    if (!c.printed.empty()) {
-      EXPECT_EQ(std::ranges::count(lines, c.printed), 1);
-    }
+    EXPECT_EQ(link_lines, 1) << ::testing::PrintToString(lines);
     EXPECT_TRUE(engine.is_running());
   }
+}
+
+// The run's output sender cannot bind the chosen address (it has gone since the list was
+// made): ArtDmx still leaves, from an address the system picks, and the operator is told.
+TEST_F(FailureReport, AnOutputSenderThatCannotBindIsLoggedAndPrinted) {
+  start("192.0.2.1", Protocol::sACN);  // no Art-Net listener whose socket the sender could share
+  const std::string said =
+      "Art-Net output could not bind to 192.0.2.1: Cannot assign requested address; ArtDmx leaves from an "
+      "address the system chooses.";
+  EXPECT_TRUE(logged(said)) << everything();
+  EXPECT_TRUE(printed("[ArtNet] Sender Bind Error: Cannot assign requested address")) << everything();
+  engine_.stop_app();
+}
+
+// A blackout while stopped makes a sender of its own, and says so too when it cannot bind.
+TEST_F(FailureReport, AShortLivedSenderThatCannotBindIsLoggedAndPrinted) {
+  engine_.do_uni_blackout(1, "192.0.2.1");
+  EXPECT_TRUE(logged("Art-Net output could not bind to 192.0.2.1: Cannot assign requested address; ArtDmx "
+                     "leaves from an address the system chooses."))
+      << everything();
+  EXPECT_TRUE(printed("[ArtNet] Sender Bind Error: Cannot assign requested address")) << everything();
+  EXPECT_TRUE(logged("Blackout: Done."));
 }
 
 TEST_F(FailureReport, AnOutputSenderThatCannotBeMadeIsLogged) {

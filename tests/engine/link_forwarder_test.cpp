@@ -119,7 +119,7 @@ TEST_F(LinkForwarder, PortTextWithALetterForwardsNothing) {
   engine_.state().store_frame(1, DmxFrame::zeros(1));
   start();
   EXPECT_FALSE(wire_.link.next(200ms).has_value());
-  for (const auto& line : wire_.lines()) EXPECT_EQ(line.find("External Link"), std::string::npos);
+  for (const auto& line : wire_.lines()) EXPECT_EQ(line.find("Binary Mode Started"), std::string::npos);
   EXPECT_TRUE(engine_.is_running());
 }
 

@@ -158,6 +158,28 @@ TEST_F(OutputTools, BlackoutWhileRunningUsesTheRunsSender) {
   }
 }
 
+// Art-Net 4 expects ArtDmx from port 6454: an Art-Net run sends from its listening socket.
+// An sACN run has no such socket, and binding the port again would take unicast away from
+// whichever Art-Net program listens there: its ArtDmx leaves from a port of its own.
+TEST_F(OutputTools, TheRunsArtDmxLeavesFromTheArtNetListeningPort) {
+  struct Case {
+    Protocol protocol;
+    bool from_listener;
+  };
+  const Case cases[] = {{Protocol::ArtNet, true}, {Protocol::sACN, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(protocol_text(c.protocol));
+    const auto done = host_.count_lines("Blackout: Done.") + 1;
+    start("127.0.0.1", c.protocol);
+    engine_.do_uni_blackout(1, "127.0.0.1");
+    ASSERT_TRUE(host_.pump_until([&] { return host_.count_lines("Blackout: Done.") == done; }));
+    const auto sent = decode_all(wire_.output.drain(50ms));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().source_port == wire_.artnet_port, c.from_listener) << sent.front().source_port;
+    engine_.stop_app();
+  }
+}
+
 TEST_F(OutputTools, HighlightFlashesOnePixelAndStopEndsIt) {
   struct Case {
     int start_ch;
@@ -184,6 +206,96 @@ TEST_F(OutputTools, HighlightFlashesOnePixelAndStopEndsIt) {
       }
     }
     EXPECT_FALSE(wire_.output.next(150ms).has_value());
+  }
+}
+
+// Net 129 and above name universes 32768-65535, beyond the 15-bit Port-Address: a node
+// that ignores the top bit would take them for universes 0-32767.
+TEST_F(OutputTools, OneShotsBeyondTheLastPortAddressSendNothing) {
+  struct Case {
+    const char* name;
+    std::int64_t net;
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {"blackout, Net 129",
+       129,
+       {"Blackout: Sending ALL 0 to Universe 32773 (0.5s)...",
+        "Blackout: Universe 32773 does not exist; nothing sent."}},
+      {"highlight, Net 129", 129, {"Highlight: Universe 32768 does not exist; nothing sent."}},
+      {"highlight, Net 256", 256, {"Highlight: Universe 65280 does not exist; nothing sent."}},
+  };
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.settings().monitor_net.store(c.net);
+    const auto before = host_.log_lines().size();
+    if (std::string(c.name).starts_with("blackout")) {
+      engine_.do_uni_blackout(5, "127.0.0.1");
+    } else {
+      engine_.highlight(1, 3, "127.0.0.1");
+    }
+    const auto lines = host_.log_lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+              c.logged);
+    EXPECT_FALSE(wire_.output.next(150ms).has_value());
+  }
+}
+
+TEST_F(OutputTools, HighlightWithAnUnreadableNetSaysNothingWasSent) {
+  engine_.settings().monitor_net.store(std::nullopt);
+  start();
+  engine_.highlight(1, 3, "127.0.0.1");
+  EXPECT_EQ(host_.count_lines("Highlight: Net is not a number; nothing sent."), 1u);
+  EXPECT_EQ(host_.count_lines("Highlight: Flashing Ch 1 (3s)"), 0u);
+  EXPECT_FALSE(wire_.output.next(150ms).has_value());
+}
+
+// Amount typed with a slip of the finger: the generator drives the universes that exist up
+// to the last Port-Address, not every 16-bit universe, and says how many it drives.
+TEST_F(OutputTools, GeneratorStopsAtTheLastPortAddressAndSaysHowManyItDrives) {
+  struct Case {
+    const char* name;
+    std::int64_t net, sub, uni, amount;
+    std::vector<UniverseId> driven;  // first and last
+    UniverseId beyond;               // not driven
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"near the end", 128, 15, 14, 5, {32766, 32767}, 32768,
+       "RU Dovuro: driving 2 universes (32766 to 32767), not the 5 of Amount: Art-Net universes end at 32767."},
+      {"a typo in Amount", 1, 0, 0, 3000000000LL, {0, 32767}, 32768,
+       "RU Dovuro: driving 32768 universes (0 to 32767), not the 3000000000 of Amount: Art-Net universes end at "
+       "32767."},
+      {"Net 129", 129, 0, 0, 1, {}, 32768, "RU Dovuro: Universe 32768 does not exist; nothing sent."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeHost host;
+    testing::Wire wire;
+    LumivaneEngine engine(host, wire.options());
+    engine.settings().monitor_net.store(c.net);
+    engine.settings().monitor_sub.store(c.sub);
+    engine.settings().target_uni.store(c.uni);
+    engine.output_settings().ai_amount.store(c.amount);
+    engine.toggle_ai();
+    ASSERT_TRUE(engine.start_app("127.0.0.1", Protocol::ArtNet));
+    ASSERT_TRUE(host.pump_until([&] { return host.count_lines(c.logged) == 1; }))
+        << ::testing::PrintToString(host.log_lines());
+    for (const UniverseId universe : c.driven) {
+      EXPECT_TRUE(host.pump_until([&] { return engine.state().cached_frame(universe).has_value(); }))
+          << universe;
+    }
+    if (!c.driven.empty()) {
+      // A whole pass has been stored: the universe after the last would be by now.
+      EXPECT_FALSE(engine.state().cached_frame(c.beyond).has_value());
+    }
+    host.pump_until([] { return false; }, 100ms);
+    EXPECT_EQ(host.count_lines(c.logged), 1u) << "said once, not at every pass";
+    engine.stop_app();
+    if (c.driven.empty()) {
+      EXPECT_TRUE(wire.output.drain(100ms).empty());
+    }
   }
 }
 

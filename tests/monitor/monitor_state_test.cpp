@@ -157,8 +157,20 @@ TEST_F(MonitorStateTest, RefusalsAreCountedByReasonUntilTheNextRun) {
   EXPECT_EQ(state_.drop_counts(), expected);
   EXPECT_EQ(state_.cached_frame(9), DmxFrame(std::vector<std::uint8_t>{1}))
       << "the discarded packet left no trace";
-  state_.reset_drop_counts();
+  state_.reset_run_counts();
   EXPECT_EQ(state_.drop_counts(), DropCounts{});
+}
+
+TEST_F(MonitorStateTest, ArtPollsAreCountedAsPollsNotRefusalsUntilTheNextRun) {
+  const auto own = testing::ip_number("2.0.0.1");
+  state_.record_packet({PacketTag::ArtNet, 0, ArtPollInfo{0x02, 0}, own, time_.now});
+  state_.record_packet({PacketTag::ArtNet, 0, ArtPollInfo{0x00, 0x10}, testing::ip_number("2.0.0.9"), time_.now});
+  EXPECT_EQ(state_.polls_heard(), 2u);
+  EXPECT_EQ(state_.drop_counts(), DropCounts{});
+  EXPECT_TRUE(state_.devices().empty()) << "a poll names no device";
+  EXPECT_FALSE(state_.cached_frame(0).has_value());
+  state_.reset_run_counts();
+  EXPECT_EQ(state_.polls_heard(), 0u);
 }
 
 TEST_F(MonitorStateTest, AnnouncedUniversesAreListedWithoutALastSeenTime) {

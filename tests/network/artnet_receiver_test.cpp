@@ -80,27 +80,29 @@ ReceiverOptions test_options(Recorder& recorder, std::uint16_t poll_port = 9) {
   return options;
 }
 
-TEST(ArtNetReceiver, HandsOverArtDmxAndPollRepliesFromLoopback) {
+TEST(ArtNetReceiver, HandsOverArtDmxPollsAndPollRepliesFromLoopback) {
   Recorder recorder;
   ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder));
   ASSERT_TRUE(receiver.start());
   const auto port = *receiver.listening_port();
 
-  send_to_loopback(port, peer_packet("artpoll_talktome02"));  // a poll causes nothing
+  send_to_loopback(port, peer_packet("artpoll_talktome02"));
   send_to_loopback(port, peer_packet("artdmx_len4_255_128_0"));
   send_to_loopback(port, peer_packet("artpollreply_oem0431"));
-  ASSERT_TRUE(recorder.wait_for_packets(2));
+  ASSERT_TRUE(recorder.wait_for_packets(3));
 
   const auto packets = recorder.packets();
-  ASSERT_EQ(packets.size(), 2u);
+  ASSERT_EQ(packets.size(), 3u);
   EXPECT_EQ(packets[0].tag, PacketTag::ArtNet);
-  EXPECT_EQ(packets[0].universe, 3);
-  EXPECT_EQ(std::get<DmxData>(packets[0].data).frame, DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
-  EXPECT_EQ(packets[0].source, "127.0.0.1");
-  EXPECT_EQ(packets[1].tag, PacketTag::PollReply);
-  EXPECT_EQ(packets[1].universe, 0);
-  EXPECT_EQ(std::get<PollReplyInfo>(packets[1].data).oem, "0x0431");
-  EXPECT_EQ(recorder.refusals(), std::vector<DropReason>{DropReason::UnhandledOpCode}) << "the poll, counted";
+  EXPECT_EQ(std::get<ArtPollInfo>(packets[0].data), (ArtPollInfo{0x02, 0x00})) << "a poll, understood";
+  EXPECT_EQ(packets[1].tag, PacketTag::ArtNet);
+  EXPECT_EQ(packets[1].universe, 3);
+  EXPECT_EQ(std::get<DmxData>(packets[1].data).frame, DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
+  EXPECT_EQ(packets[1].source, "127.0.0.1");
+  EXPECT_EQ(packets[2].tag, PacketTag::PollReply);
+  EXPECT_EQ(packets[2].universe, 0);
+  EXPECT_EQ(std::get<PollReplyInfo>(packets[2].data).oem, "0x0431");
+  EXPECT_TRUE(recorder.refusals().empty()) << "nothing refused";
   EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[ArtNet] Listening on 127.0.0.1:0"});
 }
 
@@ -183,15 +185,43 @@ TEST(ArtNetReceiver, NeverStartedReceiverNeitherPollsNorMindsStop) {
   EXPECT_TRUE(recorder.lines().empty());
 }
 
-TEST(ArtNetReceiver, SendPollPutsAnArtPollOnTheWire) {
-  UdpCapture capture;
+// Art-Net uses port 6454 at both ends, and many nodes answer a poll to its source port:
+// the poll leaves from the listening socket, so that answer arrives like one to the port.
+TEST(ArtNetReceiver, SendPollLeavesFromTheListeningPortWhereRepliesArrive) {
+  UdpCapture node;
   Recorder recorder;
-  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder, capture.port()));
+  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder, node.port()));
   ASSERT_TRUE(receiver.start());
   receiver.send_poll();
-  const auto poll = capture.next();
+  const auto poll = node.next();
   ASSERT_TRUE(poll.has_value());
   EXPECT_EQ(poll->bytes, testing::from_hex("4172742d4e6574000020000e0000"));
+  EXPECT_EQ(poll->source.port, *receiver.listening_port());
+
+  UdpSocket answer;
+  ASSERT_FALSE(answer.send_to(peer_packet("artpollreply_oem0431"), poll->source));
+  ASSERT_TRUE(recorder.wait_for_packets(1));
+  const auto packets = recorder.packets();
+  EXPECT_EQ(packets[0].tag, PacketTag::PollReply);
+  EXPECT_EQ(std::get<PollReplyInfo>(packets[0].data).oem, "0x0431");
+}
+
+// The run's ArtDmx can leave from the same port, through another descriptor of the
+// listening socket; none is offered before start or after stop.
+TEST(ArtNetReceiver, SharesItsListeningSocketForSendingOnlyWhileRunning) {
+  UdpCapture node;
+  Recorder recorder;
+  ArtNetReceiver receiver("127.0.0.1", recorder.callback(), test_options(recorder));
+  EXPECT_FALSE(receiver.share_listener().has_value());
+  ASSERT_TRUE(receiver.start());
+  auto shared = receiver.share_listener();
+  ASSERT_TRUE(shared.has_value());
+  ASSERT_FALSE(shared->send_to(std::vector<std::uint8_t>{1, 2, 3}, {*parse_ipv4("127.0.0.1"), node.port()}));
+  const auto sent = node.next();
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_EQ(sent->source.port, *receiver.listening_port());
+  receiver.stop();
+  EXPECT_FALSE(receiver.share_listener().has_value());
 }
 
 TEST(ArtNetReceiver, PollErrorWhenTheBroadcastCannotLeave) {

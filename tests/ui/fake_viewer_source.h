@@ -16,6 +16,7 @@ class FakeViewerSource : public ViewerSource {
   std::vector<UniverseSummary> summaries;
   std::map<UniverseId, UniverseDetail> details;
   DropCounts drops{};
+  std::uint64_t polls = 0;
   double clock = 100.0;
   std::string failure;  // when set, every call throws it
   mutable int detail_calls = 0;
@@ -34,6 +35,10 @@ class FakeViewerSource : public ViewerSource {
   DropCounts drop_counts() const override {
     fail_if_asked();
     return drops;
+  }
+  std::uint64_t polls_heard() const override {
+    fail_if_asked();
+    return polls;
   }
   double now() const override { return clock; }
 

@@ -350,8 +350,10 @@ TEST_F(Viewer, RefreshesWhileRunningAndKeepsTheLastViewWhenStopped) {
   EXPECT_TRUE(window->refreshing());
   source_.details[35].frame = DmxFrame(std::vector<std::uint8_t>{17});
   source_.drops[static_cast<std::size_t>(DropReason::OutOfSequence)] = 4;
+  source_.polls = 3;
   ASSERT_TRUE(pump_until([&] { return window->cv_levels->cell_text(0) == "17"; }));
   EXPECT_EQ(window->lbl_drops[static_cast<std::size_t>(DropReason::OutOfSequence)]->text(), "4");
+  EXPECT_EQ(window->lbl_polls->text(), "3");
 
   window->show_running(false);
   EXPECT_FALSE(window->refreshing());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "support/artnet_test_packets.h"
@@ -122,7 +123,7 @@ TEST(ArtNetDecode, PollReplyNamesAndOem) {
 }
 
 TEST(ArtNetDecode, OtherOpCodesMeanNothing) {
-  for (std::uint16_t opcode : {0x2000, 0x5200 /* ArtSync */, 0x8000 /* ArtTodRequest */, 0x0000, 0xFFFF}) {
+  for (std::uint16_t opcode : {0x5200 /* ArtSync */, 0x8000 /* ArtTodRequest */, 0x0000, 0xFFFF}) {
     Bytes datagram = artdmx(0, 0, 2, 2);
     datagram[8] = static_cast<std::uint8_t>(opcode & 0xFF);
     datagram[9] = static_cast<std::uint8_t>(opcode >> 8);
@@ -131,8 +132,38 @@ TEST(ArtNetDecode, OtherOpCodesMeanNothing) {
   }
 }
 
+// An ArtPoll is understood, not refused: other controllers poll, and the program's own
+// broadcast poll comes back to it.
+TEST(ArtNetDecode, ArtPollIsAPoll) {
+  struct Case {
+    const char* name;
+    Bytes datagram;
+    std::optional<ArtPollInfo> poll;  // nothing: refused as too short
+  };
+  const Bytes own(encode_artpoll().begin(), encode_artpoll().end());
+  Bytes art_net_4 = peer_packet("artpoll_talktome02");
+  art_net_4.resize(22, 0);  // Art-Net 4 adds target Port-Addresses, ESTA and OEM fields
+  art_net_4[13] = 0x40;     // DiagPriority
+  const Case cases[] = {
+      {"a peer's poll", peer_packet("artpoll_talktome02"), ArtPollInfo{0x02, 0x00}},
+      {"this program's own", own, ArtPollInfo{0x00, 0x00}},
+      {"an Art-Net 4 poll", art_net_4, ArtPollInfo{0x02, 0x40}},
+      {"without DiagPriority", Bytes(own.begin(), own.begin() + 13), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto packet = decode_artnet(c.datagram);
+    if (c.poll) {
+      const auto* poll = std::get_if<ArtPollInfo>(&packet);
+      ASSERT_NE(poll, nullptr);
+      EXPECT_EQ(*poll, *c.poll);
+    } else {
+      EXPECT_EQ(refusal(c.datagram), DropReason::TooShort);
+    }
+  }
+}
+
 TEST(ArtNetDecode, PeerDatagrams) {
-  EXPECT_EQ(refusal(peer_packet("artpoll_talktome02")), DropReason::UnhandledOpCode);
   EXPECT_EQ(refusal(peer_packet("arttodrequest")), DropReason::UnhandledOpCode);
 
   // Decoded views point into the datagram, so the datagrams are kept.

@@ -15,6 +15,8 @@ std::optional<UniverseDetail> MonitorViewerSource::universe_detail(UniverseId un
 
 DropCounts MonitorViewerSource::drop_counts() const { return state_.drop_counts(); }
 
+std::uint64_t MonitorViewerSource::polls_heard() const { return state_.polls_heard(); }
+
 double MonitorViewerSource::now() const { return state_.now(); }
 
 }  // namespace lumivane

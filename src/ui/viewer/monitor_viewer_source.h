@@ -15,6 +15,7 @@ class MonitorViewerSource : public ViewerSource {
   std::vector<UniverseSummary> universe_summaries() const override;
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const override;
   DropCounts drop_counts() const override;
+  std::uint64_t polls_heard() const override;
   double now() const override;
 
  private:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,8 @@ class ViewerSource {
   // Nothing for a universe never received.
   virtual std::optional<UniverseDetail> universe_detail(UniverseId universe) const = 0;
   virtual DropCounts drop_counts() const = 0;
+  // ArtPolls heard in the run: understood, so not among the drops.
+  virtual std::uint64_t polls_heard() const = 0;
   // The clock the stamps above are on, in seconds.
   virtual double now() const = 0;
 };

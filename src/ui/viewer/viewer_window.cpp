@@ -243,6 +243,15 @@ QWidget* ViewerWindow::build_sources_and_drops() {
     lbl_drops[i]->setMinimumWidth(char_width(*lbl_drops[i], 6));
     grid->addWidget(lbl_drops[i], row, pair * 2 + 1);
   }
+  // Polls are understood, not dropped; counted here so that a controller's (or this
+  // machine's own) polls show where a technician looks for what arrived and went nowhere.
+  const int polls_row = (static_cast<int>(lbl_drops.size()) + PER_ROW - 1) / PER_ROW;
+  QLabel* polls_caption = caption("ArtPolls heard:", TEXT_MUTED, drops_body);
+  polls_caption->setToolTip("Controllers asking nodes to reply, this machine's own polls included; not dropped.");
+  grid->addWidget(polls_caption, polls_row, 0);
+  lbl_polls = caption("0", TEXT_BRIGHT, ui_font(Face::Arial, 9, true), drops_body);
+  lbl_polls->setMinimumWidth(char_width(*lbl_polls, 6));
+  grid->addWidget(lbl_polls, polls_row, 1);
   column->addWidget(drops_box);
   return right;
 }
@@ -277,6 +286,7 @@ void ViewerWindow::refresh() {
     }
     const DropCounts drops = source_.drop_counts();
     for (std::size_t i = 0; i < lbl_drops.size(); ++i) lbl_drops[i]->setText(QString::number(drops[i]));
+    lbl_polls->setText(QString::number(source_.polls_heard()));
     last_failure_.clear();
   } catch (const std::exception& failure) {
     report(std::string("Viewer: refresh failed: ") + failure.what());

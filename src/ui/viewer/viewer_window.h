@@ -41,7 +41,7 @@ class ViewerWindow : public QWidget {
   // The periodic refresh runs only while the monitor does.
   void show_running(bool running);
   bool refreshing() const { return timer_.isActive(); }
-  // One refresh: list, levels, sources, drop counters.
+  // One refresh: list, levels, sources, drop counters and polls heard.
   void refresh();
   // Puts the shown levels on the clipboard as "channel<TAB>level" lines.
   void copy_levels();
@@ -54,6 +54,7 @@ class ViewerWindow : public QWidget {
   QTableView* table_universes = nullptr;
   QTableView* table_sources = nullptr;
   std::array<QLabel*, static_cast<std::size_t>(DropReason::Count)> lbl_drops{};
+  QLabel* lbl_polls = nullptr;
   UniverseListModel* universes_model() const { return universes_; }
   SourceTableModel* sources_model() const { return sources_; }
 
