@@ -258,17 +258,19 @@ TEST_F(BadInput, SacnPortTakesDatagramsOfEverySize) {
   expect_state(expected);
 }
 
-TEST(ArtNetOpCodes, OnlyArtDmxAndArtPollReplyMeanAnything) {
-  for (const std::size_t size : {std::size_t{10}, std::size_t{17}, std::size_t{18}, std::size_t{106},
-                                 std::size_t{107}, ARTDMX_SENT_SIZE}) {
+TEST(ArtNetOpCodes, OnlyArtDmxArtPollAndArtPollReplyMeanAnything) {
+  for (const std::size_t size : {std::size_t{10}, std::size_t{13}, std::size_t{14}, std::size_t{17},
+                                 std::size_t{18}, std::size_t{106}, std::size_t{107}, ARTDMX_SENT_SIZE}) {
     Bytes datagram = artdmx(1, 512, ramp(DMX_CHANNELS));
     datagram.resize(size);
     for (std::uint32_t opcode = 0; opcode <= 0xFFFF; ++opcode) {
       datagram[ARTNET_OPCODE_OFFSET] = static_cast<std::uint8_t>(opcode & 0xFF);  // LE
       datagram[ARTNET_OPCODE_OFFSET + 1] = static_cast<std::uint8_t>(opcode >> 8);
       const auto packet = decode_artnet(datagram);
+      // The variant's alternatives: refused, ArtDmx, ArtPollReply, ArtPoll.
       const std::size_t kind = opcode == OP_DMX && size >= ARTDMX_DATA_OFFSET          ? 1
                                : opcode == OP_POLL_REPLY && size >= POLLREPLY_MIN_SIZE ? 2
+                               : opcode == OP_POLL && size >= ARTPOLL_SIZE             ? 3
                                                                                        : 0;
       ASSERT_EQ(packet.index(), kind) << "OpCode " << opcode << ", " << size << " bytes";
     }
