@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Any datagram on the sACN port: the decoder reads nothing outside it, accepts exactly
-// the E1.31 data packets with levels or per-address priorities, hands over the slots that
-// arrived, and names a reason for everything else. Discovery has a target of its own.
+// the E1.31 data packets with levels or per-address priorities to universes 1-63999, hands
+// over the slots that arrived, and names a reason for everything else. Discovery and
+// synchronisation have targets of their own.
 
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "discovery only from the extended root vector");
     return 0;
   }
+  if (std::holds_alternative<SacnSyncPacket>(packet)) {
+    require(size >= SACN_SYNC_PACKET_SIZE &&
+                be(datagram, SACN_ROOT_VECTOR_OFFSET, 4) == VECTOR_ROOT_E131_EXTENDED,
+            "synchronisation only from the extended root vector");
+    return 0;
+  }
 
   const bool data_packet = size >= SACN_MIN_SIZE &&
                            std::equal(ACN_PACKET_IDENTIFIER.begin(), ACN_PACKET_IDENTIFIER.end(),
@@ -32,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            be(datagram, SACN_FRAMING_VECTOR_OFFSET, 4) == VECTOR_E131_DATA_PACKET &&
                            datagram[SACN_DMP_VECTOR_OFFSET] == VECTOR_DMP_SET_PROPERTY &&
                            (datagram[SACN_START_CODE_OFFSET] == DMX_NULL_START_CODE ||
-                            datagram[SACN_START_CODE_OFFSET] == DMX_PER_ADDRESS_PRIORITY_START_CODE);
+                            datagram[SACN_START_CODE_OFFSET] == DMX_PER_ADDRESS_PRIORITY_START_CODE) &&
+                           be(datagram, SACN_UNIVERSE_OFFSET, 2) >= 1 && be(datagram, SACN_UNIVERSE_OFFSET, 2) <= 63999;
 
   const auto* accepted = std::get_if<SacnDataPacket>(&packet);
   if (accepted == nullptr) {
@@ -40,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(std::get<DropReason>(packet) < DropReason::Count, "a refusal names its reason");
     return 0;
   }
-  require(data_packet, "accepted only with identifier, vectors, 126 bytes and START code 0 or 0xDD");
+  require(data_packet, "accepted only with identifier, vectors, 126 bytes, START code 0 or 0xDD, universe 1-63999");
   require(accepted->universe == be(datagram, SACN_UNIVERSE_OFFSET, 2),
           "universe is bytes 113-114, BE, unchanged");
+  require(accepted->sync_address == be(datagram, SACN_SYNC_ADDRESS_OFFSET, 2), "sync address is bytes 109-110, BE");
   require(accepted->priority == data[SACN_PRIORITY_OFFSET] &&
               accepted->sequence == data[SACN_SEQUENCE_OFFSET] &&
               accepted->options == data[SACN_OPTIONS_OFFSET],

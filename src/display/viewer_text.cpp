@@ -151,8 +151,13 @@ std::string viewer_heading_text(UniverseId universe, const std::optional<Univers
     live += source.status == SourceStatus::Live || source.status == SourceStatus::Preview ? 1 : 0;
     rate += source.packets_per_second;
   }
-  return text + " - " + std::to_string(live) + (live == 1 ? " live source - " : " live sources - ") +
-         rate_text(rate) + " packets/s";
+  text += " - " + std::to_string(live) + (live == 1 ? " live source - " : " live sources - ") +
+          rate_text(rate) + " packets/s";
+  for (const SyncView& sync : detail->syncs) {
+    text += " - sync " + std::to_string(sync.address) + ": " +
+            (sync.arriving ? rate_text(sync.packets_per_second) + " packets/s" : "no sync packets");
+  }
+  return text;
 }
 
 std::string_view source_heading(SourceColumn column) {
@@ -167,6 +172,8 @@ std::string_view source_heading(SourceColumn column) {
       return "Protocol";
     case SourceColumn::Priority:
       return "Priority";
+    case SourceColumn::Sync:
+      return "Sync";
     case SourceColumn::Rate:
       return "Packets/s";
     case SourceColumn::SequenceErrors:
@@ -201,6 +208,10 @@ std::string source_cell_text(const SourceView& source, SourceColumn column, doub
       // Art-Net has no priority: its sources merge by highest level.
       if (!sacn) return "-";
       return priority_text(source) + (source.per_address_priority ? " per-address" : "");
+    case SourceColumn::Sync:
+      // The universe whose sync packets the source waits for, and whether they come.
+      if (!sacn || source.sync_address == 0) return "-";
+      return std::to_string(source.sync_address) + (source.sync_arriving ? "" : " (no sync packets)");
     case SourceColumn::Rate:
       return rate_text(source.packets_per_second);
     case SourceColumn::SequenceErrors:
@@ -208,7 +219,8 @@ std::string source_cell_text(const SourceView& source, SourceColumn column, doub
     case SourceColumn::Jumps:
       return std::to_string(source.jumps);
     case SourceColumn::State:
-      return std::string(source_status_text(source.status));
+      // Art-Net nodes merge two senders: what a third sends reaches no output.
+      return std::string(source_status_text(source.status)) + (source.beyond_node_merge ? ", ignored by nodes" : "");
     case SourceColumn::FirstSeen:
       return age_text(now - source.first_seen) + " ago";
     case SourceColumn::LastSeen:

@@ -53,7 +53,8 @@ std::string universe_hover_text(UniverseId universe, double packets_per_second);
 std::string subnet_hover_text(UniverseId first, double packets_per_second);
 
 // The viewer's heading: the universe, its Art-Net address, its live sources and their
-// total rate, or that it has not been received.
+// total rate, and the sync addresses they wait for with the rate of their sync packets,
+// or that it has not been received.
 std::string viewer_heading_text(UniverseId universe, const std::optional<UniverseDetail>& detail);
 
 // The source table.
@@ -63,6 +64,7 @@ enum class SourceColumn : std::uint8_t {
   Cid,
   Protocol,
   Priority,
+  Sync,
   Rate,
   SequenceErrors,
   Jumps,

@@ -39,6 +39,11 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
   switch (packet.proto) {
     case PacketTag::ArtNet:
     case PacketTag::sACN: {
+      if (const auto* sync = std::get_if<SacnSyncPacket>(&packet.data)) {
+        const std::lock_guard lock(data_lock);
+        sync_.receive(sync->sync_address, packet.received_at);
+        return DeviceNews::None;
+      }
       if (const auto* page = std::get_if<SacnDiscoveryPage>(&packet.data)) {
         const std::lock_guard lock(data_lock);
         // A page naming reserved universes counts once, its valid entries kept.
@@ -253,6 +258,15 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
     detail.sources = sources->views(now);
     sources->owners(now, detail.owners);
   }
+  for (SourceView& source : detail.sources) {
+    if (source.sync_address == 0) continue;
+    const SyncView sync = sync_.view(source.sync_address, now);
+    source.sync_arriving = sync.arriving;
+    const bool live = source.status == SourceStatus::Live || source.status == SourceStatus::Preview;
+    if (live && std::ranges::find(detail.syncs, sync.address, &SyncView::address) == detail.syncs.end())
+      detail.syncs.push_back(sync);
+  }
+  std::ranges::sort(detail.syncs, {}, &SyncView::address);
   return detail;
 }
 

@@ -17,6 +17,7 @@
 #include "monitor/device_table.h"
 #include "monitor/viewer_data.h"
 #include "monitor/sacn_discovery.h"
+#include "monitor/sacn_sync.h"
 #include "monitor/universe_sources.h"
 #include "network/packet_callback.h"
 
@@ -48,7 +49,8 @@ class MonitorState {
  public:
   // A universe counts as active while less than this has passed since it was last seen.
   static constexpr double ACTIVITY_WINDOW_SECONDS = 2.0;
-  // A source that sent nothing for this long counts as lost (E1.31-2016 §6.7.1: 2.5 s).
+  // An sACN source that sent nothing for this long counts as lost (E1.31-2016 §6.7.1:
+  // 2.5 s); Art-Net senders last UniverseSources::ARTNET_LOSS_SECONDS.
   static constexpr double SOURCE_LOSS_SECONDS = 2.5;
 
   explicit MonitorState(SecondsClock clock = steady_seconds);
@@ -83,8 +85,8 @@ class MonitorState {
   // What the universe viewer shows, copied out under the lock. Every universe seen,
   // in universe order, plus those only announced by sACN discovery.
   std::vector<UniverseSummary> universe_summaries() const;
-  // One universe's frame, its sources and which source sets each slot; nothing for a
-  // universe never seen.
+  // One universe's frame, its sources and which source sets each slot, and the sync
+  // packets its sources wait for; nothing for a universe never seen.
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const;
   // Datagrams refused since the latest run started, by reason.
   DropCounts drop_counts() const;
@@ -132,6 +134,7 @@ class MonitorState {
   std::vector<std::unique_ptr<UniverseSources>> sources_;
   mutable FramePool merge_frames_;  // merged frames of universes with several live sources
   SacnDiscovery discovery_;
+  SacnSync sync_;
   DropCounts drops_{};
   std::uint64_t polls_ = 0;
   DeviceTable device_table_;

@@ -13,16 +13,16 @@ namespace lumivane {
 
 namespace {
 
-SourceStatus status_of(bool terminated, bool preview, double last_seen, double now) {
+SourceStatus status_of(SourceProtocol protocol, bool terminated, bool preview, double last_seen, double now) {
   if (terminated) return SourceStatus::Terminated;
-  if (now - last_seen >= UniverseSources::LOSS_SECONDS) return SourceStatus::Lost;
+  if (now - last_seen >= UniverseSources::loss_seconds(protocol)) return SourceStatus::Lost;
   return preview ? SourceStatus::Preview : SourceStatus::Live;
 }
 
 }  // namespace
 
 bool UniverseSources::live(const Source& source, double now) const {
-  return !source.terminated && now - source.view.last_seen < LOSS_SECONDS;
+  return !source.terminated && now - source.view.last_seen < loss_seconds(source.view.protocol);
 }
 
 UniverseSources::Source* UniverseSources::find(SourceProtocol protocol, const DmxData& data,
@@ -52,6 +52,7 @@ UniverseSources::Source* UniverseSources::admit(SourceProtocol protocol, const D
   source.view.cid = protocol == SourceProtocol::sACN ? data.cid : Cid{};
   source.view.priority = 0;
   source.view.first_seen = now;
+  source.live_since = now;
   return &source;
 }
 
@@ -64,8 +65,10 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
     if (source == nullptr) return {Outcome::TooManySources, false};
     result.new_source = true;
   } else if (!live(*source, now)) {
-    // A source that comes back after loss or termination starts its sequence afresh.
+    // A source that comes back after loss or termination starts its sequence afresh, and
+    // joins a node's merge anew.
     source->has_sequence = false;
+    source->live_since = now;
   }
 
   if (source->has_sequence) {
@@ -88,6 +91,7 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
 
   if (protocol == SourceProtocol::sACN) {
     source->view.priority = data.priority;
+    source->view.sync_address = data.sync_address;
     source->preview = (data.options & SACN_OPTION_PREVIEW_DATA) != 0;
     const bool was_terminated = source->terminated;
     source->terminated = (data.options & SACN_OPTION_STREAM_TERMINATED) != 0;
@@ -171,7 +175,7 @@ double UniverseSources::next_expiry(double now) const {
   };
   for (const Source& source : sources_) {
     if (source.terminated || !source.has_levels) continue;  // a terminated source left at once
-    consider(source.view.last_seen + LOSS_SECONDS);
+    consider(source.view.last_seen + loss_seconds(source.view.protocol));
     if (!source.slot_priorities.empty()) consider(source.slot_priorities_at + LOSS_SECONDS);
   }
   return next;
@@ -200,12 +204,25 @@ std::size_t UniverseSources::live_sources(double now) const {
       std::ranges::count_if(sources_, [&](const Source& s) { return live(s, now); }));
 }
 
+std::size_t UniverseSources::artnet_senders_before(const Source& source, double now) const {
+  // A node takes senders in the order they came; of two that came at the same moment, the
+  // one kept first.
+  const auto index = static_cast<std::size_t>(&source - sources_.data());
+  std::size_t before = 0;
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    const Source& other = sources_[i];
+    if (i == index || other.view.protocol != SourceProtocol::ArtNet || !live(other, now)) continue;
+    if (other.live_since < source.live_since || (other.live_since == source.live_since && i < index)) ++before;
+  }
+  return before;
+}
+
 std::vector<SourceView> UniverseSources::views(double now) const {
   std::vector<SourceView> views;
   views.reserve(sources_.size());
   for (const Source& source : sources_) {
     SourceView view = source.view;
-    view.status = status_of(source.terminated, source.preview, source.view.last_seen, now);
+    view.status = status_of(source.view.protocol, source.terminated, source.preview, source.view.last_seen, now);
     // A source that ended its stream or fell silent sends nothing from then on.
     view.packets_per_second = live(source, now) ? source.rate.per_second(now) : 0;
     view.per_address_priority =
@@ -215,6 +232,8 @@ std::vector<SourceView> UniverseSources::views(double now) const {
       return other.view.protocol == SourceProtocol::sACN && other.view.cid == source.view.cid &&
              other.view.ip != source.view.ip;
     });
+    view.beyond_node_merge = source.view.protocol == SourceProtocol::ArtNet && live(source, now) &&
+                             artnet_senders_before(source, now) >= ARTNET_NODE_MERGE_SOURCES;
     views.push_back(std::move(view));
   }
   return views;

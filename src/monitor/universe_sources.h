@@ -22,8 +22,15 @@ namespace lumivane {
 // Plain logic on an injected time: the caller holds the lock and passes the clock.
 class UniverseSources {
  public:
-  // A source that sent nothing for this long is lost (E1.31-2016 §6.7.1).
+  // An sACN source that sent nothing for this long is lost (E1.31-2016 §6.7.1).
   static constexpr double LOSS_SECONDS = 2.5;
+  // Art-Net nodes keep a sender in their merge this long after it stops (Art-Net 4, the
+  // merge of ArtDmx), and merge no more than this many senders: a further one they ignore.
+  static constexpr double ARTNET_LOSS_SECONDS = 10.0;
+  static constexpr std::size_t ARTNET_NODE_MERGE_SOURCES = 2;
+  static constexpr double loss_seconds(SourceProtocol protocol) {
+    return protocol == SourceProtocol::ArtNet ? ARTNET_LOSS_SECONDS : LOSS_SECONDS;
+  }
   // Sources kept per universe; a newcomer beyond them takes the place of the longest
   // silent lost or terminated one, or is refused while all of them are live.
   static constexpr std::size_t MAX_SOURCES = 8;
@@ -72,6 +79,7 @@ class UniverseSources {
     double slot_priorities_at = 0;
     bool has_sequence = false;
     std::uint8_t last_sequence = 0;
+    double live_since = 0;  // when it joined, or came back after loss or termination
     bool preview = false;
     bool terminated = false;
     RateMeter rate;
@@ -80,6 +88,8 @@ class UniverseSources {
   Source* find(SourceProtocol protocol, const DmxData& data, std::uint32_t source_ip);
   Source* admit(SourceProtocol protocol, const DmxData& data, std::uint32_t source_ip, double now);
   bool live(const Source& source, double now) const;
+  // How many live Art-Net senders joined before `source`, which is live too.
+  std::size_t artnet_senders_before(const Source& source, double now) const;
   // The sources whose levels count now, of one protocol: preview sources only while no
   // source without the mark is live.
   // Fills `inputs` (and the sources' indices) without allocating; answers how many.

@@ -19,7 +19,7 @@ namespace lumivane {
 enum class SourceProtocol : std::uint8_t { ArtNet, sACN };
 
 enum class SourceStatus : std::uint8_t {
-  Live,        // sent data within the loss timeout
+  Live,        // sent data within the loss timeout (sACN 2.5 s, Art-Net 10 s)
   Lost,        // silent for longer than the loss timeout
   Terminated,  // set the stream-terminated option
   Preview,     // live, but marks its data as preview
@@ -34,7 +34,10 @@ struct SourceView {
   int priority = 100;                  // sACN universe priority as sent; 0 for Art-Net
   bool priority_out_of_range = false;  // sent above 200: merged as 200
   bool cid_conflict = false;           // another address sends with the same CID
+  bool beyond_node_merge = false;      // a third live Art-Net sender or later: a node ignores it
   bool per_address_priority = false;   // sends START code 0xDD
+  std::uint16_t sync_address = 0;      // waits for sync packets on this universe; 0: none
+  bool sync_arriving = false;          // and they come
   double packets_per_second = 0;
   std::uint64_t sequence_errors = 0;  // out-of-order packets, discarded
   std::uint64_t jumps = 0;            // packets ahead of the expected sequence
@@ -56,11 +59,20 @@ struct SlotOwner {
   SlotReason reason = SlotReason::None;
 };
 
+// The synchronisation packets of one sync address.
+struct SyncView {
+  UniverseId address = 0;
+  std::uint64_t packets = 0;  // since the program started
+  double packets_per_second = 0;
+  bool arriving = false;  // one came within the loss timeout
+};
+
 struct UniverseDetail {
   UniverseId universe = 0;
   DmxFrame frame;  // what the universe shows: the merge of its live sources
   std::vector<SourceView> sources;
   std::array<SlotOwner, DMX_CHANNELS> owners{};
+  std::vector<SyncView> syncs;  // the sync addresses its live sources name, ascending
 };
 
 // An sACN source that announces a universe in its universe discovery.

@@ -38,13 +38,16 @@ struct DmxData {
   bool per_address_priority = false;
   std::uint8_t priority = 0;
   std::uint8_t options = 0;  // preview and stream-terminated flags
+  std::uint16_t sync_address = 0;  // the universe whose sync packets it waits for; 0: none
   Cid cid{};
   std::span<const std::uint8_t> source_name;  // the raw field; valid during the callback only
 };
 
 // Channel data, a node's answer to a poll, an sACN source's discovery page (its spans
-// valid during the callback only), a controller's ArtPoll, or why the datagram was refused.
-using PacketData = std::variant<DmxData, PollReplyInfo, SacnDiscoveryPage, ArtPollInfo, DropReason>;
+// valid during the callback only) or synchronisation, a controller's ArtPoll, or why the
+// datagram was refused.
+using PacketData =
+    std::variant<DmxData, PollReplyInfo, SacnDiscoveryPage, SacnSyncPacket, ArtPollInfo, DropReason>;
 
 // One datagram as a receiver hands it over.
 struct ReceivedPacket {

@@ -38,10 +38,13 @@ ReceivedPacket sacn_received_packet(std::span<const std::uint8_t> datagram, Fram
                           data->per_address_priority(),
                           data->priority,
                           data->options,
+                          data->sync_address,
                           data->cid,
                           data->source_name};
   } else if (const auto* page = std::get_if<SacnDiscoveryPage>(&decoded)) {
     packet.data = *page;
+  } else if (const auto* sync = std::get_if<SacnSyncPacket>(&decoded)) {
+    packet.data = *sync;
   } else {
     packet.data = std::get<DropReason>(decoded);
   }

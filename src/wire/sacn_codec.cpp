@@ -52,9 +52,21 @@ SacnPacket decode_data(const ByteReader& reader, std::span<const std::uint8_t> d
   return packet;
 }
 
+SacnPacket decode_sync(const ByteReader& reader, std::span<const std::uint8_t> datagram) {
+  if (reader.size() < SACN_SYNC_PACKET_SIZE) return DropReason::TooShort;
+  for (const std::size_t layer : {SACN_ROOT_FLAGS_LENGTH_OFFSET, SACN_FRAMING_FLAGS_LENGTH_OFFSET}) {
+    if (!pdu_arrived_whole(reader, layer)) return DropReason::BadLength;
+  }
+  SacnSyncPacket packet;
+  packet.sync_address = *reader.u16_be(SACN_SYNC_PACKET_ADDRESS_OFFSET);
+  if (!sacn_universe_valid(packet.sync_address)) return DropReason::UniverseOutOfRange;
+  std::copy_n(datagram.begin() + SACN_CID_OFFSET, packet.cid.size(), packet.cid.begin());
+  packet.sequence = *reader.u8(SACN_SYNC_SEQUENCE_OFFSET);
+  return packet;
+}
+
 SacnPacket decode_discovery(const ByteReader& reader, std::span<const std::uint8_t> datagram) {
   if (reader.size() < SACN_DISCOVERY_LIST_OFFSET) return DropReason::TooShort;
-  // Framing vector 1 is synchronisation, which the monitor does not use.
   if (reader.u32_be(SACN_FRAMING_VECTOR_OFFSET) != VECTOR_E131_EXTENDED_DISCOVERY)
     return DropReason::WrongVector;
   if (reader.u32_be(SACN_DISCOVERY_VECTOR_OFFSET) != VECTOR_UNIVERSE_DISCOVERY_UNIVERSE_LIST) {
@@ -91,7 +103,11 @@ SacnPacket decode_sacn(std::span<const std::uint8_t> datagram) {
   const auto root_vector = reader.u32_be(SACN_ROOT_VECTOR_OFFSET);
   if (!root_vector) return DropReason::TooShort;
   if (*root_vector == VECTOR_ROOT_E131_DATA) return decode_data(reader, datagram);
-  if (*root_vector == VECTOR_ROOT_E131_EXTENDED) return decode_discovery(reader, datagram);
+  if (*root_vector == VECTOR_ROOT_E131_EXTENDED) {
+    if (reader.u32_be(SACN_FRAMING_VECTOR_OFFSET) == VECTOR_E131_EXTENDED_SYNCHRONIZATION)
+      return decode_sync(reader, datagram);
+    return decode_discovery(reader, datagram);
+  }
   return DropReason::WrongVector;
 }
 

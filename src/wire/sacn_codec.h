@@ -20,6 +20,7 @@ inline constexpr std::array<std::uint8_t, 12> ACN_PACKET_IDENTIFIER = {'A', 'S',
 inline constexpr std::uint32_t VECTOR_ROOT_E131_DATA = 0x00000004;                    // §5.5
 inline constexpr std::uint32_t VECTOR_ROOT_E131_EXTENDED = 0x00000008;                // §5.5
 inline constexpr std::uint32_t VECTOR_E131_DATA_PACKET = 0x00000002;                  // §6.2.1
+inline constexpr std::uint32_t VECTOR_E131_EXTENDED_SYNCHRONIZATION = 0x00000001;     // §6.3.1
 inline constexpr std::uint32_t VECTOR_E131_EXTENDED_DISCOVERY = 0x00000002;           // §6.4.1
 inline constexpr std::uint32_t VECTOR_UNIVERSE_DISCOVERY_UNIVERSE_LIST = 0x00000001;  // §8.2
 inline constexpr std::uint8_t VECTOR_DMP_SET_PROPERTY = 0x02;                         // §7.2
@@ -59,6 +60,13 @@ inline constexpr std::size_t SACN_START_CODE_OFFSET = 125;
 inline constexpr std::size_t SACN_CHANNELS_OFFSET = 126;
 // A data packet that carries its START code and no channel values.
 inline constexpr std::size_t SACN_MIN_SIZE = SACN_CHANNELS_OFFSET;
+
+// E1.31 synchronisation packet (§6.3): root vector extended, then a framing layer of its
+// own with no source name and no DMP layer.
+inline constexpr std::size_t SACN_SYNC_SEQUENCE_OFFSET = 44;
+inline constexpr std::size_t SACN_SYNC_PACKET_ADDRESS_OFFSET = 45;  // BE, the sync address
+inline constexpr std::size_t SACN_SYNC_RESERVED_OFFSET = 47;        // 2 bytes
+inline constexpr std::size_t SACN_SYNC_PACKET_SIZE = 49;
 
 // E1.31 universe discovery packet (§6.4, §8): root vector extended, then the framing layer
 // with the source name, then the universe list, all offsets from the payload's start.
@@ -119,12 +127,20 @@ struct SacnDiscoveryPage {
   }
 };
 
+// A synchronisation packet: the sources that name `sync_address` in their data packets
+// may now act on the data they sent (E1.31-2016 §6.3, §11).
+struct SacnSyncPacket {
+  Cid cid{};
+  std::uint8_t sequence = 0;
+  UniverseId sync_address = 0;  // 1-63999
+};
+
 // What one datagram on the sACN port means to the monitor, or why it means nothing.
-using SacnPacket = std::variant<DropReason, SacnDataPacket, SacnDiscoveryPage>;
+using SacnPacket = std::variant<DropReason, SacnDataPacket, SacnDiscoveryPage, SacnSyncPacket>;
 
 // Data packets carry the levels of the null START code or the per-address priorities of
-// 0xDD; any other START code, and data to a universe outside 1-63999, are refused with
-// their reason. The property value count is clamped to what arrived and deliberately not
+// 0xDD; any other START code, and data or synchronisation for a universe outside 1-63999,
+// are refused with their reason. The property value count is clamped to what arrived and deliberately not
 // to 512. A discovery page is taken whole or not at all: one whose lengths reach past the
 // datagram is refused.
 SacnPacket decode_sacn(std::span<const std::uint8_t> datagram);

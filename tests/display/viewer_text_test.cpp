@@ -86,11 +86,12 @@ TEST(ViewerText, SourceRows) {
   artnet.first_seen = 1;
   artnet.last_seen = 95;
 
-  const std::vector<std::string> sacn_row = {"192.168.1.10", "Desk A",         "deadbeef", "sACN",
-                                             "120",          "44.0",           "3",        "7",
-                                             "live",         "1 min 00 s ago", "0.1 s ago"};
-  const std::vector<std::string> artnet_row = {"10.0.0.1", "",  "-",    "Art-Net",        "-",        "0.0",
-                                               "0",        "0", "lost", "1 min 39 s ago", "5.0 s ago"};
+  const std::vector<std::string> sacn_row = {"192.168.1.10", "Desk A", "deadbeef", "sACN",
+                                             "120",          "-",      "44.0",     "3",
+                                             "7",            "live",   "1 min 00 s ago", "0.1 s ago"};
+  const std::vector<std::string> artnet_row = {"10.0.0.1", "",    "-", "Art-Net", "-",
+                                               "-",        "0.0", "0", "0",       "lost",
+                                               "1 min 39 s ago", "5.0 s ago"};
   for (int c = 0; c < static_cast<int>(SourceColumn::Count); ++c) {
     const auto column = static_cast<SourceColumn>(c);
     SCOPED_TRACE(std::string(source_heading(column)));
@@ -114,6 +115,9 @@ TEST(ViewerText, SourceMarksForWhatIsNotBelieved) {
   EXPECT_EQ(source_cell_text(source, SourceColumn::Cid, 100), "deadbeef CID conflict");
   source.per_address_priority = true;
   EXPECT_EQ(source_cell_text(source, SourceColumn::Priority, 100), "255 (out of range) per-address");
+  SourceView third = SourceView{};
+  third.beyond_node_merge = true;
+  EXPECT_EQ(source_cell_text(third, SourceColumn::State, 100), "live, ignored by nodes");
   UniverseDetail detail;
   detail.frame = DmxFrame(std::vector<std::uint8_t>{1});
   detail.sources = {source};
@@ -239,6 +243,24 @@ TEST(ViewerText, HeadingCountsLiveSourcesAndTheirRate) {
             "Universe 1 (Art-Net 0:0:1) - 2 live sources - 87.9 packets/s");
   detail.sources.resize(1);
   EXPECT_EQ(viewer_heading_text(1, detail), "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s");
+}
+
+// A technician sees that a universe is synchronised, by what, and whether the sync
+// packets still come.
+TEST(ViewerText, SyncAddressOnTheSourcesAndInTheHeading) {
+  SourceView source = sacn_source();
+  EXPECT_EQ(source_cell_text(source, SourceColumn::Sync, 100), "-") << "not synchronised";
+  source.sync_address = 300;
+  EXPECT_EQ(source_cell_text(source, SourceColumn::Sync, 100), "300 (no sync packets)");
+  source.sync_arriving = true;
+  EXPECT_EQ(source_cell_text(source, SourceColumn::Sync, 100), "300");
+
+  UniverseDetail detail;
+  detail.sources = {source};
+  detail.syncs = {{300, 1234, 44.0, true}, {301, 10, 0, false}};
+  EXPECT_EQ(viewer_heading_text(1, detail),
+            "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s - sync 300: 44.0 packets/s"
+            " - sync 301: no sync packets");
 }
 
 TEST(ViewerText, ClipboardHoldsOneTabSeparatedLinePerChannel) {

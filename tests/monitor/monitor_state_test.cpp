@@ -129,6 +129,8 @@ TEST_F(MonitorStateTest, ViewerReadsUniversesInOrderWithTheirSenders) {
   EXPECT_EQ(detail->owners[1].reason, SlotReason::None) << "a slot the frame does not reach";
 
   time_.now += MonitorState::SOURCE_LOSS_SECONDS;
+  EXPECT_EQ(state_.universe_detail(17)->sources[0].status, SourceStatus::Live) << "an Art-Net sender lasts longer";
+  time_.now += UniverseSources::ARTNET_LOSS_SECONDS - MonitorState::SOURCE_LOSS_SECONDS;
   EXPECT_EQ(state_.universe_detail(17)->sources[0].status, SourceStatus::Lost);
   EXPECT_EQ(state_.universe_summaries()[0].live_sources, 0u);
   EXPECT_EQ(state_.drop_counts(), DropCounts{});

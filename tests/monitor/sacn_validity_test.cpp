@@ -219,6 +219,57 @@ TEST(SacnValidity, Cases) {
   }
 }
 
+// Sync packets are counted per sync address, and a universe whose sources name one shows it
+// and whether its sync packets come; none of them is a refusal.
+TEST(SacnSynchronisation, CountedPerAddressAndShownOnTheUniverseAndItsSources) {
+  double now = 50.0;
+  MonitorState state([&now] { return now; });
+  FramePool frames;
+  const auto receive = [&](const std::vector<std::uint8_t>& datagram, const std::string& address) {
+    state.record_packet(sacn_received_packet(datagram, frames, ip_number(address), now));
+  };
+  E131Packet synchronised = data_packet(5, {1, 2});
+  synchronised.sync_address = 300;
+  E131Packet free_running = data_packet(5, {3}, 100, 2);
+  testing::E131SyncPacket sync;
+  sync.sync_address = 300;
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    synchronised.sequence = free_running.sequence = sync.sequence = i;
+    receive(synchronised.build(), "10.0.0.1");
+    receive(free_running.build(), "10.0.0.2");
+    receive(sync.build(), "10.0.0.1");
+    now += 0.5;
+  }
+  sync.sync_address = 301;  // nobody waits for it: counted all the same
+  receive(sync.build(), "10.0.0.3");
+  EXPECT_EQ(state.drop_counts(), DropCounts{}) << "sync packets are no refusals";
+
+  auto detail = state.universe_detail(5);
+  ASSERT_TRUE(detail.has_value());
+  ASSERT_EQ(detail->syncs.size(), 1u);
+  EXPECT_EQ(detail->syncs[0].address, 300);
+  EXPECT_EQ(detail->syncs[0].packets, 3u);
+  EXPECT_TRUE(detail->syncs[0].arriving);
+  ASSERT_EQ(detail->sources.size(), 2u);
+  EXPECT_EQ(detail->sources[0].sync_address, 300);
+  EXPECT_TRUE(detail->sources[0].sync_arriving);
+  EXPECT_EQ(detail->sources[1].sync_address, 0) << "this one does not wait for sync";
+  EXPECT_FALSE(detail->sources[1].sync_arriving);
+
+  // The sync packets stop while the data goes on.
+  for (std::uint8_t i = 3; i < 10; ++i) {
+    now += 0.5;
+    synchronised.sequence = i;
+    receive(synchronised.build(), "10.0.0.1");
+  }
+  detail = state.universe_detail(5);
+  ASSERT_EQ(detail->syncs.size(), 1u);
+  EXPECT_FALSE(detail->syncs[0].arriving);
+  EXPECT_EQ(detail->syncs[0].packets, 3u);
+  EXPECT_FALSE(detail->sources[0].sync_arriving);
+  EXPECT_EQ(state.cached_frame(5), DmxFrame(Levels{1, 2})) << "levels do not wait for sync";
+}
+
 // Art-Net numbers its universes from 0: the first Port-Address is as valid as any.
 TEST(SacnValidity, ArtNetUniverseZeroStaysValid) {
   MonitorState state([] { return 50.0; });

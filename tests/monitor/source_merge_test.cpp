@@ -304,6 +304,61 @@ TEST_F(UniverseSourcesTest, ArtNetSourcesByAddressMergeHtp) {
   EXPECT_EQ(shown(), (Levels{100, 200, 7}));
 }
 
+// Art-Net nodes hold a sender in their merge for 10 s after it stops; sACN's 2.5 s would
+// drop it while a node still shows its levels.
+TEST_F(UniverseSourcesTest, ArtNetSendersStayInTheMergeTenSeconds) {
+  artnet(0x02000001, {100, 0});
+  artnet(0x02000002, {0, 50});
+  const double stopped = now_;
+  for (const double after : {1.0, 2.6, 5.0, 9.99}) {
+    SCOPED_TRACE(after);
+    now_ = stopped + after;
+    artnet(0x02000002, {0, 50});  // the other sender goes on
+    EXPECT_EQ(shown(), (Levels{100, 50}));
+    EXPECT_EQ(sources_.views(now_)[0].status, SourceStatus::Live);
+    EXPECT_EQ(sources_.live_sources(now_), 2u);
+  }
+  EXPECT_EQ(sources_.next_expiry(now_), stopped + UniverseSources::ARTNET_LOSS_SECONDS);
+  now_ = stopped + 10.0;
+  artnet(0x02000002, {0, 50});
+  EXPECT_EQ(shown(), (Levels{0, 50}));
+  EXPECT_EQ(sources_.views(now_)[0].status, SourceStatus::Lost);
+}
+
+// A node merges two senders: a third is still shown and merged here, and marked so the
+// technician knows a node would ignore it, until one of the first two is lost.
+TEST_F(UniverseSourcesTest, AThirdArtNetSenderIsMarkedBeyondANodesMerge) {
+  artnet(0x02000001, {10});
+  now_ += 0.1;
+  artnet(0x02000002, {20});
+  now_ += 0.1;
+  artnet(0x02000003, {30});
+  now_ += 0.1;
+  sacn(1, 0, {40});  // sACN sources are not counted among the Art-Net senders
+  auto views = sources_.views(now_);
+  ASSERT_EQ(views.size(), 4u);
+  EXPECT_FALSE(views[0].beyond_node_merge);
+  EXPECT_FALSE(views[1].beyond_node_merge);
+  EXPECT_TRUE(views[2].beyond_node_merge);
+  EXPECT_FALSE(views[3].beyond_node_merge);
+  artnet(0x02000002, {20});
+  artnet(0x02000003, {30});
+  EXPECT_EQ(shown(), (Levels{30})) << "kept in the monitor's own merge";
+
+  for (int second = 1; second <= 10; ++second) {  // the first sender stops
+    now_ += 1.0;
+    artnet(0x02000002, {20});
+    artnet(0x02000003, {30});
+  }
+  views = sources_.views(now_);
+  EXPECT_EQ(views[0].status, SourceStatus::Lost);
+  EXPECT_FALSE(views[2].beyond_node_merge) << "one of the two left: the third is merged by nodes now";
+  artnet(0x02000001, {10});  // and the first comes back, now the third
+  views = sources_.views(now_);
+  EXPECT_TRUE(views[0].beyond_node_merge);
+  EXPECT_FALSE(views[2].beyond_node_merge);
+}
+
 TEST_F(UniverseSourcesTest, SourcesBeyondTheLimitAreRefusedWhileAllAreLive) {
   for (std::uint8_t s = 1; s <= UniverseSources::MAX_SOURCES; ++s) sacn(s, 1, {s});
   EXPECT_EQ(sacn(100, 1, {1}).outcome, UniverseSources::Outcome::TooManySources);

@@ -106,6 +106,33 @@ struct E131DiscoveryPacket {
   }
 };
 
+// A synchronisation packet (E1.31-2016 §6.3): 49 bytes, root and framing layer only.
+struct E131SyncPacket {
+  std::array<std::uint8_t, 16> cid = {0x6c, 0x75, 0x6d, 0x69, 0x76, 0x61, 0x6e, 0x65,
+                                      0x2d, 0x74, 0x65, 0x73, 0x74, 0x00, 0x00, 0x01};
+  std::uint8_t sequence = 0;
+  std::uint16_t sync_address = 7;
+
+  std::vector<std::uint8_t> build() const {
+    std::vector<std::uint8_t> d(SACN_SYNC_PACKET_SIZE);
+    ByteWriter w(d);
+    const auto flags_and_length = [&](std::size_t from) {
+      return static_cast<std::uint16_t>(0x7000 | (d.size() - from));
+    };
+    w.u16_be(SACN_PREAMBLE_SIZE_OFFSET, 0x0010);
+    w.bytes(SACN_PACKET_IDENTIFIER_OFFSET, ACN_PACKET_IDENTIFIER);
+    w.u16_be(SACN_ROOT_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_ROOT_FLAGS_LENGTH_OFFSET));
+    w.u16_be(SACN_ROOT_VECTOR_OFFSET + 2, VECTOR_ROOT_E131_EXTENDED);  // 00 00 00 08
+    w.bytes(SACN_CID_OFFSET, cid);
+    w.u16_be(SACN_FRAMING_FLAGS_LENGTH_OFFSET, flags_and_length(SACN_FRAMING_FLAGS_LENGTH_OFFSET));
+    w.u16_be(SACN_FRAMING_VECTOR_OFFSET + 2, VECTOR_E131_EXTENDED_SYNCHRONIZATION);  // 00 00 00 01
+    w.u8(SACN_SYNC_SEQUENCE_OFFSET, sequence);
+    w.u16_be(SACN_SYNC_PACKET_ADDRESS_OFFSET, sync_address);
+    // bytes 47-48: reserved, zero
+    return d;
+  }
+};
+
 // Channel values 1, 2, 3, ... wrapping at 256, so a cut or a shift shows.
 inline std::vector<std::uint8_t> ramp(std::size_t count) {
   std::vector<std::uint8_t> values(count);

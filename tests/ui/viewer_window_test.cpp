@@ -170,7 +170,7 @@ TEST_F(Viewer, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
 
   EXPECT_EQ(window->sources_model()->rowCount(), 1);
   EXPECT_EQ(row_texts(*window->sources_model(), 0),
-            QStringList({"192.168.1.10", "Desk A", "a1112233", "sACN", "100", "44.0", "0", "0", "live",
+            QStringList({"192.168.1.10", "Desk A", "a1112233", "sACN", "100", "-", "44.0", "0", "0", "live",
                          "10 s ago", "0.5 s ago"}));
 
   // Sorted by universe number; the announced universe has never been seen.
@@ -215,7 +215,7 @@ TEST_F(Viewer, ArtNetHtpNamesTheSenderOfEachSlot) {
 TEST_F(Viewer, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
   const auto window = open(7);
   EXPECT_EQ(window->lbl_universe->text(), "Universe 7 (Art-Net 0:0:7) - 0 live sources - 0.0 packets/s");
-  EXPECT_EQ(row_texts(*window->sources_model(), 0).mid(8), QStringList({"lost", "10 s ago", "20 s ago"}));
+  EXPECT_EQ(row_texts(*window->sources_model(), 0).mid(9), QStringList({"lost", "10 s ago", "20 s ago"}));
   EXPECT_EQ(window->cv_levels->cell_text(2), "7");
   EXPECT_EQ(window->cv_levels->cell_text(3), "") << "the frame carried three channels";
   EXPECT_EQ(window->cv_levels->tooltip_text(0), "Channel 1\nLevel 9 = 4% = 0x09\nNo live source drives it");

@@ -333,10 +333,10 @@ TEST(SacnDiscoveryDecode, Cases) {
        },
        DropReason::BadLength},
       {"page beyond the last page", [] { return discovery_packet(2, 1, {7}); }, DropReason::BadLength},
-      {"synchronisation (framing vector 1)",
+      {"framing vector 3: neither discovery nor synchronisation",
        [] {
          auto d = discovery_packet(0, 0, {7});
-         d[SACN_FRAMING_VECTOR_OFFSET + 3] = 1;
+         d[SACN_FRAMING_VECTOR_OFFSET + 3] = 3;
          return d;
        },
        DropReason::WrongVector},
@@ -365,6 +365,96 @@ TEST(SacnDiscoveryDecode, Cases) {
     EXPECT_EQ(page->cid, PEER_CID);
     EXPECT_EQ(std::string(page->source_name.begin(), page->source_name.begin() + 7), "Console");
   }
+}
+
+// A synchronisation packet as a console sends it, byte for byte.
+const std::vector<std::uint8_t> SYNC_PACKET = {
+    0x00, 0x10, 0x00, 0x00,                                                  // preamble, postamble size
+    'A', 'S', 'C', '-', 'E', '1', '.', '1', '7', 0x00, 0x00, 0x00,           // ACN packet identifier
+    0x70, 0x21,                                                              // root flags and length: 33
+    0x00, 0x00, 0x00, 0x08,                                                  // VECTOR_ROOT_E131_EXTENDED
+    0x6f, 0x6c, 0x61, 0x70, 0x65, 0x65, 0x72, 0x00,                          // CID
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,                          //
+    0x70, 0x0B,                                                              // framing flags and length: 11
+    0x00, 0x00, 0x00, 0x01,                                                  // VECTOR_E131_EXTENDED_SYNCHRONIZATION
+    0xC8,                                                                    // sequence 200
+    0x01, 0x2C,                                                              // sync address 300
+    0x00, 0x00,                                                              // reserved
+};
+
+struct SyncCase {
+  std::string name;
+  std::function<std::vector<std::uint8_t>()> datagram;
+  std::variant<DropReason, UniverseId> expected;  // a reason, or the sync address decoded
+};
+
+TEST(SacnSyncDecode, Cases) {
+  const auto with_address = [](std::uint16_t address) {
+    testing::E131SyncPacket packet;
+    packet.sync_address = address;
+    return packet.build();
+  };
+  const std::vector<SyncCase> cases = {
+      {"the console's packet", [] { return SYNC_PACKET; }, UniverseId{300}},
+      {"the test builder's packet", [&] { return with_address(7); }, UniverseId{7}},
+      {"sync address 63999", [&] { return with_address(63999); }, UniverseId{63999}},
+      {"bytes after the packet are ignored",
+       [] {
+         auto d = SYNC_PACKET;
+         d.resize(60, 0xEE);
+         return d;
+       },
+       UniverseId{300}},
+      {"48 bytes: one short of the reserved field",
+       [] {
+         auto d = SYNC_PACKET;
+         d.resize(48);
+         return d;
+       },
+       DropReason::TooShort},
+      {"sync address 0", [&] { return with_address(0); }, DropReason::UniverseOutOfRange},
+      {"sync address 64214", [&] { return with_address(64214); }, DropReason::UniverseOutOfRange},
+      {"a framing length beyond the datagram",
+       [] {
+         auto d = SYNC_PACKET;
+         d[SACN_FRAMING_FLAGS_LENGTH_OFFSET + 1] = 0x0C;
+         return d;
+       },
+       DropReason::BadLength},
+      {"a root length beyond the datagram",
+       [] {
+         auto d = SYNC_PACKET;
+         d[SACN_ROOT_FLAGS_LENGTH_OFFSET + 1] = 0x30;
+         return d;
+       },
+       DropReason::BadLength},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto datagram = c.datagram();
+    const auto packet = decode_sacn(datagram);
+    if (const auto* reason = std::get_if<DropReason>(&c.expected)) {
+      ASSERT_TRUE(std::holds_alternative<DropReason>(packet));
+      EXPECT_EQ(std::get<DropReason>(packet), *reason);
+      continue;
+    }
+    const auto* sync = std::get_if<SacnSyncPacket>(&packet);
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->sync_address, std::get<UniverseId>(c.expected));
+  }
+  const auto console = std::get<SacnSyncPacket>(decode_sacn(SYNC_PACKET));
+  EXPECT_EQ(console.cid, PEER_CID);
+  EXPECT_EQ(console.sequence, 200);
+}
+
+// A data packet names the universe whose sync packets it waits for.
+TEST(SacnDecode, ExposesTheSynchronizationAddress) {
+  E131Packet p = on_universe(5, {1});
+  p.sync_address = 300;
+  const auto datagram = p.build();
+  const auto packet = decode_sacn(datagram);
+  ASSERT_TRUE(std::holds_alternative<SacnDataPacket>(packet));
+  EXPECT_EQ(std::get<SacnDataPacket>(packet).sync_address, 300);
 }
 
 TEST(SacnDiscoveryDecode, PagesAndTheGroupAddress) {

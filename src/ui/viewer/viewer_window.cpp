@@ -43,8 +43,8 @@ constexpr std::array<const char*, static_cast<std::size_t>(UniverseColumn::Count
     "Art-Net", "63999", "127:15:15", "8", "9999.9", "59 min 59 s ago"};
 // ... and of the source table; a source name may be longer, and is cut.
 constexpr std::array<const char*, static_cast<std::size_t>(SourceColumn::Count)> SOURCE_WIDEST_TEXT = {
-    "255.255.255.255", "Desk B (backup)", "a1b2c3d4",   "Art-Net",         "200 per-address", "9999.9",
-    "99999",           "99999",           "terminated", "59 min 59 s ago", "59 min 59 s ago"};
+    "255.255.255.255", "Desk B (backup)", "a1b2c3d4 CID conflict", "Art-Net", "201 (out of range) per-address",
+    "63999 (no sync packets)", "9999.9", "99999", "99999", "live, ignored by nodes", "59 min 59 s ago", "59 min 59 s ago"};
 
 // The main window's dark panels carried over to tables: canvas background, grey headings.
 QString table_style() {
@@ -230,7 +230,7 @@ QWidget* ViewerWindow::build_sources_and_drops() {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(2);
-  // Nine reasons in three rows of three: narrow enough to leave the list its width.
+  // The reasons in rows of three: narrow enough to leave the list its width.
   constexpr int PER_ROW = 3;
   for (std::size_t i = 0; i < lbl_drops.size(); ++i) {
     const int row = static_cast<int>(i) / PER_ROW;

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "monitor/sacn_sync.h"
+
+namespace lumivane {
+
+void SacnSync::receive(UniverseId sync_address, double now) {
+  Address& address = addresses_[sync_address];
+  ++address.packets;
+  address.last_seen = now;
+  address.rate.tick(now);
+}
+
+SyncView SacnSync::view(UniverseId sync_address, double now) const {
+  SyncView view;
+  view.address = sync_address;
+  const auto found = addresses_.find(sync_address);
+  if (found == addresses_.end()) return view;
+  const Address& address = found->second;
+  view.packets = address.packets;
+  view.arriving = now - address.last_seen < SILENT_SECONDS;
+  view.packets_per_second = view.arriving ? address.rate.per_second(now) : 0;
+  return view;
+}
+
+}  // namespace lumivane
