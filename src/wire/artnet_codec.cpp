@@ -24,14 +24,9 @@ ArtNetPacket decode_dmx(const ByteReader& reader) {
                     reader.bytes_up_to(ARTDMX_DATA_OFFSET, *length)};
 }
 
-ArtNetPacket decode_poll_reply(const ByteReader& reader) {
+ArtNetPacket decode_poll_reply(const ByteReader& reader, std::span<const std::uint8_t> datagram) {
   if (reader.size() < POLLREPLY_MIN_SIZE) return DropReason::TooShort;
-  PollReplyInfo info;
-  info.short_name =
-      name_field_text(reader.bytes_up_to(POLLREPLY_SHORT_NAME_OFFSET, POLLREPLY_SHORT_NAME_SIZE));
-  info.long_name = name_field_text(reader.bytes_up_to(POLLREPLY_LONG_NAME_OFFSET, POLLREPLY_LONG_NAME_SIZE));
-  info.oem = format_oem(reader.u16_be(POLLREPLY_OEM_OFFSET).value_or(0));
-  return info;
+  return decode_poll_reply_fields(datagram);
 }
 
 ArtNetPacket decode_poll(const ByteReader& reader) {
@@ -60,7 +55,7 @@ ArtNetPacket decode_artnet(std::span<const std::uint8_t> datagram) {
     case OP_POLL:
       return decode_poll(reader);
     case OP_POLL_REPLY:
-      return decode_poll_reply(reader);
+      return decode_poll_reply(reader, datagram);
     default:
       return DropReason::UnhandledOpCode;
   }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "core/dmx_types.h"
+#include "wire/artnet_poll_reply.h"
 #include "wire/drop_reason.h"
 
 namespace lumivane {
@@ -41,28 +42,12 @@ inline constexpr std::size_t ARTPOLL_TALKTOME_OFFSET = 12;
 inline constexpr std::size_t ARTPOLL_PRIORITY_OFFSET = 13;
 inline constexpr std::size_t ARTPOLL_SIZE = 14;
 
-// ArtPollReply: only these fields are read.
-inline constexpr std::size_t POLLREPLY_OEM_OFFSET = 20;  // BE
-inline constexpr std::size_t POLLREPLY_SHORT_NAME_OFFSET = 26;
-inline constexpr std::size_t POLLREPLY_SHORT_NAME_SIZE = 18;
-inline constexpr std::size_t POLLREPLY_LONG_NAME_OFFSET = 44;
-inline constexpr std::size_t POLLREPLY_LONG_NAME_SIZE = 64;
-// One byte short of the end of LongName: a reply this long still names its node.
-inline constexpr std::size_t POLLREPLY_MIN_SIZE = 107;
-
 // A received ArtDmx: the universe field (all 16 bits), the sequence (0: the sender does
 // not number its packets) and the channel bytes present, as a view into the datagram.
 struct ArtDmxView {
   UniverseId universe = 0;
   std::uint8_t sequence = 0;
   std::span<const std::uint8_t> channels;
-};
-
-struct PollReplyInfo {
-  std::string short_name;
-  std::string long_name;
-  std::string oem;  // "0x" and four upper-case hexadecimal digits
-  friend bool operator==(const PollReplyInfo&, const PollReplyInfo&) = default;
 };
 
 // A received ArtPoll: a controller asking the nodes to reply (this program's own polls
