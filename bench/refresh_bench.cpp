@@ -251,12 +251,27 @@ void BM_RefreshGrabScrollArea(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshGrabScrollArea)->Unit(benchmark::kMicrosecond);
 
+// What an Art-Net node of four output ports told in its poll reply, shared by the rows.
+std::shared_ptr<const NodeDetails> four_port_node() {
+  static const auto node = [] {
+    auto details = std::make_shared<NodeDetails>();
+    details->long_name = "Node long name";
+    details->node_report = "#0001 [0001] Power On Tests successful";
+    for (std::uint8_t i = 0; i < 4; ++i) details->ports.push_back({1, i, PortDirection::Output, 0, i, 0x80});
+    return details;
+  }();
+  return node;
+}
+
+// Even rows: senders known from their data; odd rows: nodes of four ports.
 DeviceRow device_row(int i) {
   const std::string ip = "10." + std::to_string(i / 62500) + "." + std::to_string(i / 250 % 250) + "." +
                          std::to_string(1 + i % 250);
   if (i % 2 == 0) return {ip, {"Unknown Controller", "???", true}};
   const std::string name = "Node " + std::to_string(i);
-  return {ip, {name + " long name", "0x1234", false}};
+  DeviceInfo node{name + " long name", "Artistic Licence Engineering Ltd.", false};
+  node.node = four_port_node();
+  return {ip, node};
 }
 
 std::vector<DeviceRow> device_rows(int first, int count) {
@@ -330,7 +345,7 @@ BENCHMARK(BM_DeviceListScroll)->Unit(benchmark::kMillisecond);
 void BM_DeviceListRedrawItemsReference(benchmark::State& state) {
   const std::vector<DeviceRow> rows = device_rows(0, static_cast<int>(state.range(0)));
   QTreeWidget tree;
-  tree.setColumnCount(4);
+  tree.setColumnCount(4);  // the columns the table had then
   tree.setRootIsDecorated(false);
   tree.setUniformRowHeights(true);
   tree.resize(520, 240);

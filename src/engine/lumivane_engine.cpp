@@ -9,6 +9,7 @@
 #include "engine/link_forwarder.h"
 #include "engine/output_sender.h"
 #include "network/broadcast_artnet_sender.h"
+#include "network/net_interfaces.h"
 
 namespace lumivane {
 
@@ -17,6 +18,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto FIRST_POLL_DELAY = 500ms;
+// Art-Net 4 controllers poll every 2.5 to 3 s; the device table counts missed polls.
+constexpr auto POLL_INTERVAL = 3000ms;
 // How often a run looks whether the operator now views other universes, whose multicast
 // groups it then joins: a Net change shows within a quarter of a second.
 constexpr auto VIEW_CHECK_INTERVAL = 250ms;
@@ -58,6 +61,10 @@ void LumivaneEngine::on_packet_received(const ReceivedPacket& packet) {
       case DeviceNews::TableFull:
         host_.log("Device List full at " + std::to_string(state_.device_table().max_devices()) +
                   " devices: further devices are not listed.");
+        break;
+      case DeviceNews::PortsFull:
+        host_.log("Device List full at " + std::to_string(state_.device_table().max_ports()) +
+                  " ports: further ports are not listed.");
         break;
       case DeviceNews::None:
         break;
@@ -139,8 +146,11 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
     host_.log("Art-Net output could not be opened on " + ip + ": " + error.code().message() +
               "; the generator, blackout and highlight send nothing in this run.");
   }
+  state_.device_table().set_own_addresses(own_addresses());
   host_.post_after(FIRST_POLL_DELAY, [this, ticket] {
-    if (run_.is_current(ticket)) send_poll();
+    if (!run_.is_current(ticket)) return;
+    send_poll();
+    poll_periodically(ticket);
   });
   host_.start_refresh_cycle();
   host_.post_after(VIEW_CHECK_INTERVAL, [this, ticket] { follow_viewed_universes(ticket); });
@@ -300,11 +310,32 @@ void LumivaneEngine::send_zero_frames_to_generator_universes() {
   for (std::int64_t j = 0; j < driven; ++j) ai_sender_->send_dmx(static_cast<UniverseId>(*start + j), zeros);
 }
 
-void LumivaneEngine::send_poll() {
+void LumivaneEngine::send_poll() { poll(true); }
+
+void LumivaneEngine::poll(bool announce) {
   const std::lock_guard lock(receiver_mutex_);
   if (!receiver_ || !receiver_->offers_poll()) return;
-  host_.log("Sending ArtPoll...");
+  if (announce) host_.log("Sending ArtPoll...");
   receiver_->send_poll();
+  state_.device_table().note_poll(state_.now());
+}
+
+// UI thread, while the run lasts: the polls after the first, without a log line each.
+void LumivaneEngine::poll_periodically(RunTicket ticket) {
+  host_.post_after(POLL_INTERVAL, [this, ticket] {
+    if (!run_.is_current(ticket)) return;
+    poll(false);
+    poll_periodically(ticket);
+  });
+}
+
+// The addresses this machine's own datagrams come from, host order.
+std::vector<std::uint32_t> LumivaneEngine::own_addresses() {
+  std::vector<std::uint32_t> addresses;
+  for (const InterfaceAddress& entry : up_interface_ipv4_addresses()) {
+    if (const auto address = parse_ipv4(entry.address)) addresses.push_back(host_order(*address));
+  }
+  return addresses;
 }
 
 std::shared_ptr<BroadcastArtNetSender> LumivaneEngine::output_sender() const { return ai_sender_; }

@@ -65,6 +65,7 @@ class LumivaneEngine {
   // an accepted START has not yet reached its user-interface part. True when accepted.
   bool start_app(const std::string& ip, Protocol protocol);
   void stop_app();
+  // The operator's and START's poll, logged; while a run is up, polls follow every 3 s.
   void send_poll();
 
   // Output tools, UI thread. toggle_ai and toggle_fade answer the new state. The blackout
@@ -82,6 +83,11 @@ class LumivaneEngine {
   void _threaded_start_receiver(std::uint64_t attempt, std::string ip, Protocol protocol);
   void _on_start_ui_update(std::uint64_t attempt, const std::string& ip);
   void send_zero_frames_to_generator_universes();
+  // One ArtPoll through the run's receiver, logged when `announce`; the device table
+  // counts it for the ageing of nodes.
+  void poll(bool announce);
+  void poll_periodically(RunTicket ticket);
+  static std::vector<std::uint32_t> own_addresses();
   void start_ai(RunTicket ticket);
   void start_link(RunTicket ticket, LinkTarget target);
   RunReceiverPorts receiver_options();

@@ -66,12 +66,11 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
       // A sender is looked up in the device table only when it first appears on a
       // universe, so the address is not formatted per datagram.
       if (!new_source) return DeviceNews::None;
-      return device_table_.note_sender(format_ipv4(from_host_order(packet.source_ip)));
+      return device_table_.note_sender(packet.source_ip);
     }
     case PacketTag::PollReply:
       if (const auto* reply = std::get_if<PollReplyInfo>(&packet.data)) {
-        return device_table_.note_reply(format_ipv4(from_host_order(packet.source_ip)), reply->long_name,
-                                        reply->oem);
+        return device_table_.note_reply(packet.source_ip, *reply, packet.received_at);
       }
       return DeviceNews::None;
   }

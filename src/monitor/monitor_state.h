@@ -103,6 +103,7 @@ class MonitorState {
   // Devices in the order their addresses first appeared.
   std::vector<DeviceRow> devices() const { return device_table_.rows(); }
   DeviceTable& device_table() { return device_table_; }
+  const DeviceTable& device_table() const { return device_table_; }
 
   double now() const { return clock_(); }
 

@@ -71,7 +71,7 @@ void DisplayRefresh::check_and_update_dev_list() {
   if (!state.take_dev_update_request()) return;
   last_dev_update_time_ = now;
   try {
-    views_.devices->_refresh_tree(state.device_table().take_changes());
+    views_.devices->_refresh_tree(state.device_table().take_changes(), now);
   } catch (const std::exception& error) {
     // The table keeps whatever rows were written.
     engine_.diagnostics()(std::string("Device List Error: ") + error.what());

@@ -24,9 +24,10 @@ class FakeHost final : public EngineHost {
     tasks_.push_back(std::move(task));
     changed_.notify_all();
   }
-  void post_after(std::chrono::milliseconds, std::function<void()> task) override {
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
     const std::lock_guard lock(mutex_);
     timers_.push_back(std::move(task));
+    timer_delays_.push_back(delay);
   }
   void log(const std::string& message) override {
     const std::lock_guard lock(mutex_);
@@ -65,8 +66,14 @@ class FakeHost final : public EngineHost {
     {
       const std::lock_guard lock(mutex_);
       due.swap(timers_);
+      timer_delays_.clear();
     }
     for (auto& timer : due) timer();
+  }
+  // The delays of the timers armed and not yet fired.
+  std::vector<std::chrono::milliseconds> timer_delays() {
+    const std::lock_guard lock(mutex_);
+    return timer_delays_;
   }
   std::vector<std::string> log_lines() {
     const std::lock_guard lock(mutex_);
@@ -87,6 +94,7 @@ class FakeHost final : public EngineHost {
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;
   std::vector<std::function<void()>> timers_;
+  std::vector<std::chrono::milliseconds> timer_delays_;
   std::vector<std::string> log_;
   bool shown_running_ = false;
   int refresh_starts_ = 0;

@@ -28,7 +28,7 @@ TEST_F(MonitorRun, StartRecordsArtNetTrafficPollsAndStops) {
   ASSERT_EQ(devices.size(), 1u);
   EXPECT_EQ(devices[0].ip, "127.0.0.1");
   EXPECT_TRUE(devices[0].info.is_sender) << "the reply named it, then it sent DMX";
-  EXPECT_EQ(devices[0].info.mfg, "0x0431");
+  EXPECT_EQ(devices[0].info.mfg, "Open Lighting") << "the peer's ESTA code";
   EXPECT_EQ(*engine_.state().cached_frame(3), DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
 
   host_.fire_timers();  // START's poll, 500 ms later
@@ -100,7 +100,9 @@ TEST_F(MonitorRun, NewDeviceIsAnnouncedOnceAndDataKeepsTheSenderFlag) {
   EXPECT_FALSE(engine_.state().take_dev_update_request()) << "a known address sending DMX asks for no redraw";
   const auto devices = engine_.state().devices();
   ASSERT_EQ(devices.size(), 1u);
-  EXPECT_EQ(devices[0].info, (DeviceInfo{"Renamed", "0x1234", true}));
+  EXPECT_EQ(devices[0].info.name, "Renamed");
+  EXPECT_EQ(devices[0].info.mfg, "OEM 0x1234");
+  EXPECT_TRUE(devices[0].info.is_sender);
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST_F(MonitorStateTest, DeviceRecordsFollowRepliesAndData) {
   EXPECT_FALSE(state_.take_dev_update_request()) << "taking clears the request";
   EXPECT_EQ(state_.record_packet(reply_packet(PollReplyInfo{"", "", "0x0001"}, "2.0.0.5")), DeviceNews::None);
   EXPECT_TRUE(state_.take_dev_update_request()) << "a known address's reply asks for a redraw too";
-  EXPECT_EQ(state_.devices()[0].info, (DeviceInfo{"", "0x0001", false}))
-      << "an empty long name gives an empty name";
+  EXPECT_EQ(state_.devices()[0].info.name, "") << "no names: an empty name";
+  EXPECT_EQ(state_.devices()[0].info.mfg, "OEM 0x0001") << "no ESTA code: the OEM code";
   dmx(1, {1}, "2.0.0.5");
   EXPECT_FALSE(state_.take_dev_update_request());
   EXPECT_TRUE(state_.devices()[0].info.is_sender);

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "wire/artnet_codec.h"
+#include "wire/esta_manufacturers.h"
 #include "support/e131_packet_builder.h"
 #include "stress_fixture.h"
 #include "support/artnet_test_packets.h"
@@ -85,7 +86,9 @@ struct ExpectedState {
     for (auto& row : devices) {
       if (row.ip == ip) return row.info;
     }
-    devices.push_back({ip, {"Unknown Controller", "???", false}});
+    // Every datagram here comes from this machine's loopback address: listed as this
+    // machine until a reply names it.
+    devices.push_back({ip, {"This machine", "\u2014", false}});
     return devices.back().info;
   }
   void dmx_from(const std::string& ip) { device(ip).is_sender = true; }
@@ -226,7 +229,7 @@ TEST_F(BadInput, ArtNetPortTakesDatagramsOfEverySize) {
     if (size >= POLLREPLY_MIN_SIZE) {
       auto& device = expected.device("127.0.0.1");
       device.name = name;
-      device.mfg = format_oem(static_cast<std::uint16_t>(0x0A00 + i));
+      device.mfg = "OEM " + format_oem(static_cast<std::uint16_t>(0x0A00 + i));
     }
     ASSERT_TRUE(intake.sync());
   }
@@ -299,8 +302,9 @@ TEST_F(BadInput, EveryOpCodeReachesTheReceiverAndOnlyTwoLeaveATrace) {
   auto& device = expected.device("127.0.0.1");
   device.name = std::string(datagram.begin() + POLLREPLY_LONG_NAME_OFFSET,
                             datagram.begin() + POLLREPLY_LONG_NAME_OFFSET + POLLREPLY_LONG_NAME_SIZE);
-  device.mfg = format_oem(
-      static_cast<std::uint16_t>(datagram[POLLREPLY_OEM_OFFSET] << 8 | datagram[POLLREPLY_OEM_OFFSET + 1]));
+  device.mfg = manufacturer_text(
+      static_cast<std::uint16_t>(datagram[POLLREPLY_ESTA_OFFSET] | datagram[POLLREPLY_ESTA_OFFSET + 1] << 8),
+      format_oem(static_cast<std::uint16_t>(datagram[POLLREPLY_OEM_OFFSET] << 8 | datagram[POLLREPLY_OEM_OFFSET + 1])));
   expect_state(expected);
 }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,11 +58,11 @@ class Refresh : public AppFixture {
     }
     return lit;
   }
-  QStringList table_row(int row) {
+  QStringList table_row(int row, const QModelIndex& parent = {}) {
     const QAbstractItemModel* model = panels_.devices->tree_dev->model();
     QStringList texts;
     for (int column = 0; column < model->columnCount(); ++column)
-      texts << model->index(row, column).data().toString();
+      texts << model->index(row, column, parent).data().toString();
     return texts;
   }
   int table_rows() { return panels_.devices->tree_dev->model()->rowCount(); }
@@ -237,7 +238,7 @@ TEST_F(Refresh, TheTableIsRedrawnAtMostOnceASecondInFirstSeenOrder) {
   receive(0, {1}, "10.0.0.1");
   refresh().update_ui_frame();
   ASSERT_EQ(table_rows(), 1);
-  EXPECT_EQ(table_row(0), QStringList({"\U0001F4E1 TX", "10.0.0.1", "Unknown Controller", "???"}));
+  EXPECT_EQ(table_row(0), QStringList({"\U0001F4E1 TX", "10.0.0.1", "Unknown Controller", "???", ""}));
 
   clock_.set(100.5);
   poll_reply("10.0.0.2", "Node B", "0x0431");
@@ -249,7 +250,7 @@ TEST_F(Refresh, TheTableIsRedrawnAtMostOnceASecondInFirstSeenOrder) {
   clock_.set(101.01);
   refresh().update_ui_frame();
   ASSERT_EQ(table_rows(), 2);
-  EXPECT_EQ(table_row(1), QStringList({"\U0001F7E2 Online", "10.0.0.2", "Node B", "0x0431"}));
+  EXPECT_EQ(table_row(1), QStringList({"\U0001F7E2 Online", "10.0.0.2", "Node B", "OEM 0x0431", ""}));
 
   clock_.set(101.5);
   poll_reply("10.0.0.1", "Node A", "0x00A5");  // an update keeps the row where it was
@@ -257,11 +258,52 @@ TEST_F(Refresh, TheTableIsRedrawnAtMostOnceASecondInFirstSeenOrder) {
   clock_.set(102.2);
   refresh().update_ui_frame();
   ASSERT_EQ(table_rows(), 3);
-  EXPECT_EQ(table_row(0), QStringList({"\U0001F4E1 TX", "10.0.0.1", "Node A", "0x00A5"}));
+  EXPECT_EQ(table_row(0), QStringList({"\U0001F4E1 TX", "10.0.0.1", "Node A", "OEM 0x00A5", ""}));
   EXPECT_EQ(table_row(2)[1], "10.0.0.3");
   clock_.set(110.0);
   refresh().update_ui_frame();
   EXPECT_EQ(table_rows(), 3) << "no request, no redraw";
+}
+
+// A node of eight ports answering as two BindIndex replies is one row that expands to its
+// ports; when it stops answering polls it stays, greyed, with when it was last seen.
+TEST_F(Refresh, ANodeRowExpandsToItsPortsAndGreysWhenGone) {
+  clock_.set(100.0);
+  for (std::uint8_t page = 1; page <= 2; ++page) {
+    PollReplyInfo reply{"rack", "Rack \u202Eevil", "0x0431"};
+    reply.node_report = "#0001 [0012] OK";
+    reply.esta = 0x414C;
+    reply.bind_ip = testing::ip_number("10.0.0.20");
+    reply.bind_index = page;
+    reply.net_switch = 1;
+    reply.sub_switch = static_cast<std::uint8_t>(page - 1);
+    reply.port_count = 4;
+    for (std::uint8_t i = 0; i < 4; ++i) reply.ports[i] = {PORT_TYPE_OUTPUT, 0, PORT_GOOD_DATA, 0, 0, i};
+    engine_.on_packet_received(testing::reply_packet(reply, "10.0.0.20", 100.0));
+  }
+  clock_.set(101.5);
+  refresh().update_ui_frame();
+  ASSERT_EQ(table_rows(), 1);
+  EXPECT_EQ(table_row(0), QStringList({"\U0001F7E2 Online", "10.0.0.20", "Rack [U+202E]evil",
+                                       "Artistic Licence Engineering Ltd.", "#0001 [0012] OK"}))
+      << "names pass the visible-text conversion";
+  const QAbstractItemModel* model = panels_.devices->tree_dev->model();
+  const QModelIndex node = model->index(0, 0);
+  ASSERT_EQ(model->rowCount(node), 8);
+  EXPECT_EQ(table_row(0, node), QStringList({"Output", "Port 1", "Port-Address 256 (Net 2 \u00B7 0 \u00B7 0)",
+                                             "DMX512", "Data"}));
+  EXPECT_EQ(table_row(7, node)[1], "Port 8");
+  EXPECT_EQ(table_row(7, node)[2], "Port-Address 275 (Net 2 \u00B7 1 \u00B7 3)");
+  panels_.devices->tree_dev->expand(node);
+
+  for (const double at : {103.0, 106.0, 109.0, 112.0}) engine_.state().device_table().note_poll(at);
+  clock_.set(112.5);
+  refresh().update_ui_frame();
+  EXPECT_EQ(table_row(0)[0], "\u26AA Gone");
+  EXPECT_TRUE(table_row(0)[4].startsWith("last seen ")) << table_row(0)[4].toStdString();
+  EXPECT_EQ(model->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(TEXT_NOTE));
+  EXPECT_EQ(model->rowCount(node), 8) << "the row and its ports stay";
+  EXPECT_TRUE(panels_.devices->tree_dev->isExpanded(node));
 }
 
 TEST_F(Refresh, ARequestPendingAtStopIsDrawnByTheNextRun) {

@@ -217,19 +217,20 @@ TEST_F(PanelLayout, GeneratorControlsHaveTheirRanges) {
 TEST_F(PanelLayout, DeviceTableHasItsColumnsAndShowsEightRowsOf24Pixels) {
   QTreeView* tree = panels_.devices->tree_dev;
   QAbstractItemModel* model = tree->model();
-  ASSERT_EQ(model->columnCount(), 4);
+  ASSERT_EQ(model->columnCount(), 5);
   QStringList headings;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     headings << model->headerData(i, Qt::Horizontal).toString();
     EXPECT_EQ(model->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::AlignCenter);
   }
-  EXPECT_EQ(headings, QStringList({"State", "IP Address", "Device Name", "Manufacturer"}));
+  EXPECT_EQ(headings, QStringList({"State", "IP Address", "Device Name", "Manufacturer", "Node Report"}));
   EXPECT_EQ(tree->columnWidth(0), 60);
   EXPECT_EQ(tree->columnWidth(1), 110);
   EXPECT_EQ(tree->columnWidth(2), 170);
-  EXPECT_GE(tree->columnWidth(3), 110) << "the last column takes what is left of the width";
-  EXPECT_FALSE(tree->rootIsDecorated()) << "no tree column";
+  EXPECT_EQ(tree->columnWidth(3), 110);
+  EXPECT_GE(tree->columnWidth(4), 200) << "the last column takes what is left of the width";
+  EXPECT_TRUE(tree->rootIsDecorated()) << "a node's row expands to its ports";
   EXPECT_EQ(tree->font().families().value(0), "Arial");
   EXPECT_EQ(tree->font().pointSize(), 9);
   EXPECT_TRUE(tree->header()->font().bold());
@@ -246,7 +247,7 @@ TEST_F(PanelLayout, DeviceTableHasItsColumnsAndShowsEightRowsOf24Pixels) {
     return model->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
   };
   EXPECT_EQ(alignment(0), Qt::AlignCenter) << "State is centred";
-  for (int column = 1; column < 4; ++column) {
+  for (int column = 1; column < 5; ++column) {
     EXPECT_EQ(alignment(column) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
   }
 }

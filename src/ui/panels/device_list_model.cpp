@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/panels/device_list_model.h"
 
+#include <QColor>
+#include <QDateTime>
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
 #include "display/visible_text.h"
+#include "monitor/node_text.h"
+#include "ui/theme.h"
 
 namespace lumivane {
 
@@ -21,44 +25,108 @@ constexpr Column COLUMNS[DeviceListModel::COLUMN_COUNT] = {
     {"State", 60, Qt::AlignCenter},
     {"IP Address", 110, Qt::AlignLeft | Qt::AlignVCenter},
     {"Device Name", 170, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Manufacturer", 110, Qt::AlignLeft | Qt::AlignVCenter}};
+    {"Manufacturer", 110, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Node Report", 200, Qt::AlignLeft | Qt::AlignVCenter}};
 
-QString cell_text(const DeviceRow& row, int column) {
+// A top-level index carries 0; a port's index carries its device's row plus one.
+constexpr quintptr TOP_LEVEL = 0;
+
+QString shown(const std::string& from_network) { return QString::fromStdString(visible_text(from_network)); }
+
+int port_count(const DeviceRow& row) { return row.info.node ? static_cast<int>(row.info.node->ports.size()) : 0; }
+
+}  // namespace
+
+QString device_state_text(const DeviceInfo& info) {
+  if (info.gone) return "\u26AA Gone";
+  if (info.this_machine && !info.node) return "\U0001F4BB Local";
+  return info.is_sender ? "\U0001F4E1 TX" : "\U0001F7E2 Online";
+}
+
+DeviceListModel::DeviceListModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+QModelIndex DeviceListModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || column < 0 || column >= COLUMN_COUNT || row >= rowCount(parent)) return {};
+  if (!parent.isValid()) return createIndex(row, column, TOP_LEVEL);
+  return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
+}
+
+QModelIndex DeviceListModel::parent(const QModelIndex& child) const {
+  if (!child.isValid() || child.internalId() == TOP_LEVEL) return {};
+  return createIndex(static_cast<int>(child.internalId() - 1), 0, TOP_LEVEL);
+}
+
+int DeviceListModel::rowCount(const QModelIndex& parent) const {
+  if (!parent.isValid()) return static_cast<int>(rows_.size());
+  if (parent.internalId() != TOP_LEVEL || parent.column() != 0) return 0;
+  return port_counts_[static_cast<std::size_t>(parent.row())];
+}
+
+int DeviceListModel::columnCount(const QModelIndex&) const { return COLUMN_COUNT; }
+
+QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.column() >= COLUMN_COUNT) return {};
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(COLUMNS[index.column()].alignment);
+  if (index.internalId() == TOP_LEVEL) {
+    if (static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
+    return device_data(rows_[static_cast<std::size_t>(index.row())], index.column(), role);
+  }
+  const DeviceRow& device = rows_[index.internalId() - 1];
+  if (index.row() >= port_count(device)) return {};
+  return port_data(device, device.info.node->ports[static_cast<std::size_t>(index.row())], index.column(), role);
+}
+
+QVariant DeviceListModel::device_data(const DeviceRow& row, int column, int role) const {
+  const DeviceInfo& info = row.info;
+  if (role == Qt::ForegroundRole) return info.gone ? QColor(TEXT_NOTE) : QVariant();
+  const NodeDetails* node = info.node.get();
+  if (role == Qt::ToolTipRole && node) {
+    return QString("%1\nShort name: %2\nLong name: %3\nNode report: %4\nManufacturer: %5 (ESTA 0x%6, OEM %7)\n"
+                   "Firmware %8 \u00B7 MAC %9 \u00B7 %10 port(s)")
+        .arg(QString::fromStdString(row.ip), shown(node->short_name), shown(node->long_name),
+             shown(node->node_report), shown(info.mfg), QString::number(node->esta, 16).toUpper().rightJustified(4, '0'),
+             QString::fromStdString(node->oem), QString::fromStdString(firmware_text(node->firmware)),
+             QString::fromStdString(mac_text(node->mac)), QString::number(node->ports.size()));
+  }
+  if (role != Qt::DisplayRole) return {};
   switch (column) {
     case 0:
-      return device_state_text(row.info);
+      return device_state_text(info);
     case 1:
       return QString::fromStdString(row.ip);
     case 2:
-      return QString::fromStdString(visible_text(row.info.name));
+      return shown(info.name);
     case 3:
-      return QString::fromStdString(visible_text(row.info.mfg));
+      return shown(info.mfg);
+    case 4: {
+      if (!node) return {};
+      if (!info.gone) return shown(node->node_report);
+      const QDateTime seen = QDateTime::fromMSecsSinceEpoch(
+          static_cast<qint64>((info.last_reply + wall_minus_monitor_) * 1000.0));
+      return "last seen " + seen.toString("HH:mm:ss") + " \u2014 " + shown(node->node_report);
+    }
     default:
       return {};
   }
 }
 
-}  // namespace
-
-QString device_state_text(const DeviceInfo& info) {
-  return info.is_sender ? "\U0001F4E1 TX" : "\U0001F7E2 Online";
-}
-
-DeviceListModel::DeviceListModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-int DeviceListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int DeviceListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : COLUMN_COUNT;
-}
-
-QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() || index.column() >= COLUMN_COUNT) return {};
-  if (role == Qt::DisplayRole) return cell_text(rows_[static_cast<std::size_t>(index.row())], index.column());
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(COLUMNS[index.column()].alignment);
-  return {};
+QVariant DeviceListModel::port_data(const DeviceRow& row, const NodePort& port, int column, int role) const {
+  if (role == Qt::ForegroundRole) return row.info.gone ? QColor(TEXT_NOTE) : QVariant();
+  if (role != Qt::DisplayRole) return {};
+  switch (column) {
+    case 0:
+      return QString::fromStdString(port_direction_text(port.direction));
+    case 1:
+      return QString::fromStdString(port_number_text(port));
+    case 2:
+      return QString::fromStdString(port_address_text(port.port_address));
+    case 3:
+      return QString::fromStdString(port_protocol_text(port.protocol));
+    case 4:
+      return QString::fromStdString(port_status_text(port));
+    default:
+      return {};
+  }
 }
 
 QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -72,12 +140,34 @@ QString DeviceListModel::heading(int column) { return COLUMNS[column].heading; }
 
 int DeviceListModel::column_width(int column) { return COLUMNS[column].width; }
 
-void DeviceListModel::apply(DeviceChanges changes) {
+// A device whose number of ports changed has its port rows removed and inserted again,
+// so that an expanded row never shows a port that is no longer there.
+void DeviceListModel::replace_row(std::size_t row, DeviceRow device) {
+  const int r = static_cast<int>(row);
+  const QModelIndex parent = index(r, 0);
+  const int before = port_counts_[row];
+  const int after = port_count(device);
+  if (before != after && before > 0) {
+    beginRemoveRows(parent, 0, before - 1);
+    port_counts_[row] = 0;
+    endRemoveRows();
+  }
+  rows_[row] = std::move(device);
+  dataChanged(index(r, 0), index(r, COLUMN_COUNT - 1), {Qt::DisplayRole, Qt::ForegroundRole, Qt::ToolTipRole});
+  if (before != after && after > 0) {
+    beginInsertRows(parent, 0, after - 1);
+    port_counts_[row] = after;
+    endInsertRows();
+  } else if (after > 0) {
+    dataChanged(index(0, 0, parent), index(after - 1, COLUMN_COUNT - 1, parent),
+                {Qt::DisplayRole, Qt::ForegroundRole});
+  }
+}
+
+void DeviceListModel::apply(DeviceChanges changes, double now) {
+  wall_minus_monitor_ = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - now;
   for (auto& [row, device] : changes.updated) {
-    if (row >= rows_.size()) continue;
-    rows_[row] = std::move(device);
-    const int r = static_cast<int>(row);
-    dataChanged(index(r, 0), index(r, COLUMN_COUNT - 1), {Qt::DisplayRole});
+    if (row < rows_.size()) replace_row(row, std::move(device));
   }
   // Rows already here (a take that overlaps what was shown) are not added twice.
   const std::size_t skip = rows_.size() > changes.first_added ? rows_.size() - changes.first_added : 0;
@@ -85,9 +175,10 @@ void DeviceListModel::apply(DeviceChanges changes) {
   const int first = static_cast<int>(rows_.size());
   const int last = first + static_cast<int>(changes.added.size() - skip) - 1;
   beginInsertRows({}, first, last);
-  rows_.insert(rows_.end(),
-               std::make_move_iterator(changes.added.begin() + static_cast<std::ptrdiff_t>(skip)),
-               std::make_move_iterator(changes.added.end()));
+  for (auto device = changes.added.begin() + static_cast<std::ptrdiff_t>(skip); device != changes.added.end(); ++device) {
+    port_counts_.push_back(port_count(*device));
+    rows_.push_back(std::move(*device));
+  }
   endInsertRows();
 }
 

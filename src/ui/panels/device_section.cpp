@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -50,9 +51,10 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   tree_dev = new QTreeView(body);
   model = new DeviceListModel(tree_dev);
   tree_dev->setModel(model);
-  tree_dev->setRootIsDecorated(false);
+  // A node's row expands to its ports; devices known only from their data have none.
+  tree_dev->setRootIsDecorated(true);
   tree_dev->setUniformRowHeights(true);
-  tree_dev->setItemsExpandable(false);
+  tree_dev->setItemsExpandable(true);
   tree_dev->setFocusPolicy(Qt::NoFocus);
   tree_dev->setItemDelegate(new FixedRowHeight(tree_dev));
   tree_dev->setFont(ui_font(Face::Arial, 9));
@@ -69,11 +71,15 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   tree_dev->header()->setSectionsMovable(false);
   tree_dev->ensurePolished();
   tree_dev->header()->ensurePolished();
+  // The node report runs past the section's width: the horizontal scroll bar is always
+  // there, so that the table shows its eight rows whether it is needed or not.
+  tree_dev->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   const int frame = 2 * tree_dev->frameWidth();
-  tree_dev->setFixedHeight(tree_dev->header()->sizeHint().height() + VISIBLE_ROWS * ROW_HEIGHT + frame);
+  tree_dev->setFixedHeight(tree_dev->header()->sizeHint().height() + VISIBLE_ROWS * ROW_HEIGHT + frame +
+                           tree_dev->horizontalScrollBar()->sizeHint().height());
   column->addWidget(tree_dev);
 }
 
-void DeviceSection::_refresh_tree(DeviceChanges changes) { model->apply(std::move(changes)); }
+void DeviceSection::_refresh_tree(DeviceChanges changes, double now) { model->apply(std::move(changes), now); }
 
 }  // namespace lumivane

@@ -12,7 +12,8 @@ class QTreeView;
 
 namespace lumivane {
 
-// "4. Device List": the ArtPoll button and the table of every device listed.
+// "4. Device List": the ArtPoll button and the table of every device listed, a node
+// expanding to its ports.
 class DeviceSection : public QGroupBox {
  public:
   static constexpr int ROW_HEIGHT = 24;
@@ -20,8 +21,9 @@ class DeviceSection : public QGroupBox {
 
   DeviceSection(std::function<void()> send_poll, QWidget* parent);
 
-  // Appends the rows first seen since the last redraw and rewrites those that changed.
-  void _refresh_tree(DeviceChanges changes);
+  // Appends the rows first seen since the last redraw and rewrites those that changed;
+  // `now` is the monitor's clock, for the last-seen times of gone nodes.
+  void _refresh_tree(DeviceChanges changes, double now = 0);
 
   QPushButton* btn_poll = nullptr;
   QTreeView* tree_dev = nullptr;

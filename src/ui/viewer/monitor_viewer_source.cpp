@@ -17,6 +17,10 @@ DropCounts MonitorViewerSource::drop_counts() const { return state_.drop_counts(
 
 std::uint64_t MonitorViewerSource::polls_heard() const { return state_.polls_heard(); }
 
+std::vector<PatchedPort> MonitorViewerSource::patched_ports(UniverseId universe) const {
+  return state_.device_table().ports_patched_to(universe);
+}
+
 double MonitorViewerSource::now() const { return state_.now(); }
 
 }  // namespace lumivane

@@ -16,6 +16,7 @@ class MonitorViewerSource : public ViewerSource {
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const override;
   DropCounts drop_counts() const override;
   std::uint64_t polls_heard() const override;
+  std::vector<PatchedPort> patched_ports(UniverseId universe) const override;
   double now() const override;
 
  private:

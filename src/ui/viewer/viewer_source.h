@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "monitor/device_table.h"
 #include "monitor/viewer_data.h"
 
 namespace lumivane {
@@ -23,6 +24,8 @@ class ViewerSource {
   virtual DropCounts drop_counts() const = 0;
   // ArtPolls heard in the run: understood, so not among the drops.
   virtual std::uint64_t polls_heard() const = 0;
+  // The output ports of Art-Net nodes patched to the universe; none where nothing is known.
+  virtual std::vector<PatchedPort> patched_ports(UniverseId) const { return {}; }
   // The clock the stamps above are on, in seconds.
   virtual double now() const = 0;
 };

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include <span>
 
 #include "display/viewer_text.h"
+#include "display/visible_text.h"
+#include "monitor/node_text.h"
 #include "ui/panels/section_frame.h"
 #include "ui/theme.h"
 #include "ui/viewer/level_grid_canvas.h"
@@ -224,6 +227,13 @@ QWidget* ViewerWindow::build_sources_and_drops() {
   sources_column->addWidget(table_sources);
   column->addWidget(sources_box, 1);
 
+  QGroupBox* nodes_box = panel("Art-Net Nodes Patched Here", right);
+  auto* nodes_column = section_column(section_body(*nodes_box, 5));
+  lbl_nodes = caption("", TEXT_BRIGHT, ui_font(Face::Arial, 9), nodes_box);
+  lbl_nodes->setTextFormat(Qt::PlainText);
+  nodes_column->addWidget(lbl_nodes);
+  column->addWidget(nodes_box);
+
   QGroupBox* drops_box = panel("Dropped Datagrams (This Run)", right);
   QWidget* drops_body = section_body(*drops_box, 5);
   auto* grid = new QGridLayout(drops_body);
@@ -278,6 +288,7 @@ void ViewerWindow::refresh() {
     select_row_of_universe();
     std::optional<UniverseDetail> detail = source_.universe_detail(universe_);
     show_heading(detail);
+    show_patched_nodes(detail);
     sources_->set_sources(detail ? detail->sources : std::vector<SourceView>{}, now);
     if (detail) {
       cv_levels->show_detail(std::move(*detail));
@@ -295,6 +306,17 @@ void ViewerWindow::refresh() {
 
 void ViewerWindow::show_heading(const std::optional<UniverseDetail>& detail) {
   lbl_universe->setText(QString::fromStdString(viewer_heading_text(universe_, detail)));
+}
+
+void ViewerWindow::show_patched_nodes(const std::optional<UniverseDetail>& detail) {
+  const bool has_data = detail && std::ranges::any_of(detail->sources, [](const SourceView& source) {
+                          return source.status == SourceStatus::Live || source.status == SourceStatus::Preview;
+                        });
+  QStringList lines;
+  for (const PatchedPort& port : source_.patched_ports(universe_)) {
+    lines << QString::fromStdString(visible_text(patched_port_text(port, has_data)));
+  }
+  lbl_nodes->setText(lines.isEmpty() ? "No node that answered a poll outputs this universe." : lines.join('\n'));
 }
 
 void ViewerWindow::select_row_of_universe() {

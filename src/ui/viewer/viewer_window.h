@@ -53,6 +53,7 @@ class ViewerWindow : public QWidget {
   QCheckBox* check_active = nullptr;
   QTableView* table_universes = nullptr;
   QTableView* table_sources = nullptr;
+  QLabel* lbl_nodes = nullptr;  // the nodes whose output ports are patched to the universe
   std::array<QLabel*, static_cast<std::size_t>(DropReason::Count)> lbl_drops{};
   QLabel* lbl_polls = nullptr;
   UniverseListModel* universes_model() const { return universes_; }
@@ -63,6 +64,7 @@ class ViewerWindow : public QWidget {
   QWidget* build_universe_list();
   QWidget* build_sources_and_drops();
   void show_heading(const std::optional<UniverseDetail>& detail);
+  void show_patched_nodes(const std::optional<UniverseDetail>& detail);
   void select_row_of_universe();
   void report(const std::string& what);
 
