@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: Apache-2.0
 # The README's picture of the Device List (docs/device_list_ports.png): the program under
 # Xvfb inside a private network namespace with only loopback up, START on 127.0.0.1, and
-# two Art-Net nodes played on loopback addresses that answer its polls: an eight-port node
+# two Art-Net nodes played on loopback addresses that answer its polls: a six-port node
 # answering as two BindIndex replies from 127.0.0.2, and a four-port node on 127.0.0.3
-# that answers the first poll only, so that it reads gone three polls later. The eight-port
+# that answers the first poll only, so that it reads gone three polls later. The six-port
 # node's row is expanded, and the section is cut out of the window.
 #
 #   tools/device_list_screenshot.sh [OUT.png]
@@ -59,7 +59,7 @@ def reply(ip, bind_index, sub, ports, long_name, short_name, report):
 
 rack = [reply("127.0.0.2", 1, 0, [(0x80, 0, 0x80), (0x80, 1, 0x80), (0x80, 2, 0x80), (0x80, 3, 0)],
               "Stage Left Rack", "SL Rack", "#0001 [0042] All outputs ok"),
-        reply("127.0.0.2", 2, 1, [(0x80, 0, 0x80), (0x80, 1, 0x88), (0x40, 2, 0x80), (0x40, 3, 0x08)],
+        reply("127.0.0.2", 2, 1, [(0x80, 1, 0x88), (0x40, 2, 0x08)],
               "Stage Left Rack", "SL Rack", "#0001 [0042] All outputs ok")]
 splitter = [reply("127.0.0.3", 1, 2, [(0x80, i, 0x80) for i in range(4)], "FOH Splitter", "FOH",
                   "#0001 [0007] Power On Tests successful")]
@@ -95,16 +95,11 @@ sleep 15
 for _ in $(seq 15); do xdotool mousemove --window "$LUMIVANE_WINDOW" 270 500 click 5; done
 sleep 1
 shot=$(mktemp --suffix=.png)
+# The six-port node's branch, in the address column of the table's first row, and the
+# section around the table, in window coordinates.
+lumivane_click "${LUMIVANE_EXPAND_AT:-90 618}"
+sleep 1.5
 import -window "$LUMIVANE_WINDOW" "$shot"
-echo "window: $shot"
-if [ -n "${LUMIVANE_EXPAND_AT:-}" ]; then
-  lumivane_click "$LUMIVANE_EXPAND_AT"
-  sleep 1.5
-  import -window "$LUMIVANE_WINDOW" "$shot"
-fi
-if [ -n "${LUMIVANE_CROP:-}" ]; then
-  convert "$shot" -crop "$LUMIVANE_CROP" +repage "$picture"
-else
-  cp "$shot" "$picture"
-fi
+convert "$shot" -crop "${LUMIVANE_CROP:-504x296+11+527}" +repage "$picture"
+rm -f "$shot"
 echo "saved $picture"

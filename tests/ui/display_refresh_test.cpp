@@ -291,7 +291,7 @@ TEST_F(Refresh, ANodeRowExpandsToItsPortsAndGreysWhenGone) {
   const QModelIndex node = model->index(0, 0);
   ASSERT_EQ(model->rowCount(node), 8);
   EXPECT_EQ(table_row(0, node), QStringList({"Output", "Port 1", "Port-Address 256 (Net 2 \u00B7 0 \u00B7 0)",
-                                             "DMX512", "Data"}));
+                                             "Data", "DMX512"}));
   EXPECT_EQ(table_row(7, node)[1], "Port 8");
   EXPECT_EQ(table_row(7, node)[2], "Port-Address 275 (Net 2 \u00B7 1 \u00B7 3)");
   panels_.devices->tree_dev->expand(node);

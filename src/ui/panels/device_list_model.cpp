@@ -110,8 +110,15 @@ QVariant DeviceListModel::device_data(const DeviceRow& row, int column, int role
   }
 }
 
+// A port's row: what it is in the first columns, what the node says of it where the
+// node's row shows its maker, the line's protocol last.
 QVariant DeviceListModel::port_data(const DeviceRow& row, const NodePort& port, int column, int role) const {
   if (role == Qt::ForegroundRole) return row.info.gone ? QColor(TEXT_NOTE) : QVariant();
+  if (role == Qt::ToolTipRole) {
+    return QString::fromStdString(port_number_text(port) + ", " + port_direction_text(port.direction) + ", " +
+                                  port_protocol_text(port.protocol) + "\n" + port_address_text(port.port_address) +
+                                  "\n" + port_status_text(port));
+  }
   if (role != Qt::DisplayRole) return {};
   switch (column) {
     case 0:
@@ -121,9 +128,9 @@ QVariant DeviceListModel::port_data(const DeviceRow& row, const NodePort& port, 
     case 2:
       return QString::fromStdString(port_address_text(port.port_address));
     case 3:
-      return QString::fromStdString(port_protocol_text(port.protocol));
-    case 4:
       return QString::fromStdString(port_status_text(port));
+    case 4:
+      return QString::fromStdString(port_protocol_text(port.protocol));
     default:
       return {};
   }

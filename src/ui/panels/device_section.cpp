@@ -51,8 +51,10 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   tree_dev = new QTreeView(body);
   model = new DeviceListModel(tree_dev);
   tree_dev->setModel(model);
-  // A node's row expands to its ports; devices known only from their data have none.
+  // A node's row expands to its ports; devices known only from their data have none. The
+  // branches are drawn in the address column, so that the State column keeps its width.
   tree_dev->setRootIsDecorated(true);
+  tree_dev->setTreePosition(1);
   tree_dev->setUniformRowHeights(true);
   tree_dev->setItemsExpandable(true);
   tree_dev->setFocusPolicy(Qt::NoFocus);
