@@ -66,7 +66,8 @@ std::string monitor_side(const std::function<void()>&) {
   if (!engine.start_app(NETNS_A_ADDRESS, Protocol::ArtNet)) return "START refused";
   const auto node_listed = [&] {
     for (const auto& row : state.devices()) {
-      if (row.ip == NETNS_B_ADDRESS && row.info.mfg == "0x0431") return true;
+      // The peer daemon's reply: its OEM code 0x0431, and its ESTA code names its maker.
+      if (row.ip == NETNS_B_ADDRESS && row.info.node && row.info.node->oem == "0x0431") return true;
     }
     return false;
   };
