@@ -260,6 +260,22 @@ std::vector<std::uint8_t> discovery_packet(std::uint8_t page, std::uint8_t last_
   return packet.build();
 }
 
+// The decoded packet of kind T, after checking the refusal a case expects instead, if any:
+// nothing then, or when the datagram was not what the case expected.
+template <typename T, typename Expected>
+const T* expect_decoded(const SacnPacket& packet, const Expected& expected) {
+  if (const auto* reason = std::get_if<DropReason>(&expected)) {
+    EXPECT_TRUE(std::holds_alternative<DropReason>(packet));
+    if (const auto* refused = std::get_if<DropReason>(&packet)) {
+      EXPECT_EQ(*refused, *reason);
+    }
+    return nullptr;
+  }
+  const T* decoded = std::get_if<T>(&packet);
+  EXPECT_NE(decoded, nullptr);
+  return decoded;
+}
+
 struct DiscoveryCase {
   std::string name;
   std::function<std::vector<std::uint8_t>()> datagram;
@@ -352,13 +368,8 @@ TEST(SacnDiscoveryDecode, Cases) {
     SCOPED_TRACE(c.name);
     const auto datagram = c.datagram();
     const auto packet = decode_sacn(datagram);
-    if (const auto* reason = std::get_if<DropReason>(&c.expected)) {
-      ASSERT_TRUE(std::holds_alternative<DropReason>(packet));
-      EXPECT_EQ(std::get<DropReason>(packet), *reason);
-      continue;
-    }
-    const auto* page = std::get_if<SacnDiscoveryPage>(&packet);
-    ASSERT_NE(page, nullptr);
+    const auto* page = expect_decoded<SacnDiscoveryPage>(packet, c.expected);
+    if (page == nullptr) continue;
     std::vector<UniverseId> universes;
     for (std::size_t i = 0; i < page->universe_count(); ++i) universes.push_back(page->universe(i));
     EXPECT_EQ(universes, std::get<std::vector<UniverseId>>(c.expected));
@@ -433,13 +444,8 @@ TEST(SacnSyncDecode, Cases) {
     SCOPED_TRACE(c.name);
     const auto datagram = c.datagram();
     const auto packet = decode_sacn(datagram);
-    if (const auto* reason = std::get_if<DropReason>(&c.expected)) {
-      ASSERT_TRUE(std::holds_alternative<DropReason>(packet));
-      EXPECT_EQ(std::get<DropReason>(packet), *reason);
-      continue;
-    }
-    const auto* sync = std::get_if<SacnSyncPacket>(&packet);
-    ASSERT_NE(sync, nullptr);
+    const auto* sync = expect_decoded<SacnSyncPacket>(packet, c.expected);
+    if (sync == nullptr) continue;
     EXPECT_EQ(sync->sync_address, std::get<UniverseId>(c.expected));
   }
   const auto console = std::get<SacnSyncPacket>(decode_sacn(SYNC_PACKET));
