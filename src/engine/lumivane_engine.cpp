@@ -8,6 +8,7 @@
 #include "engine/generator_worker.h"
 #include "engine/link_forwarder.h"
 #include "engine/output_sender.h"
+#include "engine/receive_buffer_check.h"
 #include "network/broadcast_artnet_sender.h"
 #include "network/net_interfaces.h"
 
@@ -96,6 +97,7 @@ void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string
     auto universes = viewed_universes();
     receiver->join_universes(universes);
     receiver->start();
+    warn_of_a_small_receive_buffer(protocol);
     const std::lock_guard lock(receiver_mutex_);
     if (stopped_through_ >= attempt) {
       receiver->stop();  // a STOP came while this receiver was being built
@@ -110,6 +112,14 @@ void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string
   // After the receiver, so that the run's sender can send from its listening socket. Binding
   // takes no time worth showing the operator a switch to running earlier.
   host_.post([this, attempt, ip] { _on_start_ui_update(attempt, ip); });
+}
+
+// A stock system grants an unprivileged process a fraction of the buffer the receivers ask
+// for, and datagrams are lost in bursts the operator cannot see: said once per START.
+void LumivaneEngine::warn_of_a_small_receive_buffer(Protocol protocol) {
+  const int asked = protocol == Protocol::ArtNet ? options_.receivers.artnet.receive_buffer_bytes
+                                                 : options_.receivers.sacn.receive_buffer_bytes;
+  if (const auto line = receive_buffer_warning(asked, granted_receive_buffer(asked))) host_.log(*line);
 }
 
 RunReceiverPorts LumivaneEngine::receiver_options() {

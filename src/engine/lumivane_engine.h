@@ -91,6 +91,7 @@ class LumivaneEngine {
   void start_ai(RunTicket ticket);
   void start_link(RunTicket ticket, LinkTarget target);
   RunReceiverPorts receiver_options();
+  void warn_of_a_small_receive_buffer(Protocol protocol);
   OneShotContext one_shot_context(const std::string& ip);
   PacketCallback packet_callback();
   void follow_viewed_universes(RunTicket ticket);
