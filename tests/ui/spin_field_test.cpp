@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "app_fixture.h"
 #include "ui/panels/generator_panel.h"
 #include "ui/panels/spin_field.h"
@@ -114,6 +116,28 @@ TEST_F(SpinFields, LeavingTheFieldKeepsWhatWasTyped) {
   QApplication::sendEvent(net, &out);
   EXPECT_EQ(net->text(), "300");
   EXPECT_EQ(engine_.settings().monitor_net.load(), 300);
+}
+
+// A slip of the finger in Amount must not leave ")000" in the box: a number too long for
+// it shows its start and an ellipsis while the box is not being edited, whole in the tooltip.
+TEST_F(SpinFields, TextTooLongForTheBoxIsElidedWithTheWholeInTheTooltip) {
+  SpinField* amount = panels_.generator->spin_amt;
+  const int width = amount->width();
+  type_into(amount, "3000000000");
+  amount->clearFocus();
+  EXPECT_EQ(amount->text(), "3000000000") << "the text itself stays as typed";
+  EXPECT_EQ(engine_.output_settings().ai_amount.load(), 3000000000LL);
+  const QString shown = amount->shown_text();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(QString("3000000000").startsWith(shown.chopped(1))) << shown.toStdString();
+  EXPECT_GE(shown.size(), 2) << "at least one digit shows";
+  EXPECT_EQ(amount->findChild<QLineEdit*>()->toolTip(), "3000000000");
+  EXPECT_EQ(amount->width(), width) << "the box keeps its width";
+
+  type_into(amount, "16");
+  amount->clearFocus();
+  EXPECT_EQ(amount->shown_text(), "16");
+  EXPECT_EQ(amount->findChild<QLineEdit*>()->toolTip(), "") << "no tooltip while the text fits";
 }
 
 }  // namespace

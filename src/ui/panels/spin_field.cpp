@@ -3,6 +3,9 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 #include "ui/theme.h"
@@ -13,12 +16,62 @@ namespace {
 
 // Room for the arrow buttons and the field's frame, beside the characters.
 constexpr int ARROWS_WIDTH = 22;
+// QLineEdit keeps this many pixels free on either side of its text.
+constexpr int TEXT_MARGIN = 2;
+
+// A line edit that, while it is not being edited, shows text too long for its room cut
+// with an ellipsis and whole in its tooltip: scrolled to its end it would show a part of
+// a digit and the last few, such as ")000" for 3000000000. The box keeps its width.
+class ElidingLineEdit : public QLineEdit {
+ public:
+  explicit ElidingLineEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] { follow_text(); });
+  }
+
+  QString shown_text() const {
+    if (hasFocus()) return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, text_room().width());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QString shown = shown_text();
+    if (shown == text()) {
+      QLineEdit::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(text_room(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QLineEdit::resizeEvent(event);
+    follow_text();
+  }
+
+ private:
+  QRect text_room() const {
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    return contents.marginsRemoved(textMargins()).adjusted(TEXT_MARGIN, 0, -TEXT_MARGIN, 0);
+  }
+  // The whole text in the tooltip, only while it does not fit.
+  void follow_text() {
+    const bool fits = fontMetrics().horizontalAdvance(text()) <= text_room().width();
+    setToolTip(fits ? QString() : text());
+  }
+};
 
 }  // namespace
 
 SpinField::SpinField(int minimum, int maximum, AtomicReading& setting, int chars, const QFont& font,
                      QWidget* parent)
     : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum), setting_(setting) {
+  setLineEdit(new ElidingLineEdit(this));
   setFont(font);
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
@@ -42,6 +95,8 @@ SpinField::SpinField(int minimum, int maximum, AtomicReading& setting, int chars
   connect(lineEdit(), &QLineEdit::textChanged, this,
           [this](const QString& text) { setting_.store(read_spin_text(text.toStdString())); });
 }
+
+QString SpinField::shown_text() const { return static_cast<const ElidingLineEdit*>(lineEdit())->shown_text(); }
 
 void SpinField::set_value(std::int64_t value) {
   lineEdit()->setText(QString::number(value));

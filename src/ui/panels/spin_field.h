@@ -14,7 +14,8 @@ namespace lumivane {
 // A spin box whose range binds only its arrows. The operator may type anything: every
 // edit stores what the text reads as (a whole number as typed, also out of range; a
 // decimal by its whole part; anything else as "cannot be read") into the setting at once,
-// without an apply step.
+// without an apply step. The box's width never follows the text: a text too long for it is
+// shown cut with an ellipsis while not being edited.
 class SpinField : public QAbstractSpinBox {
  public:
   SpinField(int minimum, int maximum, AtomicReading& setting, int chars, const QFont& font, QWidget* parent);
@@ -23,6 +24,9 @@ class SpinField : public QAbstractSpinBox {
   // Start Channel up to 677).
   void set_value(std::int64_t value);
   std::optional<std::int64_t> reading() const { return setting_.load(); }
+  // What the box shows: the text, or while it is not being edited and the text is too long
+  // for the box, its start and an ellipsis (the whole is then the tooltip).
+  QString shown_text() const;
 
   int minimum() const { return minimum_; }
   int maximum() const { return maximum_; }
