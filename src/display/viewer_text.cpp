@@ -41,7 +41,8 @@ std::string source_line(const SourceView& source) {
 
 // Who announces a universe never received: each source by name (as any text from the
 // network, made inert) and address.
-std::string announced_text(const std::vector<UniverseAnnouncer>& announcers) {
+std::string announced_text(const UniverseSummary& row) {
+  const auto& announcers = row.announced_by;
   std::string text = "announced";
   for (std::size_t i = 0; i < announcers.size(); ++i) {
     const UniverseAnnouncer& announcer = announcers[i];
@@ -49,6 +50,7 @@ std::string announced_text(const std::vector<UniverseAnnouncer>& announcers) {
     if (!announcer.name.empty()) text += visible_text(announcer.name) + " ";
     text += "(" + ipv4_text(announcer.ip) + ")";
   }
+  if (row.announcers > announcers.size()) text += " and " + std::to_string(row.announcers - announcers.size()) + " more";
   return text;
 }
 
@@ -265,7 +267,7 @@ std::string universe_cell_text(const UniverseSummary& row, UniverseColumn column
     case UniverseColumn::Rate:
       return rate_text(row.packets_per_second);
     case UniverseColumn::LastSeen:
-      return row.last_seen ? age_text(now - *row.last_seen) + " ago" : announced_text(row.announced_by);
+      return row.last_seen ? age_text(now - *row.last_seen) + " ago" : announced_text(row);
     case UniverseColumn::Count:
       break;
   }

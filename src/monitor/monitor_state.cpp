@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "network/udp_socket.h"
+#include "platform/free_memory.h"
 
 namespace lumivane {
 
@@ -46,6 +47,7 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
       }
       if (const auto* page = std::get_if<SacnDiscoveryPage>(&packet.data)) {
         const std::lock_guard lock(data_lock);
+        forget_announcements_locked(packet.received_at);
         // A page naming reserved universes counts once, its valid entries kept.
         if (discovery_.receive(*page, packet.source_ip, packet.received_at) > 0)
           ++drops_[static_cast<std::size_t>(DropReason::UniverseOutOfRange)];
@@ -149,6 +151,7 @@ ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub
   const std::lock_guard lock(data_lock);
   const double now = clock_();
   expire_locked(now);
+  forget_announcements_locked(now);
   const auto in_range = [](std::int64_t id) {
     return id >= 0 && id < static_cast<std::int64_t>(UNIVERSE_COUNT);
   };
@@ -206,27 +209,34 @@ std::optional<double> MonitorState::last_seen(UniverseId universe) const {
   return last_seen_[universe];
 }
 
+void MonitorState::forget_announcements_locked(double now) const {
+  // Past this many forgotten at once, enough memory came free to be worth handing back.
+  constexpr std::size_t RELEASE_AFTER_SOURCES = 64;
+  if (discovery_.forget_expired(now) >= RELEASE_AFTER_SOURCES) release_free_memory();
+}
+
 std::vector<UniverseSummary> MonitorState::universe_summaries() const {
   const std::lock_guard lock(data_lock);
   const double now = clock_();
+  forget_announcements_locked(now);
   std::vector<AnnouncedUniverse> announced = discovery_.announced(now);
   auto next_announced = announced.begin();
   std::vector<UniverseSummary> rows;
   for (std::size_t u = 0; u < UNIVERSE_COUNT; ++u) {
-    std::vector<UniverseAnnouncer> announced_by;
+    UniverseSummary row;
     if (next_announced != announced.end() && next_announced->universe == u) {
-      announced_by = std::move(next_announced->by);
+      row.announced_by = std::move(next_announced->by);
+      row.announcers = next_announced->announcers;
       ++next_announced;
     }
     if (std::isnan(last_seen_[u])) {
-      if (!announced_by.empty()) {
-        rows.push_back({static_cast<UniverseId>(u), SourceProtocol::sACN, 0, 0, std::nullopt,
-                        std::move(announced_by)});
+      if (row.announcers > 0) {
+        row.universe = static_cast<UniverseId>(u);
+        row.protocol = SourceProtocol::sACN;
+        rows.push_back(std::move(row));
       }
       continue;
     }
-    UniverseSummary row;
-    row.announced_by = std::move(announced_by);
     row.universe = static_cast<UniverseId>(u);
     row.protocol = last_tag_[u] == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
     if (const auto& sources = sources_[u]) {
@@ -234,7 +244,7 @@ std::vector<UniverseSummary> MonitorState::universe_summaries() const {
       row.packets_per_second = sources->packets_per_second(now);
     }
     row.last_seen = last_seen_[u];
-    rows.push_back(row);
+    rows.push_back(std::move(row));
   }
   return rows;
 }
@@ -244,10 +254,7 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
   const double now = clock_();
   expire_locked(now);
   const auto& sources = sources_[universe];
-  if (!sources) {
-    const auto announced = discovery_.announced(now);
-    if (!std::ranges::binary_search(announced, universe, {}, &AnnouncedUniverse::universe)) return std::nullopt;
-  }
+  if (!sources && !discovery_.is_announced(universe, now)) return std::nullopt;
   UniverseDetail detail;
   detail.universe = universe;
   if (cache_slot_[universe] != NOT_CACHED) {

@@ -118,6 +118,7 @@ class MonitorState {
   // a universe's merge may change next; whoever reads frames first brings those that fell
   // due up to the time read. Between due times this costs one comparison.
   void expire_locked(double now) const;
+  void forget_announcements_locked(double now) const;
   void note_expiry_locked(UniverseId universe, double at) const;
 
   SecondsClock clock_;
@@ -134,7 +135,9 @@ class MonitorState {
   // universe → its senders, made at its first datagram; at most UniverseSources::MAX_SOURCES each
   std::vector<std::unique_ptr<UniverseSources>> sources_;
   mutable FramePool merge_frames_;  // merged frames of universes with several live sources
-  SacnDiscovery discovery_;
+  // Mutable so that readers forget expired announcements: a flood's memory goes when its
+  // sources do, not only when another page arrives.
+  mutable SacnDiscovery discovery_;
   SacnSync sync_;
   DropCounts drops_{};
   std::uint64_t polls_ = 0;

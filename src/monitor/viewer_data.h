@@ -90,7 +90,8 @@ struct UniverseSummary {
   std::size_t live_sources = 0;
   double packets_per_second = 0;
   std::optional<double> last_seen;  // empty: announced by sACN discovery, never received
-  std::vector<UniverseAnnouncer> announced_by;  // in the order they first announced
+  std::vector<UniverseAnnouncer> announced_by;  // the first few, in the order they first announced
+  std::size_t announcers = 0;                   // how many announce it, named or not
 };
 
 }  // namespace lumivane

@@ -166,6 +166,9 @@ TEST(ViewerText, AnnouncedUniversesNameTheirAnnouncers) {
             "announced by Desk A (10.0.0.1), (10.0.0.2)");
   row.announced_by = {{"Desk\xE2\x80\xAE" "B", 0x0A000003, {}}};  // U+202E, right-to-left override
   EXPECT_EQ(universe_cell_text(row, UniverseColumn::LastSeen, 100), "announced by Desk[U+202E]B (10.0.0.3)");
+  row.announcers = 1024;  // only the first few are named
+  EXPECT_EQ(universe_cell_text(row, UniverseColumn::LastSeen, 100),
+            "announced by Desk[U+202E]B (10.0.0.3) and 1023 more");
 }
 
 TEST(ViewerText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {

@@ -56,7 +56,10 @@ TEST(SacnDiscovery, GathersEveryPageOfEverySource) {
   EXPECT_EQ(sources[1].name, "Backup");
   EXPECT_EQ(sources[1].ip, 0x0A000002u);
 
-  // A new announcement replaces its page; a changed page count starts a new list.
+  // A page sent anew replaces what it listed, and only that.
+  discovery.receive(Page(1, 0, 1, {1, 2}).view, 0x0A000001, 100.8);
+  EXPECT_EQ(discovery.sources(100.8)[0].universes(), (std::vector<UniverseId>{1, 2, 700}));
+  // A changed page count starts a new list.
   discovery.receive(Page(1, 0, 0, {9}).view, 0x0A000001, 101.0);
   EXPECT_EQ(discovery.sources(101.0)[0].universes(), (std::vector<UniverseId>{9}));
 }
@@ -74,6 +77,35 @@ TEST(SacnDiscovery, AnAnnouncementOutlivesTwoLostPagesAndGoesWithTheThird) {
   }
   EXPECT_EQ(universes_of(discovery.announced(125.0)), (std::vector<UniverseId>{6}));
   EXPECT_EQ(discovery.sources(125.0).size(), 1u);
+}
+
+// A flood of sources that each announce every universe: every universe is listed once with
+// the first few announcers named and all of them counted.
+TEST(SacnDiscovery, AFloodOfAnnouncersIsCountedAndOnlyTheFirstFewNamed) {
+  SacnDiscovery discovery;
+  std::vector<UniverseId> all;
+  for (UniverseId u = SACN_UNIVERSE_FIRST; u <= SACN_UNIVERSE_LAST; ++u) all.push_back(u);
+  const std::size_t pages = (all.size() + SACN_DISCOVERY_MAX_UNIVERSES - 1) / SACN_DISCOVERY_MAX_UNIVERSES;
+  for (std::size_t source = 0; source < SacnDiscovery::MAX_SOURCES + 2; ++source) {
+    for (std::size_t page = 0; page < pages; ++page) {
+      const auto begin = all.begin() + static_cast<std::ptrdiff_t>(page * SACN_DISCOVERY_MAX_UNIVERSES);
+      const auto end = page + 1 == pages ? all.end() : begin + SACN_DISCOVERY_MAX_UNIVERSES;
+      Page announcement(0, static_cast<std::uint8_t>(page), static_cast<std::uint8_t>(pages - 1), {begin, end});
+      announcement.view.cid[14] = static_cast<std::uint8_t>(source >> 8);
+      announcement.view.cid[15] = static_cast<std::uint8_t>(source & 0xFF);
+      discovery.receive(announcement.view, static_cast<std::uint32_t>(source), 100.0);
+    }
+  }
+  const auto announced = discovery.announced(100.0);
+  ASSERT_EQ(announced.size(), all.size());
+  for (const auto& entry : {announced.front(), announced.back()}) {
+    SCOPED_TRACE(entry.universe);
+    EXPECT_EQ(entry.announcers, SacnDiscovery::MAX_SOURCES);
+    ASSERT_EQ(entry.by.size(), SacnDiscovery::SHOWN_ANNOUNCERS);
+    EXPECT_EQ(entry.by[2].ip, 2u) << "the first announcers, in the order they came";
+  }
+  EXPECT_TRUE(discovery.is_announced(SACN_UNIVERSE_LAST, 100.0));
+  EXPECT_FALSE(discovery.is_announced(SACN_UNIVERSE_LAST, 125.0));
 }
 
 }  // namespace
