@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 
@@ -54,6 +55,7 @@ std::optional<long> system_receive_limit() {
 std::string buffer_lines_of_a_start(bool unprivileged, int asked) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return "no pipe";
+  std::fflush(nullptr);  // the child must not write the parent's buffered output again
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe_fds[0]);
