@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Any datagram read as an ArtPollReply: the decoder reads nothing outside it, describes no
 // more ports than Art-Net 4 allows and the datagram carries, never answers BindIndex 0, and
-// every field it returns is the bytes at its offset (or zero where the datagram ends).
+// every field it returns is the bytes at its offset (or zero where the datagram ends
+// before the field does).
 
 #include <algorithm>
 #include <cstddef>
@@ -35,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(info.bind_index >= 1, "BindIndex 0 reads as the root device, 1");
   require(info.bind_index == std::max<std::uint8_t>(byte_at(datagram, POLLREPLY_BIND_INDEX_OFFSET), 1),
           "BindIndex is byte 211");
-  require(info.esta == (byte_at(datagram, POLLREPLY_ESTA_OFFSET) | byte_at(datagram, POLLREPLY_ESTA_OFFSET + 1) << 8),
-          "the ESTA code is bytes 24-25, low byte first");
+  const bool esta_carried = size >= POLLREPLY_ESTA_OFFSET + 2;
+  require(info.esta == (esta_carried ? data[POLLREPLY_ESTA_OFFSET] | data[POLLREPLY_ESTA_OFFSET + 1] << 8 : 0),
+          "the ESTA code is bytes 24-25, low byte first, or zero unless both arrived");
   const std::size_t claimed = static_cast<std::size_t>(byte_at(datagram, POLLREPLY_NUM_PORTS_OFFSET) << 8 |
                                                        byte_at(datagram, POLLREPLY_NUM_PORTS_OFFSET + 1));
   const std::size_t carried = size > POLLREPLY_SW_OUT_OFFSET ? std::min<std::size_t>(size - POLLREPLY_SW_OUT_OFFSET, 4) : 0;

@@ -3,9 +3,11 @@
 
 #include <pcap/pcap.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "capture/link_layer.h"
@@ -42,6 +44,16 @@ std::optional<LinkType> link_type_of(int dlt) {
     default:
       return std::nullopt;
   }
+}
+
+// With nanosecond precision asked for, libpcap gives tv_usec in nanoseconds. A pcapng
+// stamp is 64 bits of any unit, so seconds beyond what nanoseconds can count (past the
+// year 2262) are held at the last stamp that can.
+std::int64_t nanoseconds_of(const timeval& stamp) {
+  constexpr std::int64_t NS_PER_SECOND = 1'000'000'000;
+  constexpr std::int64_t LAST_SECOND = std::numeric_limits<std::int64_t>::max() / NS_PER_SECOND - 1;
+  const std::int64_t seconds = std::clamp<std::int64_t>(stamp.tv_sec, 0, LAST_SECOND);
+  return seconds * NS_PER_SECOND + std::clamp<std::int64_t>(stamp.tv_usec, 0, NS_PER_SECOND - 1);
 }
 
 bool is_lighting_port(std::uint16_t port) { return port == ARTNET_PORT || port == SACN_PORT; }
@@ -103,8 +115,7 @@ std::optional<CapturedDatagram> CaptureFileReader::next() {
       ++counts_.other_ports;
       continue;
     }
-    // With nanosecond precision asked for, libpcap gives tv_usec in nanoseconds.
-    datagram.time_ns = std::int64_t{header->ts.tv_sec} * 1'000'000'000 + header->ts.tv_usec;
+    datagram.time_ns = nanoseconds_of(header->ts);
     ++counts_.datagrams;
     return datagram;
   }
