@@ -160,14 +160,14 @@ void DeviceListModel::replace_row(std::size_t row, DeviceRow device) {
     endRemoveRows();
   }
   rows_[row] = std::move(device);
+  // A change across the row's columns makes the view repaint what it shows, the ports of
+  // an expanded node included, so the port rows are not announced one by one: for a
+  // collapsed node the view would search every row it lays out for each of them.
   dataChanged(index(r, 0), index(r, COLUMN_COUNT - 1), {Qt::DisplayRole, Qt::ForegroundRole, Qt::ToolTipRole});
   if (before != after && after > 0) {
     beginInsertRows(parent, 0, after - 1);
     port_counts_[row] = after;
     endInsertRows();
-  } else if (after > 0) {
-    dataChanged(index(0, 0, parent), index(after - 1, COLUMN_COUNT - 1, parent),
-                {Qt::DisplayRole, Qt::ForegroundRole});
   }
 }
 
