@@ -17,6 +17,7 @@ class FakeViewerSource : public ViewerSource {
   std::map<UniverseId, UniverseDetail> details;
   DropCounts drops{};
   std::uint64_t polls = 0;
+  std::map<UniverseId, std::vector<PatchedPort>> patched;  // nodes' output ports by universe
   double clock = 100.0;
   std::string failure;  // when set, every call throws it
   mutable int detail_calls = 0;
@@ -39,6 +40,11 @@ class FakeViewerSource : public ViewerSource {
   std::uint64_t polls_heard() const override {
     fail_if_asked();
     return polls;
+  }
+  std::vector<PatchedPort> patched_ports(UniverseId universe) const override {
+    fail_if_asked();
+    const auto found = patched.find(universe);
+    return found == patched.end() ? std::vector<PatchedPort>{} : found->second;
   }
   double now() const override { return clock; }
 

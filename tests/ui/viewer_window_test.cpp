@@ -283,6 +283,23 @@ TEST_F(Viewer, ChoosingARowOrSortingShowsThatUniverse) {
   EXPECT_EQ(window->cv_levels->cell_text(0), "255");
 }
 
+// The nodes whose output ports are patched to the viewed universe, and what stands in the
+// way: a patch where no source sends (the node on 0:3:12 while the console sends 0:0:1).
+TEST_F(Viewer, NodesPatchedToTheUniverseAndAPatchWithoutData) {
+  source_.patched[1] = {{"10.0.0.20", "Rack \u202Eevil", 2, true, false}, {"10.0.0.21", "Truss", 1, false, false}};
+  source_.patched[60] = {{"10.0.0.22", "Dimmers", 4, false, false}};
+  const auto window = open(1);
+  EXPECT_EQ(window->lbl_nodes->text(),
+            "10.0.0.20  Rack [U+202E]evil \u00B7 Port 2\n10.0.0.21  Truss \u00B7 Port 1 \u2014 the node outputs no data");
+  window->select_universe(60);  // announced, never received
+  EXPECT_EQ(window->lbl_nodes->text(), "10.0.0.22  Dimmers \u00B7 Port 4 \u2014 no data on this universe");
+  window->select_universe(7);  // its source is lost: nothing sends it now
+  EXPECT_EQ(window->lbl_nodes->text(), "No node that answered a poll outputs this universe.");
+  source_.patched[7] = {{"10.0.0.23", "Spare", 3, true, true}};
+  window->refresh();
+  EXPECT_EQ(window->lbl_nodes->text(), "10.0.0.23  Spare \u00B7 Port 3 \u2014 gone");
+}
+
 TEST_F(Viewer, TheUniverseListOpensWithEveryColumnReadable) {
   const auto window = open(1);
   const QTableView& table = *window->table_universes;
