@@ -21,6 +21,13 @@ using fuzz::require;
 namespace {
 
 std::uint8_t byte_at(std::span<const std::uint8_t> d, std::size_t at) { return at < d.size() ? d[at] : 0; }
+// A two-byte field reads as zero unless both of its bytes arrived.
+std::uint16_t le16_or_zero(std::span<const std::uint8_t> d, std::size_t at) {
+  return at + 1 < d.size() ? static_cast<std::uint16_t>(d[at] | d[at + 1] << 8) : 0;
+}
+std::uint16_t be16_or_zero(std::span<const std::uint8_t> d, std::size_t at) {
+  return at + 1 < d.size() ? static_cast<std::uint16_t>(d[at] << 8 | d[at + 1]) : 0;
+}
 
 bool is_field_text(const std::string& text, std::size_t field_size) {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -36,11 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(info.bind_index >= 1, "BindIndex 0 reads as the root device, 1");
   require(info.bind_index == std::max<std::uint8_t>(byte_at(datagram, POLLREPLY_BIND_INDEX_OFFSET), 1),
           "BindIndex is byte 211");
-  const bool esta_carried = size >= POLLREPLY_ESTA_OFFSET + 2;
-  require(info.esta == (esta_carried ? data[POLLREPLY_ESTA_OFFSET] | data[POLLREPLY_ESTA_OFFSET + 1] << 8 : 0),
+  require(info.esta == le16_or_zero(datagram, POLLREPLY_ESTA_OFFSET),
           "the ESTA code is bytes 24-25, low byte first, or zero unless both arrived");
-  const std::size_t claimed = static_cast<std::size_t>(byte_at(datagram, POLLREPLY_NUM_PORTS_OFFSET) << 8 |
-                                                       byte_at(datagram, POLLREPLY_NUM_PORTS_OFFSET + 1));
+  const std::size_t claimed = be16_or_zero(datagram, POLLREPLY_NUM_PORTS_OFFSET);
   const std::size_t carried = size > POLLREPLY_SW_OUT_OFFSET ? std::min<std::size_t>(size - POLLREPLY_SW_OUT_OFFSET, 4) : 0;
   require(info.port_count == std::min({claimed, POLLREPLY_MAX_PORTS, carried}),
           "ports: NumPorts, at most four, at most those carried whole");
