@@ -11,6 +11,7 @@
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 picture=${1:-$LUMIVANE_ROOT/docs/device_list_ports.png}
+lumivane_install_packages python3  # plays the nodes
 lumivane_isolate "$0" "$@"
 unset QT_QPA_PLATFORM
 
