@@ -69,7 +69,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LUMIVANE_LINK_URL}")
+# No Homepage field: the project has no page of its own, and the maker's contact page is not one.
 # The libraries (Qt 6, the C++ runtime) are read off the binary; the fonts the window names
 # cannot be, so they are listed. The emoji and CJK fonts (100 MB) only draw the game button's
 # invader and the Japanese half of the game's ending, and the program does without them: a

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package from build/ (as the README's Installing section says) and checks
-# it as a distribution would: lintian with no error and no warning left but those overridden
-# with a reason in packaging/lintian-overrides, and hardening-check on the packaged program.
+# it as a distribution would: lintian with no error and no warning, and hardening-check on the
+# packaged program.
 # Reuses build/ as it stands: its optimised build already carries the hardening flags.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"

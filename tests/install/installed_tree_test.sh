@@ -56,7 +56,10 @@ manual=$share/man/man1/lumivane.1.gz
 for file in "$doc/copyright" "$doc/changelog.gz" "$manual"; do
   [ -f "$file" ] || fail "no ${file#"$prefix"/}"
 done
-grep -qx "License: Apache-2.0" "$doc/copyright" || fail "the copyright file names no Apache-2.0 licence"
+# Every licence the installed files declare has its text in the copyright file.
+for license in Apache-2.0 "$(sed -n 's|^ *<metadata_license>\(.*\)</metadata_license>|\1|p' "$metainfo")"; do
+  grep -qx "License: $license" "$doc/copyright" || fail "the copyright file has no $license licence stanza"
+done
 changelog_version=$(gzip -dc "$doc/changelog.gz" | sed -n '1s/^lumivane (\([^)]*\)) .*/\1/p')
 manual_version=$(gzip -dc "$manual" | sed -n 's/^\.TH LUMIVANE 1 [^ ]* "Lumivane \([^"]*\)".*/\1/p')
 release_version=$(sed -n 's/^ *<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
