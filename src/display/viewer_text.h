@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "core/dmx_types.h"
-#include "monitor/viewer_data.h"
+#include "display/viewer_data.h"
 
 namespace lumivane {
 

@@ -9,7 +9,7 @@
 #include "core/dmx_types.h"
 #include "core/frame_pool.h"
 #include "monitor/dmx_merge.h"
-#include "monitor/viewer_data.h"
+#include "display/viewer_data.h"
 #include "monitor/rate_meter.h"
 #include "network/packet_callback.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "display/viewer_text.h"
-#include "monitor/viewer_data.h"
+#include "display/viewer_data.h"
 
 namespace lumivane {
 

@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "monitor/viewer_data.h"
+#include "display/viewer_data.h"
 
 namespace lumivane {
 

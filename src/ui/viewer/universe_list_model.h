@@ -2,11 +2,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "display/viewer_text.h"
-#include "monitor/viewer_data.h"
+#include "display/viewer_data.h"
 
 namespace lumivane {
 

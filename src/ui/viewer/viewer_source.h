@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "display/viewer_data.h"
 #include "monitor/device_table.h"
-#include "monitor/viewer_data.h"
+#include "wire/drop_reason.h"
 
 namespace lumivane {
 

@@ -4,10 +4,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "monitor/viewer_data.h"
+#include "display/viewer_data.h"
+#include "wire/drop_reason.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/dmx_types.h"
-#include "wire/drop_reason.h"
 
 namespace lumivane {
 
