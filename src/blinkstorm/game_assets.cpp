@@ -2,13 +2,13 @@
 #include "blinkstorm/game_assets.h"
 
 #include <QImageReader>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <system_error>
 
 #include "blinkstorm/game_look.h"
 #include "blinkstorm/game_types.h"
+#include "imaging/qt_image.h"
 #include "platform/resource_path.h"
 
 namespace lumivane::blinkstorm {
@@ -30,29 +30,6 @@ QImage read_picture(const fs::path& asset_dir, const char* name) {
 }  // namespace
 
 fs::path default_asset_dir() { return resource_path("assets"); }
-
-RgbaImage to_rgba(const QImage& image) {
-  if (image.isNull()) return {};
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  RgbaImage result{argb.width(), argb.height(),
-                   std::vector<std::uint32_t>(static_cast<std::size_t>(argb.width()) * argb.height())};
-  for (int y = 0; y < argb.height(); ++y) {
-    std::memcpy(&result.pixels[static_cast<std::size_t>(y) * argb.width()], argb.constScanLine(y),
-                static_cast<std::size_t>(argb.width()) * sizeof(std::uint32_t));
-  }
-  return result;
-}
-
-QImage to_qimage(const RgbaImage& image) {
-  if (image.empty()) return {};
-  QImage result(image.width, image.height, QImage::Format_ARGB32_Premultiplied);
-  if (result.isNull()) return {};
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(result.scanLine(y), &image.pixels[static_cast<std::size_t>(y) * image.width],
-                static_cast<std::size_t>(image.width) * sizeof(std::uint32_t));
-  }
-  return result;
-}
 
 RgbaImage load_pil_img(const fs::path& asset_dir, const char* name, QSize size) {
   const QImage picture = read_picture(asset_dir, name);

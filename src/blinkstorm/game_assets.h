@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "blinkstorm/image_ops.h"
+#include "imaging/image_ops.h"
 
 namespace lumivane::blinkstorm {
 
@@ -41,8 +41,5 @@ QImage load_img(const std::filesystem::path& asset_dir, const char* name, QSize 
 // The same picture resized but kept for further work (the boss turns), or an empty one.
 RgbaImage load_pil_img(const std::filesystem::path& asset_dir, const char* name, QSize size);
 std::vector<QImage> make_boss_rotations(const RgbaImage& boss);
-
-RgbaImage to_rgba(const QImage& image);
-QImage to_qimage(const RgbaImage& image);
 
 }  // namespace lumivane::blinkstorm

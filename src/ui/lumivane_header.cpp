@@ -14,8 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "blinkstorm/game_assets.h"
 #include "fonts/faces.h"
+#include "imaging/qt_image.h"
 #include "platform/resource_path.h"
 #include "ui/app_version.h"
 #include "ui/link_url.h"
@@ -47,10 +47,8 @@ QPixmap fitted_logo() {
   if (logo.width() <= LOGO_FIT.width() && logo.height() <= LOGO_FIT.height()) {
     return QPixmap::fromImage(logo);  // never enlarged
   }
-  // The game's Lanczos resize, as for its own pictures: sharper lettering than Qt's filter.
-  const QSize size = logo.size().scaled(LOGO_FIT, Qt::KeepAspectRatio);
-  return QPixmap::fromImage(blinkstorm::to_qimage(
-      blinkstorm::resize_lanczos(blinkstorm::to_rgba(logo), size.width(), size.height())));
+  // The resize the game's pictures go through: sharper lettering than Qt's filter.
+  return QPixmap::fromImage(resize_picture(logo, logo.size().scaled(LOGO_FIT, Qt::KeepAspectRatio)));
 }
 
 // The invader needs an emoji font, which the package only recommends; without one the
@@ -102,13 +100,16 @@ QWidget* LumivaneApp::create_protocol_box() {
   caption->setStyleSheet(QString("color: %1;").arg(TEXT_NOTE));
   layout->addWidget(caption);
   protocol_group_ = new QButtonGroup(box);
-  const QString radio_style = QString(
-                                  "QRadioButton { color: %2; background: %1; }"
-                                  "QRadioButton::indicator:checked { background: %3; border: 2px solid %4; "
-                                  "border-radius: 6px; }"
-                                  "QRadioButton::indicator:unchecked { background: %1; border: 2px solid %4; "
-                                  "border-radius: 6px; }")
-                                  .arg(BG_HEADER, TEXT_PROTOCOL, BG_CONTROL, TEXT_NOTE);
+  // The chosen protocol shows a bright dot in a bright ring, the other an empty dim ring:
+  // a darker grey on the header's dark ground was all but invisible.
+  const QString radio_style =
+      QString(
+          "QRadioButton { color: %2; background: %1; }"
+          "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 7px; }"
+          "QRadioButton::indicator:checked { border: 2px solid %3; background: qradialgradient(cx:0.5, "
+          "cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %3, stop:0.55 %3, stop:0.65 %1, stop:1 %1); }"
+          "QRadioButton::indicator:unchecked { border: 2px solid %4; background: %1; }")
+          .arg(BG_HEADER, TEXT_PROTOCOL, TEXT_BRIGHT, TEXT_NOTE);
   const auto add_choice = [&](const QString& text, Protocol protocol) {
     auto* radio = new QRadioButton(text, box);
     radio->setFont(ui_font(Face::Arial, 10, true));

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -12,7 +14,7 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "blinkstorm/game_assets.h"
+#include "imaging/qt_image.h"
 #include "platform/resource_path.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/pixel_section.h"
@@ -99,6 +101,15 @@ TEST(MyIpList, InterfacesShowAtOnceAndTheSlowLookupJoinsThemLater) {
   EXPECT_EQ(entries_of(*app.combo_ip), (QStringList{"10.9.9.9  (eth9)", "2.0.0.9", "192.168.7.2  (wlan0)",
                                                     "127.0.1.1", "0.0.0.0", "127.0.0.1"}));
   EXPECT_EQ(app.chosen_address(), "10.9.9.9");
+
+  // Each entry keeps its address with it; what it shows is never read back.
+  const char* addresses[] = {"10.9.9.9", "2.0.0.9", "192.168.7.2", "127.0.1.1", "0.0.0.0", "127.0.0.1"};
+  for (int i = 0; i < app.combo_ip->count(); ++i) {
+    SCOPED_TRACE(i);
+    app.combo_ip->setItemText(i, "interface " + QString::number(i));
+    app.combo_ip->setCurrentIndex(i);
+    EXPECT_EQ(app.chosen_address(), addresses[i]);
+  }
 }
 
 TEST(MyIpList, TheOperatorsChoiceOutlivesTheLateLookup) {
@@ -206,16 +217,41 @@ TEST_F(Window, TouchpadStepsAddUpToScrolling) {
   EXPECT_EQ(scroll_bar()->value(), 2 * unit);
 }
 
-TEST_F(Window, TheLogoIsResizedWithTheGamesLanczosFilter) {
+TEST_F(Window, TheLogoIsResizedWithTheLanczosFilterTheGameUses) {
   const QImage source(QString::fromStdString(resource_path("assets/logo.png").string()));
   if (source.isNull()) GTEST_SKIP() << "no logo picture in this tree";
   const QPixmap shown = app_.logo_label->pixmap();
   ASSERT_FALSE(shown.isNull());
   ASSERT_LE(shown.width(), 260);
   ASSERT_LE(shown.height(), 70);
-  const QImage expected = blinkstorm::to_qimage(
-      blinkstorm::resize_lanczos(blinkstorm::to_rgba(source), shown.width(), shown.height()));
+  const QImage expected = resize_picture(source, shown.size());
   EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+}
+
+// The chosen protocol must be told at a glance: a bright dot in a bright ring, where the
+// other shows the header's dark ground inside a dim ring.
+TEST_F(Window, TheChosenProtocolIsUnmistakable) {
+  const auto radios = app_.findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 2);
+  const auto indicator_centre_and_ring = [](QRadioButton* radio) {
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    const QRect box = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+    const QImage picture = radio->grab().toImage();
+    return std::pair{picture.pixelColor(box.center()).lightness(),
+                     picture.pixelColor(box.left(), box.center().y()).lightness()};
+  };
+  for (QRadioButton* chosen : radios) {
+    SCOPED_TRACE(chosen->text().toStdString());
+    chosen->setChecked(true);
+    process_events();
+    QRadioButton* other = radios[0] == chosen ? radios[1] : radios[0];
+    const auto [chosen_centre, chosen_ring] = indicator_centre_and_ring(chosen);
+    const auto [other_centre, other_ring] = indicator_centre_and_ring(other);
+    EXPECT_GE(chosen_centre, 200);
+    EXPECT_LE(other_centre, 60);
+    EXPECT_GE(chosen_ring - other_ring, 60);
+  }
 }
 
 }  // namespace

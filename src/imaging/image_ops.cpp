@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "blinkstorm/image_ops.h"
+#include "imaging/image_ops.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
-namespace lumivane::blinkstorm {
+namespace lumivane {
 
 namespace {
 
@@ -153,4 +153,4 @@ RgbaImage rotate_expand_nearest(const RgbaImage& source, double degrees) {
   return result;
 }
 
-}  // namespace lumivane::blinkstorm
+}  // namespace lumivane

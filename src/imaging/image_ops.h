@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumivane::blinkstorm {
+namespace lumivane {
 
 // A picture as premultiplied ARGB, one 0xAARRGGBB word per pixel, rows top to bottom.
 struct RgbaImage {
@@ -26,4 +26,4 @@ RgbaImage resize_lanczos(const RgbaImage& source, int width, int height);
 // whole turned picture, sampled nearest-neighbour; uncovered corners are transparent.
 RgbaImage rotate_expand_nearest(const RgbaImage& source, double degrees);
 
-}  // namespace lumivane::blinkstorm
+}  // namespace lumivane
