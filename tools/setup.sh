@@ -8,7 +8,7 @@ LUMIVANE_BUILD=${LUMIVANE_BUILD:-$LUMIVANE_ROOT/build}
 
 LUMIVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config libpcap-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-noto-cjk fonts-noto-color-emoji fontconfig
   xvfb xdotool x11-utils imagemagick

@@ -8,14 +8,6 @@
 namespace lumivane {
 
 void print_diagnostic(const std::string& line) {
-  // A reader that went away (output piped into `head`) would end the program with SIGPIPE
-  // at the next line; diagnostic lines are a courtesy, so writing them never may. Ignoring
-  // the signal makes the write fail with EPIPE instead, which is dropped here.
-  static const bool broken_pipe_ignored = [] {
-    std::signal(SIGPIPE, SIG_IGN);
-    return true;
-  }();
-  (void)broken_pipe_ignored;
   // One lock so that lines from several threads never interleave, and a flush so that
   // they show at once when standard output is a pipe.
   static std::mutex mutex;
@@ -25,5 +17,7 @@ void print_diagnostic(const std::string& line) {
   std::fflush(stdout);
   std::clearerr(stdout);  // a failed write leaves nothing behind for the next line
 }
+
+void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace lumivane

@@ -2,30 +2,30 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "platform/diagnostics.h"
+#include "ui/command_line.h"
+#include "ui/display_check.h"
 #include "ui/lumivane_app.h"
 #include "ui/wheel_scroller.h"
 
-namespace {
-
-// Without a display Qt would abort with a platform plugin message; say what to do instead.
-bool display_available() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform != nullptr && *platform != '\0') return true;
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (!display_available()) {
-    std::fputs(
-        "Lumivane needs a display: none is set (DISPLAY). Start it from a desktop session, or on a "
-        "machine without one under Xvfb: xvfb-run -a lumivane\n",
-        stderr);
+  lumivane::ignore_broken_pipe();
+
+  const lumivane::CommandLine command_line = lumivane::parse_command_line({argv + 1, argv + argc});
+  if (command_line.action != lumivane::CommandLine::Action::OpenWindow) {
+    const lumivane::CommandLineAnswer answer = lumivane::answer_command_line(command_line);
+    std::fputs(answer.out.c_str(), stdout);
+    std::fputs(answer.err.c_str(), stderr);
+    return answer.exit_status;
+  }
+  if (const std::optional<std::string> problem = lumivane::display_problem()) {
+    std::fputs(lumivane::no_display_message(*problem).c_str(), stderr);
     return 1;
   }
+
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setApplicationName("Lumivane");

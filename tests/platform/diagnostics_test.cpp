@@ -10,13 +10,14 @@
 namespace lumivane {
 namespace {
 
-// Standard output piped into a reader that has gone (`lumivane | head -n 2`): the lines
-// are lost, the program goes on.
+// Standard output piped into a reader that has gone (`lumivane | head -n 2`): after the
+// start-up's ignore_broken_pipe the lines are lost and the program goes on.
 TEST(DiagnosticsDeathTest, AReaderThatWentAwayNeverEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         std::signal(SIGPIPE, SIG_DFL);
+        ignore_broken_pipe();
         int ends[2];
         if (::pipe(ends) != 0) std::_Exit(2);
         ::close(ends[0]);

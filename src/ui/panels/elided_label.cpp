@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "ui/panels/elided_label.h"
+
+#include <QFontMetrics>
+#include <QResizeEvent>
+
+namespace lumivane {
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+  // Ignored: neither the text's width nor its length reaches the layout.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::set_whole_text(const QString& text) {
+  whole_ = text;
+  setToolTip(text);
+  elide();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  elide();
+}
+
+void ElidedLabel::elide() { setText(QFontMetrics(font()).elidedText(whole_, Qt::ElideRight, contentsRect().width())); }
+
+}  // namespace lumivane

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: Apache-2.0
+// The program as a user starts it: its command line and its answer when no display will
+// do, read from its exit status and its two output streams.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ui/app_version.h"
+#include "ui/command_line.h"
+#include "ui/display_check.h"
+
+extern char** environ;
+
+namespace lumivane {
+namespace {
+
+struct Finished {
+  int exit_status = -1;  // -1: ended by a signal
+  std::string out;
+  std::string err;
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  std::array<char, 4096> buffer{};
+  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) text.append(buffer.data(), got);
+  ::close(fd);
+  return text;
+}
+
+// Runs the built program with `arguments` and the test's environment changed by `env`
+// ("NAME=value" sets, "NAME" removes). With `reader_gone` its standard output is a pipe
+// whose reader has already closed.
+Finished run_program(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
+                     bool reader_gone = false) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  for (const std::string& change : env) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(environment, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+    if (change.find('=') != std::string::npos) environment.push_back(change);
+  }
+  std::vector<std::string> argv_text{LUMIVANE_PROGRAM};
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int out[2];
+  int err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  if (reader_gone) ::close(out[0]);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  Finished finished;
+  if (spawned != 0) return finished;
+  finished.out = reader_gone ? std::string() : read_all(out[0]);
+  finished.err = read_all(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) finished.exit_status = WEXITSTATUS(status);
+  return finished;
+}
+
+// An X display number nothing serves on this machine.
+std::string unserved_display() {
+  for (int number = 90;; ++number) {
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) return ":" + std::to_string(number);
+  }
+}
+
+TEST(CommandLine, ReadsTheWindowTheQuestionsAndWhatItDoesNotTake) {
+  using Action = CommandLine::Action;
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases{
+      {{}, Action::OpenWindow, {}},
+      {{"--help"}, Action::ShowHelp, {}},
+      {{"-h"}, Action::ShowHelp, {}},
+      {{"--version"}, Action::ShowVersion, {}},
+      {{"--version", "--help"}, Action::ShowVersion, {}},
+      {{"--help", "--bogus"}, Action::Refuse, {}},
+      {{"-x"}, Action::Refuse, {}},
+      {{"--helpme"}, Action::Refuse, {}},
+      {{"-platform", "offscreen"}, Action::Refuse, {}},
+      // Not an option: a file, which this version does not open.
+      {{"show.rec"}, Action::Refuse, {"show.rec"}},
+      {{"--", "-odd-name"}, Action::Refuse, {"-odd-name"}},
+      {{"--help", "show.rec"}, Action::ShowHelp, {"show.rec"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine parsed = parse_command_line(c.arguments);
+    EXPECT_EQ(parsed.action, c.action);
+    EXPECT_EQ(parsed.files, c.files);
+  }
+  EXPECT_EQ(parse_command_line({"--bogus"}).refusal, "lumivane: unknown option '--bogus'");
+}
+
+TEST(Program, AnswersItsCommandLineWithoutOpeningAWindow) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {{"--version"}, 0, std::string("lumivane ") + APP_VERSION + "\n", ""},
+      {{"--help"}, 0, usage_text(), ""},
+      {{"-h"}, 0, usage_text(), ""},
+      {{"--frobnicate"}, 2, "", "lumivane: unknown option '--frobnicate'\nTry 'lumivane --help'.\n"},
+      {{"show.rec"}, 2, "", "lumivane: it opens no files, and 'show.rec' was given\nTry 'lumivane --help'.\n"},
+  };
+  // No display at all: the answers must not need one.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Finished finished = run_program(c.arguments, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(finished.exit_status, c.exit_status);
+    EXPECT_EQ(finished.out, c.out);
+    EXPECT_EQ(finished.err, c.err);
+  }
+  EXPECT_NE(usage_text().find("man lumivane"), std::string::npos);
+}
+
+TEST(Program, AReaderThatWentAwayDoesNotEndItBySignal) {
+  const Finished finished = run_program({"--help"}, {"QT_QPA_PLATFORM"}, /*reader_gone=*/true);
+  EXPECT_EQ(finished.exit_status, 0);
+}
+
+TEST(Program, ADisplayThatIsMissingOrDoesNotAnswerEndsWithTheSameAdvice) {
+  const std::string display = unserved_display();
+  struct Case {
+    std::vector<std::string> env;
+    std::string problem;
+  };
+  const std::vector<Case> cases{
+      {{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, "none is set (DISPLAY)"},
+      {{"DISPLAY=" + display, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+       "the display " + display + " (DISPLAY) does not answer or does not let this user in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const Finished finished = run_program({}, c.env);
+    EXPECT_EQ(finished.exit_status, 1);
+    EXPECT_EQ(finished.err, no_display_message(c.problem));
+    EXPECT_NE(finished.err.find("xvfb-run -a lumivane"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace lumivane
