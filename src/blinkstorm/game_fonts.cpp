@@ -5,12 +5,6 @@
 
 namespace lumivane::blinkstorm {
 
-QFont widget_font(Face face, int points, bool bold) {
-  QFont font = face_font(face, bold);
-  font.setPointSize(points);
-  return font;
-}
-
 QFont canvas_font(Face face, int points, bool bold, bool underline) {
   QFont font = face_font(face, bold);
   font.setPixelSize(static_cast<int>(std::lround(points * 96.0 / 72.0)));

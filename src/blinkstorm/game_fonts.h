@@ -7,10 +7,7 @@
 
 namespace lumivane::blinkstorm {
 
-// A named face in points, for the game's widgets.
-QFont widget_font(Face face, int points, bool bold = false);
-
-// The canvas is laid out in pixels, so its type is sized in pixels at the 96 dpi that the
+// The game's widgets take ui_font, as the window's do. The canvas is laid out in pixels, so its type is sized in pixels at the 96 dpi that the
 // point sizes assume, the same on every screen and in an offscreen image.
 QFont canvas_font(Face face, int points, bool bold = false, bool underline = false);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "blinkstorm/game_colours.h"
+
 namespace lumivane::blinkstorm {
 
 namespace {
@@ -20,8 +22,6 @@ constexpr std::array<std::pair<std::string_view, Rgb>, 9> X11_COLOURS{{
     {"orange", {0xff, 0xa5, 0x00}},
     {"purple", {0xa0, 0x20, 0xf0}},
 }};
-
-constexpr std::array<std::string_view, 4> BEAM_COLOURS{"#00ffff", "#ffffff", "#ff00ff", "#ffff00"};
 
 std::optional<int> hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

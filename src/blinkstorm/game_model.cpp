@@ -21,6 +21,65 @@ constexpr int FORMATION_TOP = 60;
 constexpr int BOSS_TOP = 60;
 constexpr int ITEM_START_Y = -20;
 constexpr int UFO_TOP = 50;
+// Items fall from anywhere across the canvas but its outer 50 px.
+constexpr int ITEM_X_MIN = 50;
+constexpr int ITEM_X_MAX = 750;
+
+// Formation waves grow harder with the level: more rows, faster, firing more often.
+constexpr int FORMATION_BASE_ROWS = 3;
+constexpr int FORMATION_LEVELS_PER_ROW = 2;
+constexpr int FORMATION_INSET = 10;
+constexpr double FORMATION_BASE_SPEED = 3.0;
+constexpr double FORMATION_SPEED_PER_LEVEL = 0.5;
+constexpr double FORMATION_BASE_FIRE = 0.01;
+constexpr double FORMATION_FIRE_PER_LEVEL = 0.005;
+constexpr double ENEMY_SHOT_SPEED = 8;
+// Of the items a formation drops, this share are power-ups, the rest beams.
+constexpr double FORMATION_POWER_SHARE = 0.8;
+
+// The boss: its health grows with the level; the items it drops are hearts, power-ups or
+// beams in these shares (cumulative).
+constexpr double BOSS_BASE_HP = 200;
+constexpr double BOSS_HP_PER_LEVEL = 50;
+constexpr double BOSS_HEART_SHARE = 0.5;
+constexpr double BOSS_HEART_OR_POWER_SHARE = 0.8;
+// Above half health it sways (degrees either way, radians per second), below it spins,
+// faster as its health falls.
+constexpr double BOSS_SWAY_DEGREES = 20.0;
+constexpr double BOSS_SWAY_RATE = 3.0;
+constexpr double BOSS_SPIN_DEGREES = 10.0;
+constexpr double BOSS_SPIN_GAIN = 20.0;
+
+// How each phase moves (pixels per tick) and how often it fires a volley (per tick).
+struct BossPhaseTuning {
+  int speed;
+  double fire_chance;
+};
+constexpr BossPhaseTuning tuning(BossPhase phase) {
+  switch (phase) {
+    case BossPhase::Sweep:
+      return {4, 0.07};
+    case BossPhase::Fan:
+      return {6, 0.1};
+    case BossPhase::Chase:
+      return {3, 0.15};
+    case BossPhase::Frenzy:
+      break;
+  }
+  return {8, 0.25};
+}
+// The volleys: Sweep's two shots from either side of the muzzle, Fan's five spread from
+// above it, Chase's one aimed at the ship, Frenzy's three with a random scatter.
+constexpr double SWEEP_SHOT_OFFSET = 50;
+constexpr double SWEEP_SHOT_VX = 2;
+constexpr double SWEEP_SHOT_VY = 8;
+constexpr std::array<double, 5> FAN_SHOT_VX{-5.0, -2.5, 0.0, 2.5, 5.0};
+constexpr double FAN_MUZZLE_RISE = 20;
+constexpr double FAN_SHOT_VY = 7;
+constexpr double CHASE_SHOT_SPEED = 9;
+constexpr std::array<int, 3> FRENZY_SHOT_VX{-4, 0, 4};
+constexpr int FRENZY_SCATTER = 20;
+constexpr double FRENZY_SHOT_VY = 12;
 
 // The first record equal to `record` goes; one that a walk already removed is not there.
 template <typename Record>
@@ -215,79 +274,89 @@ void GameModel::_pick_up(const Item& item) {
   });
 }
 
+BossPhase boss_phase(double health_ratio) {
+  if (health_ratio > 0.8) return BossPhase::Sweep;
+  if (health_ratio > 0.5) return BossPhase::Fan;
+  if (health_ratio > 0.2) return BossPhase::Chase;
+  return BossPhase::Frenzy;
+}
+
 void GameModel::_run_boss(double now) {
   Boss& b = *boss;
   const double ratio = b.hp / b.max_hp;
+  const BossPhase phase = boss_phase(ratio);
   const Boss before = b;
 
-  if (ratio > 0.5) {
-    b.angle = std::sin(3.0 * now) * 20.0;
+  if (phase == BossPhase::Sweep || phase == BossPhase::Fan) {
+    b.angle = std::sin(BOSS_SWAY_RATE * now) * BOSS_SWAY_DEGREES;
   } else {
-    b.angle = mod_360(b.angle - (10.0 + (1.0 - ratio) * 20.0));
+    b.angle = mod_360(b.angle - (BOSS_SPIN_DEGREES + (1.0 - ratio) * BOSS_SPIN_GAIN));
   }
 
   if (random_.chance(BOSS_ITEM_CHANCE)) {
     const double r = random_.uniform();
-    const ItemType type = r < 0.5 ? ItemType::heart : r < 0.8 ? ItemType::power : ItemType::beam;
-    const int x = random_.integer(50, 750);
+    const ItemType type = r < BOSS_HEART_SHARE            ? ItemType::heart
+                          : r < BOSS_HEART_OR_POWER_SHARE ? ItemType::power
+                                                          : ItemType::beam;
+    const int x = random_.integer(ITEM_X_MIN, ITEM_X_MAX);
     items.push_back(Item{x, ITEM_START_Y, type});
   }
 
-  const auto bounce = [&b] {
-    if (b.x > WIDTH - b.w || b.x < 0) b.dir = -b.dir;
-  };
-  if (ratio > 0.8) {
-    b.x += 4 * b.dir;
-    bounce();
-  } else if (ratio > 0.5) {
-    b.x += 6 * b.dir;
-    bounce();
-  } else if (ratio > 0.2) {
-    b.x += (b.x + b.w / 2 < player_x) ? 3 : -3;
+  const int speed = tuning(phase).speed;
+  if (phase == BossPhase::Chase) {
+    b.x += (b.x + b.w / 2 < player_x) ? speed : -speed;
   } else {
-    b.x += 8 * b.dir;
-    bounce();
+    b.x += speed * b.dir;
+    if (b.x > WIDTH - b.w || b.x < 0) b.dir = -b.dir;
   }
-  _boss_fire(before, ratio);
+  _boss_fire(before, phase);
 }
 
-void GameModel::_boss_fire(const Boss& before, double ratio) {
+void GameModel::_boss_fire(const Boss& before, BossPhase phase) {
   // The muzzle is where the boss stood before this tick's move.
   const double mx = before.x + before.w / 2;
   const double my = before.y + before.h;
-  if (ratio > 0.8) {
-    if (random_.chance(0.07)) {
-      enemy_bullets.push_back({mx - 50, my, -2, 8});
-      enemy_bullets.push_back({mx + 50, my, 2, 8});
-    }
-  } else if (ratio > 0.5) {
-    if (random_.chance(0.1)) {
-      for (const double vx : {-5.0, -2.5, 0.0, 2.5, 5.0}) enemy_bullets.push_back({mx, my - 20, vx, 7});
-    }
-  } else if (ratio > 0.2) {
-    if (random_.chance(0.15)) {
-      const double dx = player_x - mx;
-      const double dy = player_y - my;
-      const double dist = std::sqrt(dx * dx + dy * dy);
-      if (dist > 0) enemy_bullets.push_back({mx, my, dx / dist * 9, dy / dist * 9});
-    }
-  } else {
-    // The count is taken before the volley, so it may end at 102.
-    if (random_.chance(0.25) && enemy_bullets.size() < MAX_ENEMY_SHOTS_PHASE_4) {
-      for (const int offset : {-4, 0, 4}) {
-        const int spread = random_.integer(-20, 20);
-        const double vx = offset + random_.real(-1, 1);
-        enemy_bullets.push_back({mx + spread, my, vx, 12});
+  const double chance = tuning(phase).fire_chance;
+  switch (phase) {
+    case BossPhase::Sweep:
+      if (random_.chance(chance)) {
+        enemy_bullets.push_back({mx - SWEEP_SHOT_OFFSET, my, -SWEEP_SHOT_VX, SWEEP_SHOT_VY});
+        enemy_bullets.push_back({mx + SWEEP_SHOT_OFFSET, my, SWEEP_SHOT_VX, SWEEP_SHOT_VY});
       }
-    }
+      break;
+    case BossPhase::Fan:
+      if (random_.chance(chance)) {
+        for (const double vx : FAN_SHOT_VX) enemy_bullets.push_back({mx, my - FAN_MUZZLE_RISE, vx, FAN_SHOT_VY});
+      }
+      break;
+    case BossPhase::Chase:
+      if (random_.chance(chance)) {
+        const double dx = player_x - mx;
+        const double dy = player_y - my;
+        const double dist = std::sqrt(dx * dx + dy * dy);
+        if (dist > 0) {
+          enemy_bullets.push_back({mx, my, dx / dist * CHASE_SHOT_SPEED, dy / dist * CHASE_SHOT_SPEED});
+        }
+      }
+      break;
+    case BossPhase::Frenzy:
+      // The count is taken before the volley, so it may end at 102.
+      if (random_.chance(chance) && enemy_bullets.size() < MAX_ENEMY_SHOTS_PHASE_4) {
+        for (const int offset : FRENZY_SHOT_VX) {
+          const int scatter = random_.integer(-FRENZY_SCATTER, FRENZY_SCATTER);
+          const double vx = offset + random_.real(-1, 1);
+          enemy_bullets.push_back({mx + scatter, my, vx, FRENZY_SHOT_VY});
+        }
+      }
+      break;
   }
 }
 
 bool GameModel::_run_formation() {
   if (random_.chance(FORMATION_ITEM_CHANCE)) {
     const double r = random_.uniform();
-    const ItemType type = r < 0.8 ? ItemType::power : ItemType::beam;
-    const int x = random_.integer(50, 750);
+    const ItemType type = r < FORMATION_POWER_SHARE ? ItemType::power : ItemType::beam;
+    const int x = random_.integer(ITEM_X_MIN, ITEM_X_MAX);
     items.push_back(Item{x, ITEM_START_Y, type});
   }
 
@@ -311,7 +380,8 @@ bool GameModel::_run_formation() {
 
   if (random_.chance(fire_rate)) {
     const Enemy& shooter = enemies[random_.choice(enemies.size())];
-    enemy_bullets.push_back({shooter.x + ENEMY_SIZE / 2, static_cast<double>(shooter.y + ENEMY_SIZE), 0, 8});
+    enemy_bullets.push_back(
+        {shooter.x + ENEMY_SIZE / 2, static_cast<double>(shooter.y + ENEMY_SIZE), 0, ENEMY_SHOT_SPEED});
   }
   return true;
 }
@@ -420,24 +490,24 @@ void GameModel::spawn_enemies() {
   if (level % 3 == 0) {
     is_boss_stage = true;
     trigger_bg_slide(img_bg_boss != BgImage::empty ? img_bg_boss : img_bg_normal);
-    const double hp = 200 + 50 * level;
+    const double hp = BOSS_BASE_HP + BOSS_HP_PER_LEVEL * level;
     boss = Boss{WIDTH / 2 - BOSS_W / 2, BOSS_TOP, BOSS_W, BOSS_H, hp, hp, 1, 0};
-    show_message("WARNING!\nGIANT BOSS!", "red", WAVE_PAUSE_MS);
+    show_message("WARNING!\nGIANT BOSS!", BOSS_WARNING_TEXT, WAVE_PAUSE_MS);
     return;
   }
 
   is_boss_stage = false;
   trigger_bg_slide(img_bg_normal);
-  const int rows = std::min(3 + level / 2, FORMATION_MAX_ROWS);
-  const int start_x = (WIDTH - FORMATION_COLUMNS * FORMATION_SPACING) / 2 + 10;
+  const int rows = std::min(FORMATION_BASE_ROWS + level / FORMATION_LEVELS_PER_ROW, FORMATION_MAX_ROWS);
+  const int start_x = (WIDTH - FORMATION_COLUMNS * FORMATION_SPACING) / 2 + FORMATION_INSET;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < FORMATION_COLUMNS; ++c) {
       enemies.push_back(Enemy{static_cast<double>(start_x + FORMATION_SPACING * c),
                               FORMATION_TOP + FORMATION_ROW_PITCH * r, 1});
     }
   }
-  enemy_speed = 3 + 0.5 * level;
-  fire_rate = 0.01 + 0.005 * level;
+  enemy_speed = FORMATION_BASE_SPEED + FORMATION_SPEED_PER_LEVEL * level;
+  fire_rate = FORMATION_BASE_FIRE + FORMATION_FIRE_PER_LEVEL * level;
 }
 
 void GameModel::shoot_trigger() {
@@ -480,7 +550,7 @@ void GameModel::level_up() {
   level += 1;
   update_level();
   _add_score(2000);
-  show_message(level_message(level), "cyan", WAVE_PAUSE_MS);
+  show_message(level_message(level), LEVEL_MESSAGE_TEXT, WAVE_PAUSE_MS);
   // Not cancelled by a restart: it builds the wave of whatever level is current then.
   host_.arm_timer(WAVE_PAUSE_MS, [this] { spawn_enemies(); });
 }

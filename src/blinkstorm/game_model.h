@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "blinkstorm/ending_script.h"
+#include "blinkstorm/game_colours.h"
 #include "blinkstorm/game_host.h"
 #include "blinkstorm/game_types.h"
 #include "blinkstorm/random_source.h"
 #include "core/clock.h"
 
 namespace lumivane::blinkstorm {
+
+// The boss's four ways to move and fire, by the share of its health left: above 80 %
+// (Sweep), above 50 % (Fan), above 20 % (Chase), and the rest (Frenzy).
+enum class BossPhase { Sweep, Fan, Chase, Frenzy };
+BossPhase boss_phase(double health_ratio);
 
 // The whole game without a window: its state, its 20 ms tick and the operations the keys,
 // the timers and the RETRY button call. The clock and the random source are injected and
@@ -111,7 +117,7 @@ class GameModel {
   void _beam_hits();
   void _shot_hits();
   void _ship_hit();
-  void _boss_fire(const Boss& before, double ratio);
+  void _boss_fire(const Boss& before, BossPhase phase);
   void _add_score(int points);
 
   GameHost& host_;

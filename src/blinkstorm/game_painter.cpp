@@ -7,6 +7,7 @@
 #include <QString>
 #include <cmath>
 
+#include "blinkstorm/game_colours.h"
 #include "blinkstorm/game_fonts.h"
 #include "blinkstorm/game_look.h"
 #include "blinkstorm/game_texts.h"
@@ -15,21 +16,22 @@ namespace lumivane::blinkstorm {
 
 namespace {
 
-const QColor BLACK(0, 0, 0);
-const QColor WHITE(255, 255, 255);
-const QColor SLIDE_BLOCK(0x22, 0, 0);
-const QColor STAR_COLOURS[] = {QColor(0x55, 0x55, 0x55), QColor(0xaa, 0xaa, 0xaa), QColor(0xff, 0xff, 0xff)};
-const QColor SHIP_GREEN(0, 0xff, 0);
-const QColor ORANGE(0xff, 0xa5, 0x00);
-const QColor YELLOW(0xff, 0xff, 0x00);
-const QColor RED(0xff, 0, 0);
-const QColor PURPLE(0xa0, 0x20, 0xf0);
-const QColor MAGENTA(0xff, 0x00, 0xff);
-const QColor CYAN(0x00, 0xff, 0xff);
-const QColor GOLD(0xff, 0xd7, 0x00);
-const QColor BLUE(0, 0, 0xff);
-const QColor ENGLISH_GREEN(0x88, 0xff, 0x88);
-const QColor BEAM_ITEM_PINK(0xff, 0x00, 0x88);
+// Qt's colours for the game's (game_colours.h), made once.
+const QColor Q_BLACK(BLACK);
+const QColor Q_WHITE(WHITE);
+const QColor Q_SLIDE_BLOCK(SLIDE_BLOCK);
+const QColor Q_STAR_COLOURS[] = {QColor(STAR_COLOURS[0]), QColor(STAR_COLOURS[1]), QColor(STAR_COLOURS[2])};
+const QColor Q_GREEN(GREEN);
+const QColor Q_ORANGE(ORANGE);
+const QColor Q_YELLOW(YELLOW);
+const QColor Q_RED(RED);
+const QColor Q_PURPLE(PURPLE);
+const QColor Q_MAGENTA(MAGENTA);
+const QColor Q_CYAN(CYAN);
+const QColor Q_GOLD(GOLD);
+const QColor Q_BLUE(BLUE);
+const QColor Q_PALE_GREEN(PALE_GREEN);
+const QColor Q_PINK(PINK);
 
 constexpr QPoint LOGO_CENTRE{400, 680};
 constexpr QPoint CONTACT_CENTRE{400, 720};
@@ -49,13 +51,13 @@ void set_shape_look(QPainter& p, const QColor& fill, const QColor* outline, int 
 }
 
 void rectangle(QPainter& p, double x1, double y1, double x2, double y2, const QColor& fill,
-               const QColor* outline = &BLACK, int outline_width = 1) {
+               const QColor* outline = &Q_BLACK, int outline_width = 1) {
   set_shape_look(p, fill, outline, outline_width);
   p.drawRect(QRectF(x1, y1, x2 - x1, y2 - y1));
 }
 
 void oval(QPainter& p, double x1, double y1, double x2, double y2, const QColor& fill,
-          const QColor* outline = &BLACK, int outline_width = 1) {
+          const QColor* outline = &Q_BLACK, int outline_width = 1) {
   set_shape_look(p, fill, outline, outline_width);
   p.drawEllipse(QRectF(x1, y1, x2 - x1, y2 - y1));
 }
@@ -74,7 +76,7 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 QColor to_qcolor(std::string_view colour) {
   const auto rgb = colour_value(colour);
-  if (!rgb) return BLACK;
+  if (!rgb) return Q_BLACK;
   return QColor(rgb->r, rgb->g, rgb->b);
 }
 
@@ -102,8 +104,8 @@ GamePainter::GamePainter()
       font_japanese_(canvas_font(Face::Arial, 16, true)),
       font_contact_(canvas_font(Face::Arial, 10, false, true)),
       font_pickup_(canvas_font(Face::Arial, 14, true)),
-      blue_dots_(dot_brush(BLUE, 50)),
-      black_dots_(dot_brush(BLACK, 75)),
+      blue_dots_(dot_brush(Q_BLUE, 50)),
+      black_dots_(dot_brush(Q_BLACK, 75)),
       japanese_drawable_(draws_every(font_japanese_, ENDING_JP)) {
   QRect bounds = QFontMetrics(font_contact_).boundingRect(CONTACT_TEXT);
   bounds.moveCenter(CONTACT_CENTRE);
@@ -224,10 +226,10 @@ void GamePainter::paint_ending(QPainter& p, GameModel& model, const GameImages& 
   }
   // The text being typed grows by a character every few ticks: always drawn over the frame.
   if (ending.anim_state < ANIM_JAPANESE) {
-    typed_text(p, 400, 380, QString::fromStdU32String(ending.anim_en_disp), font_english_, ENGLISH_GREEN);
+    typed_text(p, 400, 380, QString::fromStdU32String(ending.anim_en_disp), font_english_, Q_PALE_GREEN);
   }
   if (ending.anim_state < ANIM_DONE && japanese_drawable_) {
-    typed_text(p, 400, 520, QString::fromStdU32String(ending.anim_jp_disp), font_japanese_, WHITE);
+    typed_text(p, 400, 520, QString::fromStdU32String(ending.anim_jp_disp), font_japanese_, Q_WHITE);
   }
 }
 
@@ -250,20 +252,20 @@ void GamePainter::paint_background(QPainter& p, const GameModel& model, const Ga
     if (const QImage* current = picture(model.current_bg_img)) {
       image_at(p, 0, y, *current);
     } else {
-      rectangle(p, 0, y, WIDTH, CANVAS_H + y, SLIDE_BLOCK);
+      rectangle(p, 0, y, WIDTH, CANVAS_H + y, Q_SLIDE_BLOCK);
     }
     if (const QImage* next = picture(model.next_bg_img)) {
       image_at(p, 0, y - CANVAS_H, *next);
     } else {
-      rectangle(p, 0, y - CANVAS_H, WIDTH, y, SLIDE_BLOCK);
+      rectangle(p, 0, y - CANVAS_H, WIDTH, y, Q_SLIDE_BLOCK);
     }
   } else if (const QImage* current = picture(model.current_bg_img)) {
     image_at(p, 0, 0, *current);
   } else if (model.is_boss_stage) {
-    rectangle(p, 0, 0, WIDTH, CANVAS_H, SLIDE_BLOCK);
+    rectangle(p, 0, 0, WIDTH, CANVAS_H, Q_SLIDE_BLOCK);
   } else {
     for (const Star& star : model.stars) {
-      const QColor& colour = STAR_COLOURS[std::clamp(star.s, 1, 3) - 1];
+      const QColor& colour = Q_STAR_COLOURS[std::clamp(star.s, 1, 3) - 1];
       if (star.s < 3) {
         p.fillRect(star.x, star.y, star.s, star.s, colour);
       } else {
@@ -278,7 +280,7 @@ void GamePainter::paint_beam(QPainter& p, const GameModel& model, RandomSource& 
   const int bx = model.player_x + 25;
   const int bottom = model.player_y;
   p.fillRect(QRect(bx - 15, 0, 30, bottom), to_qcolor(look.outer_color));
-  p.fillRect(QRect(bx - 8, 0, 16, bottom), WHITE);
+  p.fillRect(QRect(bx - 8, 0, 16, bottom), Q_WHITE);
   if (look.dotted_line) p.fillRect(beam_strip(model), blue_dots_);
 }
 
@@ -291,7 +293,7 @@ void GamePainter::paint_objects(QPainter& p, const GameModel& model, const GameI
     const QPointF ship[] = {
         {px + 25.0, static_cast<double>(py)}, {static_cast<double>(px), py + 40.0}, {px + 50.0, py + 40.0}};
     p.setPen(Qt::NoPen);
-    p.setBrush(SHIP_GREEN);
+    p.setBrush(Q_GREEN);
     p.drawPolygon(ship, 3);
   }
 
@@ -299,7 +301,7 @@ void GamePainter::paint_objects(QPainter& p, const GameModel& model, const GameI
     if (!images.img_explosion.isNull()) {
       image_centred(p, explosion.x, explosion.y, images.img_explosion);
     } else {
-      oval(p, explosion.x - 20, explosion.y - 20, explosion.x + 20, explosion.y + 20, ORANGE, &YELLOW, 2);
+      oval(p, explosion.x - 20, explosion.y - 20, explosion.x + 20, explosion.y + 20, Q_ORANGE, &Q_YELLOW, 2);
     }
   }
 
@@ -311,17 +313,17 @@ void GamePainter::paint_objects(QPainter& p, const GameModel& model, const GameI
       case ItemType::heart:
         picture = &images.img_heart;
         symbol = QStringLiteral("\u2665");
-        colour = &MAGENTA;
+        colour = &Q_MAGENTA;
         break;
       case ItemType::power:
         picture = &images.img_power;
         symbol = QStringLiteral("\u26A1");
-        colour = &CYAN;
+        colour = &Q_CYAN;
         break;
       case ItemType::beam:
         picture = &images.img_beam_item;
         symbol = QStringLiteral("\u2605");
-        colour = &BEAM_ITEM_PINK;
+        colour = &Q_PINK;
         break;
     }
     if (!picture->isNull()) {
@@ -340,7 +342,7 @@ void GamePainter::paint_objects(QPainter& p, const GameModel& model, const GameI
       // On whole pixels, as the picture is: at half-pixel places the circle's edge would
       // step by a pixel from tick to tick.
       const double x = static_cast<double>(std::lround(enemy.x));
-      oval(p, x, enemy.y, x + ENEMY_SIZE, enemy.y + ENEMY_SIZE, RED);
+      oval(p, x, enemy.y, x + ENEMY_SIZE, enemy.y + ENEMY_SIZE, Q_RED);
     }
   }
 
@@ -349,7 +351,7 @@ void GamePainter::paint_objects(QPainter& p, const GameModel& model, const GameI
     if (!images.img_ufo.isNull()) {
       image_at(p, ufo.x, ufo.y, images.img_ufo);
     } else {
-      oval(p, ufo.x, ufo.y, ufo.x + UFO_W, ufo.y + UFO_H, MAGENTA, &WHITE);
+      oval(p, ufo.x, ufo.y, ufo.x + UFO_W, ufo.y + UFO_H, Q_MAGENTA, &Q_WHITE);
     }
   }
 
@@ -357,12 +359,12 @@ void GamePainter::paint_objects(QPainter& p, const GameModel& model, const GameI
     if (!images.img_bullet.isNull()) {
       image_at(p, shot.x, shot.y, images.img_bullet);
     } else {
-      rectangle(p, shot.x, shot.y, shot.x + 4, shot.y + 12, YELLOW);
+      rectangle(p, shot.x, shot.y, shot.x + 4, shot.y + 12, Q_YELLOW);
     }
   }
 
-  p.setPen(QPen(WHITE, 1));
-  p.setBrush(CYAN);
+  p.setPen(QPen(Q_WHITE, 1));
+  p.setBrush(Q_CYAN);
   for (const EnemyBullet& shot : model.enemy_bullets) {
     p.drawEllipse(QRectF(shot.x - 5, shot.y - 5, 10, 10));
   }
@@ -374,11 +376,11 @@ void GamePainter::paint_boss(QPainter& p, const Boss& boss, const GameImages& im
   if (images.boss_rotations.size() == static_cast<std::size_t>(BOSS_FRAMES)) {
     image_centred(p, cx, cy, images.boss_rotations[static_cast<std::size_t>(boss_frame_index(boss.angle))]);
   } else {
-    rectangle(p, boss.x, boss.y, boss.x + boss.w, boss.y + boss.h, PURPLE, &WHITE);
+    rectangle(p, boss.x, boss.y, boss.x + boss.w, boss.y + boss.h, Q_PURPLE, &Q_WHITE);
   }
   const double ratio = health_ratio(boss.hp, boss.max_hp);
-  rectangle(p, boss.x, boss.y - 15, boss.x + boss.w, boss.y - 5, RED);
-  rectangle(p, boss.x, boss.y - 15, boss.x + boss.w * ratio, boss.y - 5, SHIP_GREEN);
+  rectangle(p, boss.x, boss.y - 15, boss.x + boss.w, boss.y - 5, Q_RED);
+  rectangle(p, boss.x, boss.y - 15, boss.x + boss.w * ratio, boss.y - 5, Q_GREEN);
 }
 
 void GamePainter::paint_texts(QPainter& p, GameModel& model, double now) const {
@@ -387,35 +389,35 @@ void GamePainter::paint_texts(QPainter& p, GameModel& model, double now) const {
     text(p, WIDTH / 2.0, HEIGHT / 2.0, qtext(message->text), font_message_, to_qcolor(message->color));
   }
   if (const auto remain = model.overheat_remaining(now)) {
-    text(p, model.player_x + 25, model.player_y - 20, qtext(overheat_text(*remain)), font_overheat_, RED);
+    text(p, model.player_x + 25, model.player_y - 20, qtext(overheat_text(*remain)), font_overheat_, Q_RED);
   }
 }
 
 void GamePainter::paint_end_screens(QPainter& p, const GameModel& model, const GameImages& images) const {
   const auto overlay = [&p, this] {
-    p.setPen(QPen(BLACK, 1));
+    p.setPen(QPen(Q_BLACK, 1));
     p.setBrush(black_dots_);
     p.drawRect(QRect(0, 0, WIDTH, CANVAS_H));
   };
   if (model.game_over) {
     overlay();
-    text(p, WIDTH / 2.0, HEIGHT / 2.0 - 50, QStringLiteral("GAME OVER"), font_game_over_, RED);
-    text(p, WIDTH / 2.0, HEIGHT / 2.0 + 50, qtext(final_score_text(model.score)), font_score_, WHITE);
+    text(p, WIDTH / 2.0, HEIGHT / 2.0 - 50, QStringLiteral("GAME OVER"), font_game_over_, Q_RED);
+    text(p, WIDTH / 2.0, HEIGHT / 2.0 + 50, qtext(final_score_text(model.score)), font_score_, Q_WHITE);
   }
   if (model.game_clear) {
     // The texts typed out in full; the one being typed is paint_ending's.
     const EndingAnimation& ending = model.ending;
     p.drawImage(QPoint(0, 0), ending_backdrop(model.score));
     if (ending.anim_state >= ANIM_JAPANESE) {
-      typed_text(p, 400, 380, QString::fromStdU32String(ending.anim_en_disp), font_english_, ENGLISH_GREEN);
+      typed_text(p, 400, 380, QString::fromStdU32String(ending.anim_en_disp), font_english_, Q_PALE_GREEN);
     }
     if (ending.anim_state >= ANIM_DONE && japanese_drawable_) {
-      typed_text(p, 400, 520, QString::fromStdU32String(ending.anim_jp_disp), font_japanese_, WHITE);
+      typed_text(p, 400, 520, QString::fromStdU32String(ending.anim_jp_disp), font_japanese_, Q_WHITE);
     }
     if (model.ending_link_shown() && !images.img_logo.isNull()) {
       p.drawImage(logo_rect(images).topLeft(), images.img_logo);
       p.setFont(font_contact_);
-      p.setPen(CYAN);
+      p.setPen(Q_CYAN);
       p.drawText(contact_rect_, Qt::AlignCenter, CONTACT_TEXT);
     }
   }
@@ -428,11 +430,11 @@ const QImage& GamePainter::ending_backdrop(int score) const {
     ending_backdrop_ = QImage(WIDTH, CANVAS_H, QImage::Format_ARGB32_Premultiplied);
     ending_backdrop_.fill(Qt::transparent);
     QPainter p(&ending_backdrop_);
-    p.setPen(QPen(BLACK, 1));
+    p.setPen(QPen(Q_BLACK, 1));
     p.setBrush(black_dots_);
     p.drawRect(QRect(0, 0, WIDTH, CANVAS_H));
-    text(p, 400, 180, QStringLiteral("MISSION COMPLETE!"), font_message_, GOLD);
-    text(p, 400, 260, qtext(total_score_text(score)), font_score_, WHITE);
+    text(p, 400, 180, QStringLiteral("MISSION COMPLETE!"), font_message_, Q_GOLD);
+    text(p, 400, 260, qtext(total_score_text(score)), font_score_, Q_WHITE);
     backdrop_score_ = score;
   }
   return ending_backdrop_;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "blinkstorm/game_colours.h"
+
 namespace lumivane::blinkstorm {
 
 namespace {
@@ -35,13 +37,13 @@ std::string level_message(int level) { return "LEVEL " + std::to_string(level); 
 ItemLook item_look(ItemType type) {
   switch (type) {
     case ItemType::heart:
-      return {"HP UP!", "#00ff00"};
+      return {"HP UP!", HP_UP_TEXT};
     case ItemType::power:
-      return {"POWER UP!", "#00ffff"};
+      return {"POWER UP!", POWER_UP_TEXT};
     case ItemType::beam:
       break;
   }
-  return {"ULTRA BEAM!", "#ff0088"};
+  return {"ULTRA BEAM!", BEAM_UP_TEXT};
 }
 
 }  // namespace lumivane::blinkstorm

@@ -40,8 +40,6 @@ inline constexpr int WAVE_PAUSE_MS = 4000;
 inline constexpr int MESSAGE_MS = 2000;
 inline constexpr int MAX_ENEMY_SHOTS_PHASE_4 = 100;
 
-inline constexpr const char* CANVAS_BG = "#050505";
-inline constexpr const char* FLASH_BG = "#550000";
 
 // A background picture as the rules see it: which one, or none when its file could not be
 // loaded. Two missing pictures are the same background, so no slide runs between them.

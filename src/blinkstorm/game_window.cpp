@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "blinkstorm/game_colours.h"
 #include "blinkstorm/game_fonts.h"
 #include "blinkstorm/game_texts.h"
 
@@ -70,7 +71,7 @@ BlinkstormGame::BlinkstormGame(QWidget* parent, GameOptions options)
   setFixedSize(WIDTH, HEIGHT);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::black);
+  palette.setColor(QPalette::Window, QColor(INFO_BAR_BG));
   setPalette(palette);
   setFocusPolicy(Qt::StrongFocus);
   frame_.fill(Qt::transparent);
@@ -111,15 +112,16 @@ void BlinkstormGame::build_info_bar() {
   const auto make_label = [this](const QString& text, const char* colour, const QFont& font) {
     auto* label = new QLabel(text, f_info_);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background-color: black;").arg(QLatin1String(colour)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background-color: %2;").arg(QLatin1String(colour), QLatin1String(INFO_BAR_BG)));
     return label;
   };
   lbl_score_ =
-      make_label(QString::fromStdString(score_text(0)), "#00ff00", widget_font(Face::Consolas, 16, true));
+      make_label(QString::fromStdString(score_text(0)), SCORE_TEXT, ui_font(Face::Consolas, 16, true));
   lbl_level_ =
-      make_label(QString::fromStdString(level_text(1)), "#ffff00", widget_font(Face::Consolas, 16, true));
+      make_label(QString::fromStdString(level_text(1)), LEVEL_TEXT, ui_font(Face::Consolas, 16, true));
   lbl_level_->setContentsMargins(10, 0, 10, 0);
-  lbl_lives_ = make_label(QString::fromStdString(lives_text(3)), "#ff0000", widget_font(Face::Arial, 14));
+  lbl_lives_ = make_label(QString::fromStdString(lives_text(3)), LIVES_TEXT, ui_font(Face::Arial, 14));
   lbl_lives_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   bar->addWidget(lbl_score_);
@@ -168,7 +170,7 @@ void BlinkstormGame::arm_timer(int delay_ms, std::function<void()> action) {
 
 void BlinkstormGame::create_retry_button() {
   auto* button = new QPushButton(QStringLiteral("RETRY"), canvas_);
-  button->setFont(widget_font(Face::Arial, 24, true));
+  button->setFont(ui_font(Face::Arial, 24, true));
   button->setFocusPolicy(Qt::NoFocus);  // the space bar keeps shooting, never presses it
   button->setFlat(true);
   button->setCursor(Qt::ArrowCursor);
@@ -259,11 +261,18 @@ void BlinkstormGame::keyReleaseEvent(QKeyEvent* event) {
   }
 }
 
+// The release of a key let go while another window has the keyboard never comes here;
+// without these the ship would keep moving once the game is back in front. A window that
+// holds no focus widget (none was clicked since it opened) only learns it lost the keyboard
+// from WindowDeactivate, never from a focus-out, so both let go.
 void BlinkstormGame::focusOutEvent(QFocusEvent* event) {
-  // The release of a key let go while another window has the keyboard never comes here;
-  // without this the ship would keep moving once the game is back in front.
   model_->keys = {};
   QWidget::focusOutEvent(event);
+}
+
+bool BlinkstormGame::event(QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate) model_->keys = {};
+  return QWidget::event(event);
 }
 
 void BlinkstormGame::closeEvent(QCloseEvent* event) {

@@ -34,6 +34,12 @@ QFont face_font(Face face, bool bold) {
   return font;
 }
 
+QFont ui_font(Face face, double points, bool bold) {
+  QFont font = face_font(face, bold);
+  font.setPointSizeF(points);
+  return font;
+}
+
 bool draws_every(const QFont& font, std::u32string_view text) {
   const QFontMetrics metrics(font);  // looks through the fallback faces too
   return std::all_of(text.begin(), text.end(),

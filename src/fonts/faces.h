@@ -16,6 +16,9 @@ enum class Face { Arial, Consolas, Impact };
 // in pixels.
 QFont face_font(Face face, bool bold = false);
 
+// A named face in points, as the window's and the game's widgets size their texts.
+QFont ui_font(Face face, double points, bool bold = false);
+
 // Whether some installed face draws every character of the text (line breaks aside). The
 // CJK and emoji faces are only recommended by the package; without them the window and the
 // game show a stand-in or leave the text out rather than draw boxes.

@@ -6,10 +6,10 @@
 
 namespace lumivane {
 
-QFont ui_font(Face face, double points, bool bold) {
-  QFont font = face_font(face, bold);
-  font.setPointSizeF(points);
-  return font;
+Rgb theme_rgb(const QString& colour) {
+  const QColor parsed(colour);
+  return {static_cast<std::uint8_t>(parsed.red()), static_cast<std::uint8_t>(parsed.green()),
+          static_cast<std::uint8_t>(parsed.blue())};
 }
 
 int char_width(const QWidget& widget, int chars) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "display/wave_strips.h"
+#include "core/rgb.h"
 #include "fonts/faces.h"
 
 class QWidget;
@@ -74,8 +75,8 @@ inline const QString TABLE_HEADING_BG = "#dcdad5";
 
 inline const QString APP_NAME = "Lumivane";
 
-// A named face in points, as the window's texts are sized.
-QFont ui_font(Face face, double points, bool bold = false);
+// A theme colour as plain values, for the pure rules that mix colours.
+Rgb theme_rgb(const QString& colour);
 
 // The width of `chars` average characters of the widget's font, as a text widget's width
 // is given in characters.

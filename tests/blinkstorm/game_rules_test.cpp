@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blinkstorm/game_driver.h"
@@ -210,6 +211,18 @@ struct BossCase {
   std::vector<double> reals;
   std::vector<EnemyBullet> volley;
 };
+
+TEST(Boss, PhaseThresholdsBelongToThePhaseBelow) {
+  const std::pair<double, BossPhase> cases[] = {
+      {1.0, BossPhase::Sweep}, {0.81, BossPhase::Sweep}, {0.8, BossPhase::Fan},      {0.51, BossPhase::Fan},
+      {0.5, BossPhase::Chase}, {0.21, BossPhase::Chase}, {0.2, BossPhase::Frenzy},   {0.0, BossPhase::Frenzy},
+      {-0.5, BossPhase::Frenzy},
+  };
+  for (const auto& [ratio, phase] : cases) {
+    SCOPED_TRACE(ratio);
+    EXPECT_EQ(boss_phase(ratio), phase);
+  }
+}
 
 TEST(Boss, PhasesByRatioWithTheirMovesAndVolleys) {
   // Muzzle of a boss at x 250: (400, 280); the ship stands at (375, 790).

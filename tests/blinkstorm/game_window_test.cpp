@@ -352,6 +352,26 @@ TEST_F(GameWindow, LosingTheKeyboardLetsGoOfTheArrows) {
   EXPECT_FALSE(m.keys.right);
 }
 
+// As a desktop does it: the game in front takes the arrows, then another window comes to
+// the front while they are held, and their release goes to that window.
+TEST_F(GameWindow, AnotherWindowComingToTheFrontLetsGoOfTheArrows) {
+  BlinkstormGame* game = open(empty_dir());
+  game->show();
+  game->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(game));
+  GameModel& m = game->model();
+  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyPress(game, key);
+  ASSERT_TRUE(m.keys.left && m.keys.right);
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyRelease(&other, key);
+  EXPECT_FALSE(m.keys.left);
+  EXPECT_FALSE(m.keys.right);
+}
+
 TEST_F(GameWindow, ClosingStopsTheLoopAndItsTimersWhileAnotherGamePlaysOn) {
   auto closed_reads = std::make_shared<int>(0);
   auto open_reads = std::make_shared<int>(0);
