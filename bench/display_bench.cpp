@@ -43,7 +43,7 @@ void BM_DisplayRefresh(benchmark::State& state) {
       if (!updates[i].update_line) continue;
       // The points the strip's canvas places its polyline at.
       const auto samples = strips.samples(i);
-      for (std::size_t j = 0; j < samples.size(); ++j) benchmark::DoNotOptimize(wave_point(j, samples[j]));
+      for (std::size_t j = 0; j < samples.size(); ++j) benchmark::DoNotOptimize(wave_point(j, samples[j], 452.0));
     }
   }
 }

@@ -8,10 +8,6 @@ namespace {
 constexpr int PITCH_X = LEVEL_CELL_W + LEVEL_GAP;
 constexpr int PITCH_Y = LEVEL_CELL_H + LEVEL_GAP;
 
-// The canvas colour ("#1e1e1e") and the brightest shade (the generator's "#00ccff").
-constexpr Rgb SHADE_LOW{0x1e, 0x1e, 0x1e};
-constexpr Rgb SHADE_HIGH{0x00, 0xcc, 0xff};
-
 std::uint8_t mix(std::uint8_t low, std::uint8_t high, int level) {
   return static_cast<std::uint8_t>((low * (255 - level) + high * level + 127) / 255);
 }
@@ -45,9 +41,8 @@ std::optional<int> level_cell_at(Point p) {
   return index;
 }
 
-Rgb level_shade(std::uint8_t level) {
-  return {mix(SHADE_LOW.r, SHADE_HIGH.r, level), mix(SHADE_LOW.g, SHADE_HIGH.g, level),
-          mix(SHADE_LOW.b, SHADE_HIGH.b, level)};
+Rgb level_shade(std::uint8_t level, Rgb low, Rgb high) {
+  return {mix(low.r, high.r, level), mix(low.g, high.g, level), mix(low.b, high.b, level)};
 }
 
 bool level_text_dark(std::uint8_t level) { return level >= 128; }

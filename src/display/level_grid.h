@@ -32,9 +32,9 @@ Size level_grid_size();
 // The slot under a point, or nothing in the gaps and margins.
 std::optional<int> level_cell_at(Point p);
 
-// The shade behind a level: the canvas colour at 0, rising in a straight line to full
-// cyan at 255, so equal steps of level look like equal steps of light.
-Rgb level_shade(std::uint8_t level);
+// The shade behind a level: `low` (the canvas colour) at 0, rising in a straight line to
+// `high` at 255, so equal steps of level look like equal steps of light.
+Rgb level_shade(std::uint8_t level, Rgb low, Rgb high);
 // Dark text reads better than white from half level up.
 bool level_text_dark(std::uint8_t level);
 

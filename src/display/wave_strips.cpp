@@ -5,8 +5,11 @@
 
 namespace lumivane {
 
-WavePoint wave_point(std::size_t j, std::uint8_t value) {
-  return {WAVE_STEP_X * static_cast<double>(j), WAVE_HEIGHT - value / 255.0 * WAVE_HEIGHT};
+WavePoint wave_point(std::size_t j, std::uint8_t value, double strip_width) {
+  // Multiplied before dividing, so that the last sample lands exactly on the last column.
+  const double span = std::max(0.0, strip_width - 1);
+  return {span * static_cast<double>(j) / static_cast<double>(WAVE_SAMPLES - 1),
+          WAVE_HEIGHT - value / 255.0 * WAVE_HEIGHT};
 }
 
 std::int64_t wave_start_index(std::optional<std::int64_t> pulse_start_ch) {

@@ -14,8 +14,6 @@ namespace lumivane {
 inline constexpr std::size_t WAVE_STRIPS = 10;
 inline constexpr std::size_t WAVE_SAMPLES = 100;
 inline constexpr int WAVE_HEIGHT = 40;
-// 400 px of strip for 100 samples.
-inline constexpr double WAVE_STEP_X = 4.0;
 
 struct WavePoint {
   double x = 0.0;
@@ -23,9 +21,11 @@ struct WavePoint {
   friend bool operator==(const WavePoint&, const WavePoint&) = default;
 };
 
-// Sample j of a strip (oldest first): 255 on the top edge, 0 on the bottom edge. The strip's
-// canvas places its polyline's points with it.
-WavePoint wave_point(std::size_t j, std::uint8_t value);
+// Sample j of a strip `strip_width` pixels wide (oldest first): 255 on the top edge, 0 on
+// the bottom edge. A full history spans the strip from its left edge to its last pixel
+// column, whatever width the window gives it. The strip's canvas places its polyline's
+// points with it.
+WavePoint wave_point(std::size_t j, std::uint8_t value, double strip_width);
 
 // The frame index strip 0 samples: the Start Channel less one, or channel 1 while the
 // Start Channel cannot be read.

@@ -14,7 +14,7 @@ namespace lumivane {
 struct AddressEntry {
   std::string address;
   std::string interface;
-  // "2.0.0.5  (eth1)", or the address alone. The address is the text up to the first blank.
+  // "2.0.0.5  (eth1)", or the address alone: what the list shows, never read back.
   std::string text() const;
   friend bool operator==(const AddressEntry&, const AddressEntry&) = default;
 };

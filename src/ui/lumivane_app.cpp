@@ -27,6 +27,7 @@ namespace lumivane {
 namespace {
 
 constexpr std::chrono::milliseconds LOOKUP_POLL_INTERVAL{50};
+constexpr const char* HOST_ADDRESSES = "this host's addresses";
 
 }  // namespace
 
@@ -110,7 +111,7 @@ void LumivaneApp::show_my_ip(const std::vector<InterfaceAddress>& interfaces,
   int selected = 0;
   for (const auto& entry : order_local_addresses(interfaces, lookup)) {
     if (keep && entry.address == kept) selected = combo_ip->count();
-    combo_ip->addItem(QString::fromStdString(entry.text()));
+    combo_ip->addItem(QString::fromStdString(entry.text()), QString::fromStdString(entry.address));
   }
   combo_ip->setCurrentIndex(selected);
 }
@@ -119,8 +120,9 @@ void LumivaneApp::look_up_host_addresses(std::function<std::optional<std::vector
   using Lookup = DetachedLookup<std::optional<std::vector<std::string>>>;
   std::shared_ptr<Lookup> pending;
   try {
-    pending = std::make_shared<Lookup>(std::move(lookup));
+    pending = std::make_shared<Lookup>(HOST_ADDRESSES, std::move(lookup));
   } catch (const std::system_error&) {
+    report_lookup_failure(HOST_ADDRESSES);
     return;  // no thread for it: the interfaces' addresses stand alone
   }
   // Asked at a short interval rather than told: the look-up's thread may outlive the
@@ -138,8 +140,8 @@ void LumivaneApp::look_up_host_addresses(std::function<std::optional<std::vector
 }
 
 std::string LumivaneApp::chosen_address() const {
-  // Entries hold no blank, but the address is, by rule, the text up to the first one.
-  return combo_ip->currentText().section(' ', 0, 0).toStdString();
+  // Each entry carries its address; the text beside it is only what the operator reads.
+  return combo_ip->currentData().toString().toStdString();
 }
 
 void LumivaneApp::start_app() {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/engine_host.h"
@@ -51,7 +53,7 @@ class LumivaneApp : public QWidget, private EngineHost {
   // run is up: then the chosen address stays selected while it is listed.
   void show_my_ip(const std::vector<InterfaceAddress>& interfaces,
                   const std::optional<std::vector<std::string>>& lookup);
-  // The selected "My IP:" entry up to its first blank; the blackout and highlight take it.
+  // The address of the selected "My IP:" entry; START, the blackout and highlight take it.
   std::string chosen_address() const;
 
   LumivaneEngine& engine() { return *engine_; }

@@ -122,17 +122,9 @@ bool MonitorPanels::update_target_label() {
   const MonitorSettings& settings = app_.engine().settings();
   const auto net = settings.monitor_net.load();
   if (!net) return false;
-  QString text;
-  if (settings.protocol_mode.load() == Protocol::ArtNet) {
-    // The Net as typed, not reduced by one: the operator's own numbering.
-    text = QString("Target: Art-Net [Net:%1 Sub:%2 Uni:%3]")
-               .arg(*net)
-               .arg(settings.monitor_sub.load())
-               .arg(settings.target_uni.load());
-  } else {
-    text = QString("Target: sACN [Universe %1]").arg(*settings.get_target_universe_id());
-  }
-  pixels->lbl_target->setText(text);
+  // The Net as typed, not reduced by one: the operator's own numbering.
+  pixels->show_target(PixelSection::target_text(settings.protocol_mode.load(), *net, settings.monitor_sub.load(),
+                                                settings.target_uni.load()));
   return true;
 }
 

@@ -37,12 +37,14 @@ TEST(LevelGrid, HoverFindsThePaintedCell) {
 }
 
 TEST(LevelGrid, ShadeRisesFromTheCanvasToCyan) {
-  EXPECT_EQ(level_shade(0), (Rgb{0x1e, 0x1e, 0x1e}));
-  EXPECT_EQ(level_shade(255), (Rgb{0x00, 0xcc, 0xff}));
-  EXPECT_EQ(level_shade(128), (Rgb{15, 117, 143}));
+  constexpr Rgb canvas{0x1e, 0x1e, 0x1e};
+  constexpr Rgb cyan{0x00, 0xcc, 0xff};
+  EXPECT_EQ(level_shade(0, canvas, cyan), canvas);
+  EXPECT_EQ(level_shade(255, canvas, cyan), cyan);
+  EXPECT_EQ(level_shade(128, canvas, cyan), (Rgb{15, 117, 143}));
   for (int level = 1; level < 256; ++level) {
-    EXPECT_GE(level_shade(static_cast<std::uint8_t>(level)).b,
-              level_shade(static_cast<std::uint8_t>(level - 1)).b);
+    EXPECT_GE(level_shade(static_cast<std::uint8_t>(level), canvas, cyan).b,
+              level_shade(static_cast<std::uint8_t>(level - 1), canvas, cyan).b);
   }
   EXPECT_FALSE(level_text_dark(127));
   EXPECT_TRUE(level_text_dark(128));

@@ -75,12 +75,18 @@ TEST(WaveStrips, LineIsDrawnFromTheSecondSampleOn) {
   EXPECT_EQ(strips.samples(0).size(), 2u);
 }
 
-TEST(WaveStrips, PointsRunAcrossFourHundredPixels) {
-  EXPECT_EQ(wave_point(0, 255), (WavePoint{0.0, 0.0}));
-  EXPECT_EQ(wave_point(0, 0), (WavePoint{0.0, 40.0}));
-  EXPECT_DOUBLE_EQ(wave_point(1, 51).y, 32.0);
-  EXPECT_DOUBLE_EQ(wave_point(2, 102).y, 24.0);
-  EXPECT_EQ(wave_point(99, 0).x, 396.0);
+TEST(WaveStrips, PointsRunAcrossTheWholeStrip) {
+  for (const double width : {100.0, 397.0, 452.0}) {
+    SCOPED_TRACE(width);
+    EXPECT_EQ(wave_point(0, 255, width), (WavePoint{0.0, 0.0}));
+    EXPECT_EQ(wave_point(0, 0, width), (WavePoint{0.0, 40.0}));
+    EXPECT_DOUBLE_EQ(wave_point(1, 51, width).y, 32.0);
+    EXPECT_DOUBLE_EQ(wave_point(2, 102, width).y, 24.0);
+    // The newest of a full history sits in the strip's last pixel column.
+    EXPECT_DOUBLE_EQ(wave_point(WAVE_SAMPLES - 1, 0, width).x, width - 1);
+  }
+  EXPECT_DOUBLE_EQ(wave_point(1, 0, 397.0).x, 4.0);
+  EXPECT_EQ(wave_point(5, 0, 0.0).x, 0.0) << "a strip not laid out yet has no width to spread over";
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(AddressList, InterfacesAndLookupMergedArtNetNetworksFirstLoopbackLast) {
   }
 }
 
-TEST(AddressList, TheBoundAddressIsTheTextBeforeTheInterfaceName) {
+TEST(AddressList, TheEntryCarriesTheAddressItShowsFirst) {
   const auto entries = order_local_addresses({{"2.0.0.5", "eth1"}}, List{});
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries[0].address, "2.0.0.5");

@@ -210,7 +210,7 @@ TEST_F(Refresh, StripsSampleTenChannelsFromTheStartChannel) {
       EXPECT_EQ(strip->wave_text(), QString::number(c.samples[i]));
       const auto line = strip->wave_line();
       ASSERT_GE(line.size(), 2u);
-      EXPECT_EQ(line.back(), wave_point(line.size() - 1, static_cast<std::uint8_t>(c.samples[i])));
+      EXPECT_EQ(line.back(), wave_point(line.size() - 1, static_cast<std::uint8_t>(c.samples[i]), strip->width()));
     }
   }
 }
@@ -222,15 +222,16 @@ TEST_F(Refresh, TheFirstRefreshLeavesTheLinesAsBuiltAndTheSecondDrawsASegment) {
   }
   refresh().update_ui_frame();
   for (const WaveCanvas* strip : panels_.waves->wave_canvases) {
-    EXPECT_THAT(strip->wave_line(), ElementsAre(WavePoint{0, 40}, WavePoint{4, 40}))
+    EXPECT_THAT(strip->wave_line(), ElementsAre(WavePoint{0, 40}, wave_point(1, 0, strip->width())))
         << "flat along the bottom";
   }
   receive(0, {255});
   for (int i = 0; i < 120; ++i) refresh().update_ui_frame();
-  const auto line = panels_.waves->wave_canvases[0]->wave_line();
+  const WaveCanvas* strip = panels_.waves->wave_canvases[0];
+  const auto line = strip->wave_line();
   ASSERT_EQ(line.size(), 100u) << "the newest 100 samples";
   EXPECT_EQ(line.front(), (WavePoint{0, 0}));
-  EXPECT_EQ(line.back(), (WavePoint{396, 0}));
+  EXPECT_EQ(line.back(), (WavePoint{strip->width() - 1.0, 0})) << "reaching the strip's right edge";
 }
 
 TEST_F(Refresh, TheTableIsRedrawnAtMostOnceASecondInFirstSeenOrder) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSlider>
 
@@ -95,6 +96,30 @@ TEST_F(GeneratorControls, StartButtonSwitchesGeneratorModeWhileStoppedWithoutSen
   EXPECT_EQ(painted_colour(ai, {3, 3}), QColor("#444"));
   EXPECT_TRUE(logged("RU Dovuro: STOPPING..."));
   EXPECT_FALSE(wire_.output.next(200ms).has_value()) << "no sender between runs";
+}
+
+// Nothing in the window moves when the generator or its fade switch on and off.
+TEST_F(GeneratorControls, SwitchingOnMovesNoPanel) {
+  const auto geometries = [this] {
+    std::vector<QRect> found;
+    for (QWidget* section : app_.scroll_frame->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+      found.push_back(section->geometry());
+    }
+    found.push_back(panel().btn_ai->geometry());
+    found.push_back(panel().btn_fade->geometry());
+    return found;
+  };
+  testing::process_events();
+  const std::vector<QRect> before = geometries();
+  for (QPushButton* button : {panel().btn_ai, panel().btn_fade}) {
+    SCOPED_TRACE(button->text().toStdString());
+    button->click();
+    testing::process_events();
+    EXPECT_EQ(geometries(), before);
+    button->click();
+    testing::process_events();
+    EXPECT_EQ(geometries(), before);
+  }
 }
 
 TEST_F(GeneratorControls, SlidersAndAmountWriteTheirSettings) {

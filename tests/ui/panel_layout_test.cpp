@@ -12,6 +12,7 @@
 
 #include "app_fixture.h"
 #include "ui/panels/device_section.h"
+#include "ui/panels/elided_label.h"
 #include "ui/panels/generator_panel.h"
 #include "ui/panels/grid_canvas.h"
 #include "ui/panels/pixel_canvas.h"
@@ -154,20 +155,39 @@ TEST_F(PanelLayout, StripsAreBuiltEmptyWithTheirNumbers) {
     const WaveCanvas* strip = panels_.waves->wave_canvases[i];
     EXPECT_EQ(strip->wave_text(), "0");
     EXPECT_THAT(strip->wave_line(), ElementsAre(WavePoint{0, 0}, WavePoint{0, 0})) << "one point given twice";
-    const CanvasLine& grid = strip->wave_grid();
+    const CanvasLine grid = strip->wave_grid();
     EXPECT_EQ(grid.from, (WavePoint{0, 20}));
-    EXPECT_EQ(grid.to, (WavePoint{400, 20}));
+    EXPECT_EQ(grid.to, (WavePoint{static_cast<double>(strip->width()), 20})) << "to the strip's right edge";
     EXPECT_EQ(grid.color, "#333");
     EXPECT_EQ(grid.dash_on, 2);
     EXPECT_EQ(grid.dash_off, 2);
   }
-  // The midline is painted dashed in "#333" across 400 px, and nothing beyond.
+  // The midline is painted dashed in "#333" across the whole strip, to its last columns.
   WaveCanvas* strip = panels_.waves->wave_canvases[0];
+  ASSERT_GT(strip->width(), 400);
   const QImage image = strip->grab().toImage();
-  int lit = 0;
-  for (int x = 100; x < 140; ++x) lit += image.pixelColor(x, 20) == QColor("#333") ? 1 : 0;
-  EXPECT_EQ(lit, 20) << "2 px on, 2 px off";
-  EXPECT_EQ(image.pixelColor(405, 20), QColor("#000"));
+  const auto lit_between = [&image](int from, int to) {
+    int lit = 0;
+    for (int x = from; x < to; ++x) lit += image.pixelColor(x, 20) == QColor("#333") ? 1 : 0;
+    return lit;
+  };
+  EXPECT_EQ(lit_between(100, 140), 20) << "2 px on, 2 px off";
+  EXPECT_GE(lit_between(image.width() - 4, image.width()), 1) << "the dashes reach the right edge";
+}
+
+// A full history's line runs to the strip's last pixel column, however wide the window
+// made the strip, and follows it when the strip is resized.
+TEST_F(PanelLayout, TheWaveReachesTheStripsRightEdge) {
+  WaveCanvas* strip = panels_.waves->wave_canvases[0];
+  const std::vector<std::uint8_t> samples(WAVE_SAMPLES, 255);
+  strip->set_line(samples);
+  for (const int width : {strip->width(), 300}) {
+    SCOPED_TRACE(width);
+    strip->resize(width, strip->height());
+    EXPECT_EQ(strip->wave_line().back(), (WavePoint{width - 1.0, 0}));
+    const QImage image = strip->grab().toImage();
+    EXPECT_EQ(image.pixelColor(width - 1, 0), QColor("#0f0"));
+  }
 }
 
 // The columns in which a strip's value text left white pixels.

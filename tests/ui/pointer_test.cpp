@@ -3,12 +3,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
 #include "app_fixture.h"
 #include "ui/panels/device_section.h"
+#include "ui/panels/elided_label.h"
 #include "ui/panels/grid_canvas.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/pixel_section.h"
@@ -33,7 +35,8 @@ class Pointer : public AppFixture {
   GridCanvas* uni_grid() { return panels_.traffic->cv_uni; }
   PixelCanvas* pixel_canvas() { return panels_.pixels->cv_pix; }
   QLabel* tooltip() { return app_.tooltip; }
-  QString target_text() { return panels_.pixels->lbl_target->text(); }
+  // The whole text; the label itself may show it elided (see TheTargetNeverWidensTheWindow).
+  QString target_text() { return panels_.pixels->lbl_target->toolTip(); }
   void choose_order(const char* order) { panels_.pixels->combo_color->setCurrentText(order); }
 };
 
@@ -62,6 +65,46 @@ TEST_F(Pointer, GridClicksSelectAndRewriteTheTargetLabel) {
     EXPECT_EQ(engine_.settings().monitor_sub.load(), 2);
     EXPECT_EQ(engine_.settings().target_uni.load(), 3);
     EXPECT_EQ(target_text(), c.label);
+  }
+}
+
+// The longest legal address fits whole; a Net typed beyond the range is elided, whole in the
+// tooltip. Neither the window nor its panels change their size hint or width for either.
+TEST_F(Pointer, TheTargetNeverWidensTheWindow) {
+  QLabel* label = panels_.pixels->lbl_target;
+  const QSize window_hint = app_.sizeHint();
+  const QSize panels_hint = app_.scroll_frame->sizeHint();
+  const int panels_width = app_.scroll_frame->width();
+  struct Case {
+    Protocol protocol;
+    const char* net;
+    int sub;
+    int uni;
+    bool whole;
+  };
+  const Case cases[] = {
+      {Protocol::ArtNet, "1", 0, 0, true},
+      {Protocol::ArtNet, "128", 15, 15, true},
+      {Protocol::sACN, "128", 15, 15, true},
+      {Protocol::ArtNet, "3000000000", 15, 15, false},
+      {Protocol::ArtNet, "999999999999999", 15, 15, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(protocol_text(c.protocol)) + " Net " + c.net);
+    engine_.settings().protocol_mode.store(c.protocol);
+    type_into(panels_.traffic->spin_net, c.net);
+    press(sub_grid(), centre_of(c.sub));
+    press(uni_grid(), centre_of(c.uni));
+    testing::process_events();
+    const QString whole = label->toolTip();
+    EXPECT_EQ(label->text() == whole, c.whole) << label->text().toStdString();
+    if (!c.whole) {
+      EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    }
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(app_.sizeHint(), window_hint);
+    EXPECT_EQ(app_.scroll_frame->sizeHint(), panels_hint);
+    EXPECT_EQ(app_.scroll_frame->width(), panels_width);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "ui/viewer/level_grid_canvas.h"
 #include "ui/viewer/source_table_model.h"
 #include "ui/viewer/universe_list_model.h"
+#include "ui/theme.h"
 #include "ui/viewer/viewer_window.h"
 
 namespace lumivane {
@@ -250,7 +251,7 @@ TEST_F(Viewer, TheFormatSwitchRewritesEveryCellAndTheShadeFollowsTheLevel) {
   for (const int index : {0, 127, 254, 255}) {
     SCOPED_TRACE(index);
     const Rect value = level_value_area(index);
-    const Rgb shade = level_shade(*grid.level(index));
+    const Rgb shade = level_shade(*grid.level(index), theme_rgb(BG_CANVAS), theme_rgb(COLOR_AI_ON));
     EXPECT_EQ(image.pixelColor(value.x + 1, value.bottom() - 2), QColor(shade.r, shade.g, shade.b));
   }
 }

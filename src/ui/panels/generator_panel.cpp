@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/rgb.h"
 #include "engine/lumivane_engine.h"
@@ -127,8 +128,19 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   control_row->addSpacing(5);
   rows->addLayout(control_row);
 
-  paint_fade(settings.ai_fade.load());
-  paint_ai(settings.ai_mode.load());
+  // Each button keeps one height in both its states: "ACTIVE \u258D\u258D" is partly drawn from a
+  // stand-in face whose line is taller than Arial's, and every panel moved with it.
+  const auto keep_one_height = [](QPushButton* button, const auto& paint, bool shown) {
+    int height = 0;
+    for (const bool on : {false, true}) {
+      paint(on);
+      height = std::max(height, button->sizeHint().height());
+    }
+    paint(shown);
+    button->setFixedHeight(height);
+  };
+  keep_one_height(btn_fade, [this](bool on) { paint_fade(on); }, settings.ai_fade.load());
+  keep_one_height(btn_ai, [this](bool on) { paint_ai(on); }, settings.ai_mode.load());
 }
 
 void GeneratorPanel::pick_color(int idx) {

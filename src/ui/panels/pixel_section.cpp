@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/universe_address.h"
 #include "display/grid_geometry.h"
 #include "monitor/monitor_settings.h"
+#include "ui/panels/elided_label.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/section_frame.h"
 #include "ui/theme.h"
@@ -24,16 +26,20 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 5);
   row->setSpacing(0);
-  lbl_target = caption(INITIAL_TARGET, TEXT_BRIGHT, ui_font(Face::Arial, 10, true), body);
-  row->addWidget(lbl_target);
-  row->addStretch(1);
+  // The label takes what the row leaves, which holds the longest legal target whole
+  // ("Target: Art-Net [Net:128 Sub:15 Uni:15]"); a Net typed beyond the range is elided.
+  lbl_target = new ElidedLabel(body);
+  lbl_target->setStyleSheet(QString("color: %1; background: transparent;").arg(TEXT_BRIGHT));
+  lbl_target->setFont(ui_font(Face::Arial, 10, true));
+  show_target(INITIAL_TARGET);
+  row->addWidget(lbl_target, 1);
   check_highlight = check_button("Highlight Mood", COLOR_HIGHLIGHT, ui_font(Face::Arial, 10, true), body);
   check_highlight->setChecked(settings.highlight_mode.load());
   connect(check_highlight, &QCheckBox::toggled, this,
           [&settings](bool on) { settings.highlight_mode.store(on); });
-  row->addSpacing(10);
+  row->addSpacing(6);
   row->addWidget(check_highlight);
-  row->addSpacing(10 + 5);
+  row->addSpacing(8);
   row->addWidget(caption("Order:", TEXT_CAPTION, ui_font(Face::Arial, 9), body));
   row->addSpacing(5);
   combo_color = new QComboBox(body);
@@ -63,5 +69,14 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
   btn_view->adjustSize();
   btn_view->move(row_end.right() - btn_view->width(), last_pixel.y);
 }
+
+QString PixelSection::target_text(Protocol protocol, std::int64_t net, std::int64_t sub, std::int64_t uni) {
+  if (protocol == Protocol::ArtNet) {
+    return QString("Target: Art-Net [Net:%1 Sub:%2 Uni:%3]").arg(net).arg(sub).arg(uni);
+  }
+  return QString("Target: sACN [Universe %1]").arg(universe_number(net, sub, uni));
+}
+
+void PixelSection::show_target(const QString& text) { lbl_target->set_whole_text(text); }
 
 }  // namespace lumivane

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QString>
+#include <cstdint>
+
+#include "monitor/monitor_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,8 +14,8 @@ class QPushButton;
 
 namespace lumivane {
 
+class ElidedLabel;
 class PixelCanvas;
-struct MonitorSettings;
 
 // "2. Pixel Grid (First 170 Pixels)": the target label, the highlight switch, the colour
 // order and the 170 pixel squares.
@@ -21,7 +25,13 @@ class PixelSection : public QGroupBox {
 
   PixelSection(MonitorSettings& settings, QWidget* parent);
 
-  QLabel* lbl_target = nullptr;
+  // "Target: Art-Net [Net:1 Sub:0 Uni:0]" or "Target: sACN [Universe 0]"; the Net as typed.
+  static QString target_text(Protocol protocol, std::int64_t net, std::int64_t sub, std::int64_t uni);
+  // Shows `text` in the target label, elided to the room its row leaves, with the whole
+  // text in its tooltip: neither the row nor the window ever widens with the address.
+  void show_target(const QString& text);
+
+  ElidedLabel* lbl_target = nullptr;
   QCheckBox* check_highlight = nullptr;
   // Its text is the colour order the refresh and the pixel read-out use.
   QComboBox* combo_color = nullptr;

@@ -21,12 +21,27 @@ WaveCanvas::WaveCanvas(QWidget* parent) : QWidget(parent) {
 
 void WaveCanvas::set_line(std::span<const std::uint8_t> samples) {
   if (samples.size() < 2) return;
-  line_.resize(static_cast<qsizetype>(samples.size()));
-  for (std::size_t j = 0; j < samples.size(); ++j) {
-    const WavePoint point = wave_point(j, samples[j]);
+  samples_.assign(samples.begin(), samples.end());
+  place_line();
+  update();
+}
+
+void WaveCanvas::place_line() {
+  if (samples_.empty()) return;
+  line_.resize(static_cast<qsizetype>(samples_.size()));
+  for (std::size_t j = 0; j < samples_.size(); ++j) {
+    const WavePoint point = wave_point(j, samples_[j], width());
     line_[static_cast<qsizetype>(j)] = QPointF(point.x, point.y);
   }
-  update();
+}
+
+void WaveCanvas::resizeEvent(QResizeEvent* event) {
+  place_line();
+  QWidget::resizeEvent(event);
+}
+
+CanvasLine WaveCanvas::wave_grid() const {
+  return {{0, WAVE_HEIGHT / 2.0}, {static_cast<double>(width()), WAVE_HEIGHT / 2.0}, LINE_SCOPE_MIDDLE, 2, 2};
 }
 
 void WaveCanvas::set_value_text(const QString& text) {
@@ -44,10 +59,11 @@ std::vector<WavePoint> WaveCanvas::wave_line() const {
 
 void WaveCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  QPen grid{QColor(GRID_LINE.color)};
-  grid.setDashPattern({static_cast<qreal>(GRID_LINE.dash_on), static_cast<qreal>(GRID_LINE.dash_off)});
+  const CanvasLine midline = wave_grid();
+  QPen grid{QColor(midline.color)};
+  grid.setDashPattern({static_cast<qreal>(midline.dash_on), static_cast<qreal>(midline.dash_off)});
   painter.setPen(grid);
-  painter.drawLine(QPointF(GRID_LINE.from.x, GRID_LINE.from.y), QPointF(GRID_LINE.to.x, GRID_LINE.to.y));
+  painter.drawLine(QPointF(midline.from.x, midline.from.y), QPointF(midline.to.x, midline.to.y));
 
   painter.setPen(QPen(QColor(COLOR_WAVE), 1));
   painter.drawPolyline(line_);

@@ -23,13 +23,13 @@ struct CanvasLine {
   int dash_off = 0;
 };
 
-// One waveform strip: a dashed midline, the wave as a green polyline and the newest
+// One waveform strip: a dashed midline and the wave as a green polyline, both across the
+// strip's whole width, and the newest
 // value as a text whose top-right corner, not its top-left one, sits at (10, 5). A value
 // wider than that leaves the text's left edge at TEXT_MIN_LEFT instead of running past
 // the canvas's edge, where "127" would be cut to a misleading "27".
 class WaveCanvas : public QWidget {
  public:
-  static inline const CanvasLine GRID_LINE{{0, 20}, {400, 20}, LINE_SCOPE_MIDDLE, 2, 2};
   static constexpr int TEXT_RIGHT = 10;
   static constexpr int TEXT_TOP = 5;
   static constexpr int TEXT_MIN_LEFT = 2;
@@ -43,14 +43,18 @@ class WaveCanvas : public QWidget {
   void set_line(std::span<const std::uint8_t> samples);
   void set_value_text(const QString& text);
 
-  const CanvasLine& wave_grid() const { return GRID_LINE; }
+  CanvasLine wave_grid() const;
   std::vector<WavePoint> wave_line() const;
   const QString& wave_text() const { return text_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void place_line();
+
+  std::vector<std::uint8_t> samples_;  // empty until set_line: the line as made
   // Made as the single point (0, 0) given twice, as a polyline needs two.
   QPolygonF line_{QList<QPointF>{{0, 0}, {0, 0}}};
   QString text_ = "0";

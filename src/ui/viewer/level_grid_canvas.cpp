@@ -21,6 +21,9 @@ constexpr int MAX_CELL_UPDATES = 48;
 // The number strip is a shade lighter than the empty canvas, its text greyed like a hint.
 const QString& NUMBER_STRIP = BG_MAIN;
 const QString& NUMBER_TEXT = TEXT_DISABLED;
+// The shades behind the levels rise from the canvas colour to the generator's cyan.
+const Rgb SHADE_LOW = theme_rgb(BG_CANVAS);
+const Rgb SHADE_HIGH = theme_rgb(COLOR_AI_ON);
 
 QRect to_qrect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
@@ -135,7 +138,7 @@ const std::array<QPixmap, 256>& LevelGridCanvas::tiles() {
     const auto l = static_cast<std::uint8_t>(level);
     QPixmap& tile = tiles_[f][static_cast<std::size_t>(level)];
     tile = blank_pixmap(area.size(), devicePixelRatioF());
-    const Rgb shade = level_shade(l);
+    const Rgb shade = level_shade(l, SHADE_LOW, SHADE_HIGH);
     tile.fill(QColor(shade.r, shade.g, shade.b));
     QPainter painter(&tile);
     painter.setFont(font);
