@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/link_target.h"
 
+#include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 
-#include "platform/thread_name.h"
+#include "platform/detached_lookup.h"
 
 namespace lumivane {
+
+namespace {
+
+std::string target_description(const std::string& name) { return "the link target '" + name + "'"; }
+
+}  // namespace
 
 std::optional<std::optional<Ipv4Address>> PendingAddress::answer() const {
   const std::lock_guard lock(mutex_);
@@ -41,12 +47,10 @@ std::shared_ptr<const PendingAddress> LinkTargetResolver::resolve(const std::str
     shared_->running = pending;
   }
   try {
-    std::thread([shared = shared_] {
-      name_this_thread("lv-lookup");
-      run_lookups(shared);
-    }).detach();
+    run_detached_lookup([shared = shared_] { run_lookups(shared); });
   } catch (const std::system_error&) {
     // No thread for the look-up: the name counts as not resolving, and the next call tries again.
+    report_lookup_failure(target_description(name));
     const std::lock_guard lock(shared_->mutex);
     shared_->running.reset();
     pending->settle(std::nullopt);
@@ -67,6 +71,7 @@ void LinkTargetResolver::run_lookups(const std::shared_ptr<Shared>& shared) {
       address = shared->lookup(pending->name());
     } catch (...) {
       // A look-up that fails in any way leaves the name unresolved, as a failed answer would.
+      report_lookup_failure(target_description(pending->name()));
     }
     pending->settle(address);
     const std::lock_guard lock(shared->mutex);

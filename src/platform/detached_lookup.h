@@ -5,33 +5,42 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
-
-#include "platform/thread_name.h"
+#include <string>
 
 namespace lumivane {
 
-// A look-up run once on a thread of its own that nobody waits for. Name look-ups cannot
-// be interrupted, and a silent name server blocks them for many seconds; the window must
-// appear, and close, without waiting. The thread owns what it writes to (shared with this
-// object), so dropping this object abandons the look-up safely; the thread is detached
-// and ends with the look-up or with the process.
+// Runs `lookup` once on a thread of its own, named lv-lookup, that nobody waits for: name
+// look-ups cannot be interrupted, and a silent name server blocks them for many seconds.
+// Whatever `lookup` writes to it must own (shared) so that nobody waits for it either.
+// Throws std::system_error when no thread can be started.
+void run_detached_lookup(std::function<void()> lookup);
+
+// Called inside a catch: says on standard output that the look-up of `what` failed and why
+// ("[System] Look-up of the link target 'show-pc' failed: ..."), so that a look-up that
+// counts as finding nothing never does so without a word.
+void report_lookup_failure(const std::string& what);
+
+// A look-up's answer, run by run_detached_lookup: the window must appear, and close,
+// without waiting for it. The thread owns what it writes to (shared with this object), so
+// dropping this object abandons the look-up safely; the thread ends with the look-up or
+// with the process.
 template <typename T>
 class DetachedLookup {
  public:
-  // Throws std::system_error when no thread can be started.
-  explicit DetachedLookup(std::function<T()> lookup) : shared_(std::make_shared<Shared>()) {
-    std::thread([shared = shared_, lookup = std::move(lookup)] {
-      name_this_thread("lv-lookup");
+  // `what` names what is looked up, for the report of a failure. Throws std::system_error
+  // when no thread can be started.
+  DetachedLookup(std::string what, std::function<T()> lookup) : shared_(std::make_shared<Shared>()) {
+    run_detached_lookup([shared = shared_, what = std::move(what), lookup = std::move(lookup)] {
       std::optional<T> value;
       try {
         value = lookup();
       } catch (...) {
+        report_lookup_failure(what);
         value = T{};  // a look-up that throws answers as one that found nothing
       }
       const std::lock_guard lock(shared->mutex);
       shared->value = std::move(value);
-    }).detach();
+    });
   }
 
   // Nothing while the look-up runs.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,23 @@ class HandAnsweredNames {
 bool settles(const std::shared_ptr<const PendingAddress>& pending) {
   for (int i = 0; i < 1000 && !pending->answer(); ++i) std::this_thread::sleep_for(5ms);
   return pending->answer().has_value();
+}
+
+// A look-up that throws leaves the name unresolved, and says why on standard output.
+TEST(LinkTargetResolver, ALookupThatFailsSaysSo) {
+  ::testing::internal::CaptureStdout();
+  LinkTargetResolver resolver([](const std::string&) -> std::optional<Ipv4Address> {
+    throw std::runtime_error("resolver library gone");
+  });
+  const auto pending = resolver.resolve("show-pc");
+  const bool settled = settles(pending);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(*pending->answer(), std::nullopt);
+  EXPECT_NE(printed.find("[System] Look-up of the link target 'show-pc' failed: resolver library gone; it counts "
+                         "as finding nothing\n"),
+            std::string::npos)
+      << printed;
 }
 
 TEST(LinkTargetResolver, DottedAddressesNeedNoLookup) {
