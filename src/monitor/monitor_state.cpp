@@ -292,10 +292,5 @@ std::uint64_t MonitorState::polls_heard() const {
   return polls_;
 }
 
-std::vector<DiscoveredSource> MonitorState::discovered_sources() const {
-  const std::lock_guard lock(data_lock);
-  return discovery_.sources(clock_());
-}
-
 
 }  // namespace lumivane

@@ -13,13 +13,14 @@
 #include "core/clock.h"
 #include "core/dmx_types.h"
 #include "core/frame_pool.h"
+#include "display/viewer_data.h"
 #include "monitor/device_info.h"
 #include "monitor/device_table.h"
-#include "monitor/viewer_data.h"
 #include "monitor/sacn_discovery.h"
 #include "monitor/sacn_sync.h"
 #include "monitor/universe_sources.h"
 #include "network/packet_callback.h"
+#include "wire/drop_reason.h"
 
 namespace lumivane {
 
@@ -94,8 +95,6 @@ class MonitorState {
   // program's own polls included. Counted apart from the refusals: they are understood.
   std::uint64_t polls_heard() const;
   void reset_run_counts();  // both, at the start of a run
-  // The sACN sources announcing their universes now.
-  std::vector<DiscoveredSource> discovered_sources() const;
 
   // Test and clear the table redraw request in one step, so that a request arriving
   // meanwhile is never lost.

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <string_view>
 #include <variant>
 
 #include "core/dmx_types.h"
@@ -16,18 +15,6 @@ namespace lumivane {
 
 // Which kind of packet a receiver hands over.
 enum class PacketTag { ArtNet, sACN, PollReply };
-
-constexpr std::string_view tag_text(PacketTag tag) {
-  switch (tag) {
-    case PacketTag::ArtNet:
-      return "ArtNet";
-    case PacketTag::sACN:
-      return "sACN";
-    case PacketTag::PollReply:
-      return "PollReply";
-  }
-  return {};
-}
 
 // One universe's slots from one source: levels, or (sACN START code 0xDD) the source's
 // priority for each slot.
