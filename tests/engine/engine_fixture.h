@@ -68,11 +68,12 @@ class EngineFixture : public ::testing::Test {
       const auto lines = host_.log_lines();
       return engine_.is_running() && std::find(lines.begin(), lines.end(), starting) != lines.end();
     }));
-    // The run's receiver, through which START's poll goes out, is in place (or failed) once
-    // the start worker has ended: only the run's own threads are left, the link and, when
-    // switched on, the generator. Its bind line and its first packets come before that.
-    const std::size_t run_threads = 1 + (engine_.output_settings().ai_mode.load() ? 1 : 0);
-    ASSERT_TRUE(host_.pump_until([&] { return engine_.background_threads() == run_threads; }));
+  }
+  // START's poll goes out through the run's receiver, which the start worker puts in place
+  // after it has bound it (its bind line and its first packets come before that). With the
+  // link forwarding, the worker has ended when the link's thread is the only one left.
+  void wait_for_run_receiver() {
+    ASSERT_TRUE(host_.pump_until([&] { return engine_.background_threads() == 1; }));
   }
   // Sends until the engine has seen it: the receiver is built on the start worker.
   void deliver_until(const std::vector<std::uint8_t>& datagram, std::uint16_t port,

@@ -31,6 +31,7 @@ TEST_F(MonitorRun, StartRecordsArtNetTrafficPollsAndStops) {
   EXPECT_EQ(devices[0].info.mfg, "Open Lighting") << "the peer's ESTA code";
   EXPECT_EQ(*engine_.state().cached_frame(3), DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
 
+  wait_for_run_receiver();
   host_.fire_timers();  // START's poll, 500 ms later
   EXPECT_EQ(host_.count_lines("Sending ArtPoll..."), 1u);
   const auto poll = wire_.polls.next();
@@ -82,6 +83,7 @@ TEST_F(MonitorRun, BindFailureLeavesARunningMonitorWithoutTraffic) {
     return std::ranges::count(wire_.diagnostics, "[ArtNet] Bind Error: Cannot assign requested address") == 1;
   }));
   EXPECT_TRUE(engine_.is_running());
+  wait_for_run_receiver();
   host_.fire_timers();
   EXPECT_EQ(host_.count_lines("Sending ArtPoll..."), 1u) << "logged, though no poll can go out";
   engine_.stop_app();
