@@ -121,10 +121,14 @@ void ArtNetReceiver::send_poll() {
   const std::lock_guard lock(mutex_);
   if (!broadcast_sock_) return;
   const auto poll = encode_artpoll();
-  if (const std::error_code error = broadcast_sock_->send_to(poll, options_.poll_target)) {
+  const std::error_code error = broadcast_sock_->send_to(poll, options_.poll_target);
+  // The run polls every few seconds: an unplugged interface is said once, not at every
+  // poll, and again only when the reason changes or after a poll got through.
+  if (error && error != last_poll_error_) {
     options_.diagnostics("[ArtNet] Poll Error: " + error.message());
     report_failure("ArtPoll could not be sent: " + error.message());
   }
+  last_poll_error_ = error;
 }
 
 std::optional<UdpSocket> ArtNetReceiver::share_listener() const {

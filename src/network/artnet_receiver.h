@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "core/clock.h"
 #include "core/frame_pool.h"
@@ -73,9 +74,10 @@ class ArtNetReceiver {
   const ReceiverOptions options_;
   FramePool frames_;  // the receive thread's only
 
-  mutable std::mutex mutex_;  // guards the poll socket and the bound port
+  mutable std::mutex mutex_;  // guards the poll socket, the bound port and the last poll error
   std::optional<UdpSocket> broadcast_sock_;  // a descriptor of the listening socket, for ArtPoll
   std::optional<std::uint16_t> listening_port_;
+  std::error_code last_poll_error_;  // of the latest poll; none when it went out
   ReceiverThread receive_thread_;
 };
 

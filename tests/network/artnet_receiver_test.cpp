@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -224,7 +225,7 @@ TEST(ArtNetReceiver, SharesItsListeningSocketForSendingOnlyWhileRunning) {
   EXPECT_FALSE(receiver.share_listener().has_value());
 }
 
-TEST(ArtNetReceiver, PollErrorWhenTheBroadcastCannotLeave) {
+TEST(ArtNetReceiver, PollErrorWhenTheBroadcastCannotLeaveIsSaidOnce) {
   SKIP_UNLESS_ISOLATED();
   // With only loopback up there is no route for 255.255.255.255.
   Recorder recorder;
@@ -232,10 +233,9 @@ TEST(ArtNetReceiver, PollErrorWhenTheBroadcastCannotLeave) {
   options.poll_target = {Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT};
   ArtNetReceiver receiver("0.0.0.0", recorder.callback(), options);
   ASSERT_TRUE(receiver.start());
-  receiver.send_poll();
-  const auto lines = recorder.lines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "[ArtNet] Poll Error: Network is unreachable");
+  // The run polls every 3 s: the failure is said once, not at every poll.
+  for (int poll = 0; poll < 3; ++poll) receiver.send_poll();
+  EXPECT_EQ(std::ranges::count(recorder.lines(), "[ArtNet] Poll Error: Network is unreachable"), 1);
 }
 
 }  // namespace
