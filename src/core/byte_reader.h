@@ -61,6 +61,10 @@ class ByteWriter {
     bytes_[offset] = static_cast<std::uint8_t>(value >> 8);
     bytes_[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
   }
+  void u32_be(std::size_t offset, std::uint32_t value) {
+    u16_be(offset, static_cast<std::uint16_t>(value >> 16));
+    u16_be(offset + 2, static_cast<std::uint16_t>(value & 0xFFFF));
+  }
   void bytes(std::size_t offset, std::span<const std::uint8_t> values) {
     std::copy(values.begin(), values.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
   }
