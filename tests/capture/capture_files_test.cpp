@@ -17,12 +17,14 @@
 #include "capture/capture_file_reader.h"
 #include "capture/capture_recorder.h"
 #include "capture/pcapng_blocks.h"
+#include "support/command_output.h"
 #include "support/peer_fixtures.h"
 
 namespace lumivane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::output_of;
 namespace fs = std::filesystem;
 
 constexpr std::int64_t SOME_TIME_NS = 1'765'000'000'123'456'789;  // December 2025
@@ -101,16 +103,6 @@ std::vector<ReadBack> read_all(CaptureFileReader& reader) {
   while (const auto datagram = reader.next())
     read.push_back({datagram->time_ns, datagram->endpoints, Bytes(datagram->payload.begin(), datagram->payload.end())});
   return read;
-}
-
-std::string output_of(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> chunk;
-  while (const auto got = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), got);
-  ::pclose(pipe);
-  return output;
 }
 
 TEST_F(CaptureFiles, ARecordingReadsBackDatagramForDatagram) {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -13,20 +11,13 @@
 #include <vector>
 
 #include "capture/pcapng_blocks.h"
+#include "support/command_output.h"
 #include "wire/sacn_encoder.h"
 
 namespace lumivane {
 namespace {
 
-std::string output_of(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> chunk;
-  while (const auto got = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), got);
-  ::pclose(pipe);
-  return output;
-}
+using testing::output_of;
 
 constexpr std::uint32_t SOURCE_IP = 0x0A000001;  // 10.0.0.1, only ever written into the file
 

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <string>
+
+namespace lumivane::testing {
+
+// What a shell command writes on standard output (empty when it cannot start), for the
+// tests that ask an outside tool such as tshark.
+std::string output_of(const std::string& command);
+
+}  // namespace lumivane::testing
