@@ -200,7 +200,7 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   std::optional<std::uint16_t> port;
   std::unique_ptr<ArtNetReceiver> artnet;
   std::unique_ptr<sACNReceiver> sacn;
-  ReceiverOptions artnet_options;
+  ArtNetReceiverOptions artnet_options;
   artnet_options.port = 0;
   artnet_options.diagnostics = options.diagnostics;
   SacnReceiverOptions sacn_options;

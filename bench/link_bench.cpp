@@ -137,7 +137,7 @@ void BM_IntakeBesideLink(benchmark::State& bench) {
     options.diagnostics = [](const std::string&) {};
     LumivaneEngine engine(host, options);
     std::atomic<long> received{0};
-    ReceiverOptions receiver_options;
+    ArtNetReceiverOptions receiver_options;
     receiver_options.port = 0;
     receiver_options.diagnostics = options.diagnostics;
     ArtNetReceiver receiver(

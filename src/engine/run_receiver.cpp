@@ -9,7 +9,7 @@ namespace {
 
 class ArtNetRunReceiver final : public RunReceiver {
  public:
-  ArtNetRunReceiver(const std::string& ip, PacketCallback callback, const ReceiverOptions& options)
+  ArtNetRunReceiver(const std::string& ip, PacketCallback callback, const ArtNetReceiverOptions& options)
       : receiver_(ip, std::move(callback), options) {}
   void start() override { receiver_.start(); }  // a failure has printed its own line
   void stop() override { receiver_.stop(); }

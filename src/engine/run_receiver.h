@@ -29,7 +29,7 @@ class RunReceiver {
 };
 
 struct RunReceiverPorts {
-  ReceiverOptions artnet;
+  ArtNetReceiverOptions artnet;
   SacnReceiverOptions sacn;
 };
 

@@ -13,7 +13,7 @@ constexpr Ipv4Address LIMITED_BROADCAST{0xFFFFFFFFu};
 
 }  // namespace
 
-ArtNetReceiver::ArtNetReceiver(std::string ip_bind, PacketCallback callback, ReceiverOptions options)
+ArtNetReceiver::ArtNetReceiver(std::string ip_bind, PacketCallback callback, ArtNetReceiverOptions options)
     : ip_bind_(std::move(ip_bind)), callback_(std::move(callback)), options_(std::move(options)) {}
 
 ArtNetReceiver::~ArtNetReceiver() { stop(); }

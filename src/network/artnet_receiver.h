@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/frame_pool.h"
@@ -17,9 +19,9 @@
 
 namespace lumivane {
 
-// What a receiver binds and where it reports; the defaults are the real ones, tests move
-// the ports and catch the diagnostic lines.
-struct ReceiverOptions {
+// What the Art-Net receiver binds, polls and where it reports; the defaults are the real
+// ones, tests move the ports and catch the diagnostic lines.
+struct ArtNetReceiverOptions {
   std::uint16_t port = ARTNET_PORT;
   Ipv4Endpoint poll_target{Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT};  // 255.255.255.255
   int receive_buffer_bytes = DEFAULT_RECEIVE_BUFFER_BYTES;
@@ -45,7 +47,7 @@ struct ReceiverOptions {
 class ArtNetReceiver {
  public:
   explicit ArtNetReceiver(std::string ip_bind = "0.0.0.0", PacketCallback callback = {},
-                          ReceiverOptions options = {});
+                          ArtNetReceiverOptions options = {});
   ~ArtNetReceiver();
 
   // True when listening; false, after the bind error line, when the sockets could not be
@@ -71,7 +73,7 @@ class ArtNetReceiver {
 
   const std::string ip_bind_;
   const PacketCallback callback_;
-  const ReceiverOptions options_;
+  const ArtNetReceiverOptions options_;
   FramePool frames_;  // the receive thread's only
 
   mutable std::mutex mutex_;  // guards the poll socket, the bound port and the last poll error

@@ -27,11 +27,4 @@ std::uint8_t ArtDmxSender::seq() const {
   return seq_;
 }
 
-ArtNetSender::ArtNetSender(std::string target_ip, std::uint16_t target_port)
-    : ArtDmxSender(UdpSocket{}, target_ip, resolve_ipv4(target_ip), target_port) {}
-
-void ArtNetSender::close() {
-  if (const std::error_code error = close_socket()) throw std::system_error(error);
-}
-
 }  // namespace lumivane

@@ -14,9 +14,10 @@
 
 namespace lumivane {
 
-// What both Art-Net senders are: one socket that sends ArtDmx to one destination, with the
-// sequence counter that belongs to it. The two differ only in how they are made (the
-// destination and the socket's options) and in what close() does with a failure.
+// What an Art-Net sender is: one socket that sends ArtDmx to one destination, with the
+// sequence counter that belongs to it. A sender differs only in how it is made (the
+// destination and the socket's options) and in what close() does with a failure; the
+// program's is BroadcastArtNetSender.
 //
 // Reading the counter into the header, sending and advancing the counter are one step under
 // one lock, so datagrams sent from several threads carry consecutive numbers without gap or
@@ -55,16 +56,6 @@ class ArtDmxSender {
   const std::uint16_t target_port_;
   const std::optional<Ipv4Endpoint> target_;
   std::uint8_t seq_ = 0;
-};
-
-// Sends ArtDmx to one address and port (unicast). Several threads may send through one sender.
-class ArtNetSender final : public ArtDmxSender {
- public:
-  // The address is looked up once, here; one that names no address makes every send fail quietly.
-  explicit ArtNetSender(std::string target_ip = "127.0.0.1", std::uint16_t target_port = ARTNET_PORT);
-
-  // Throws std::system_error when the system reports a failure closing the socket.
-  void close() override;
 };
 
 }  // namespace lumivane

@@ -56,9 +56,9 @@ sACNReceiver::sACNReceiver(std::string ip_bind, PacketCallback callback, SacnRec
 
 sACNReceiver::~sACNReceiver() { stop(); }
 
-std::optional<bool> sACNReceiver::start() {
+bool sACNReceiver::start() {
   const std::lock_guard lock(mutex_);
-  if (receive_thread_.running()) return std::nullopt;
+  if (receive_thread_.running()) return true;
   try {
     const Ipv4Address local = parse_bind_address(ip_bind_);
     UdpSocket socket = open_listening_socket({local, options_.port}, options_.receive_buffer_bytes);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ class sACNReceiver {
   ~sACNReceiver();
 
   // True when listening; false, after the bind error line, when the socket could not be
-  // made or bound. While running nothing is opened and the answer is empty.
-  std::optional<bool> start();
+  // made or bound. A call while running changes nothing and answers true, as the Art-Net
+  // receiver's does.
+  bool start();
   void stop();
 
   // Any thread: belong to the groups of these universes (and leave the others), from the

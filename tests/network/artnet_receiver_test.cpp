@@ -73,8 +73,8 @@ class Recorder {
   std::vector<std::string> lines_;
 };
 
-ReceiverOptions test_options(Recorder& recorder, std::uint16_t poll_port = 9) {
-  ReceiverOptions options;
+ArtNetReceiverOptions test_options(Recorder& recorder, std::uint16_t poll_port = 9) {
+  ArtNetReceiverOptions options;
   options.port = 0;  // an ephemeral port, so tests never meet each other
   options.poll_target = {*parse_ipv4("127.0.0.1"), poll_port};
   options.diagnostics = recorder.diagnostics();
@@ -110,7 +110,7 @@ TEST(ArtNetReceiver, HandsOverArtDmxPollsAndPollRepliesFromLoopback) {
 TEST(ArtNetReceiver, ListeningLineNamesTheArtNetPort) {
   // Binding the real port is safe here: nothing is sent.
   Recorder recorder;
-  ReceiverOptions options;
+  ArtNetReceiverOptions options;
   options.diagnostics = recorder.diagnostics();
   ArtNetReceiver receiver("127.0.0.1", recorder.callback(), options);
   ASSERT_TRUE(receiver.start());
@@ -229,7 +229,7 @@ TEST(ArtNetReceiver, PollErrorWhenTheBroadcastCannotLeaveIsSaidOnce) {
   SKIP_UNLESS_ISOLATED();
   // With only loopback up there is no route for 255.255.255.255.
   Recorder recorder;
-  ReceiverOptions options = test_options(recorder);
+  ArtNetReceiverOptions options = test_options(recorder);
   options.poll_target = {Ipv4Address{0xFFFFFFFFu}, ARTNET_PORT};
   ArtNetReceiver receiver("0.0.0.0", recorder.callback(), options);
   ASSERT_TRUE(receiver.start());

@@ -54,7 +54,7 @@ TEST(BroadcastBetweenNamespaces, ArtNetReceiverOnAnInterfaceAddressHearsBothBroa
 
   const auto listener = [](const std::function<void()>& ready) -> std::string {
     Heard heard;
-    ReceiverOptions options;
+    ArtNetReceiverOptions options;
     options.diagnostics = [](const std::string&) {};
     ArtNetReceiver receiver(NETNS_B_ADDRESS, heard.callback(), options);
     if (!receiver.start()) return "the receiver did not start on " + std::string(NETNS_B_ADDRESS);
@@ -140,7 +140,7 @@ TEST(BroadcastBetweenNamespaces, BroadcastListenersThatCannotOpenAreReported) {
 
     Heard heard;
     std::vector<std::string> reported;
-    ReceiverOptions options;
+    ArtNetReceiverOptions options;
     options.diagnostics = [](const std::string&) {};
     options.failures = [&](const std::string& line) {
       const std::lock_guard lock(heard.mutex);

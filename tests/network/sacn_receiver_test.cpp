@@ -96,7 +96,7 @@ class SacnReceiverTest : public ::testing::Test {
 
 TEST_F(SacnReceiverTest, HandsOverLevelPacketsInOrderOfArrival) {
   auto receiver = make_receiver();
-  ASSERT_EQ(receiver->start(), std::optional<bool>(true));
+  ASSERT_TRUE(receiver->start());
   const std::uint16_t port = receiver->listening_port().value();
   const std::string listening = "[sACN] Listening on 127.0.0.1:" + std::to_string(port);
   EXPECT_EQ(lines_after(1), std::vector<std::string>{listening});
@@ -142,7 +142,7 @@ TEST_F(SacnReceiverTest, HandsOverLevelPacketsInOrderOfArrival) {
 
 TEST_F(SacnReceiverTest, CallbackFailureDropsOnlyThatDatagram) {
   auto receiver = make_receiver();
-  ASSERT_EQ(receiver->start(), std::optional<bool>(true));
+  ASSERT_TRUE(receiver->start());
   const std::uint16_t port = receiver->listening_port().value();
   throw_next_ = true;
   testing::send_to_loopback(port, levels(1, {1}));
@@ -153,13 +153,13 @@ TEST_F(SacnReceiverTest, CallbackFailureDropsOnlyThatDatagram) {
   EXPECT_TRUE(receiver->running());
 }
 
-TEST_F(SacnReceiverTest, StartWhileRunningOpensNothingAndAnswersEmpty) {
+TEST_F(SacnReceiverTest, StartWhileRunningOpensNothingAndAnswersTrue) {
   auto receiver = make_receiver();
-  ASSERT_EQ(receiver->start(), std::optional<bool>(true));
+  ASSERT_TRUE(receiver->start());
   const auto port = receiver->listening_port();
   const std::size_t descriptors = open_descriptors();
 
-  EXPECT_EQ(receiver->start(), std::nullopt);
+  EXPECT_TRUE(receiver->start()) << "a second start while running changes nothing";
   EXPECT_EQ(open_descriptors(), descriptors);
   EXPECT_EQ(receiver->listening_port(), port);
 
@@ -172,7 +172,7 @@ TEST_F(SacnReceiverTest, StartWhileRunningOpensNothingAndAnswersEmpty) {
 
 TEST_F(SacnReceiverTest, StopWakesTheReaderAndNothingIsHandedOverAfterIt) {
   auto receiver = make_receiver();
-  ASSERT_EQ(receiver->start(), std::optional<bool>(true));
+  ASSERT_TRUE(receiver->start());
   const std::uint16_t port = receiver->listening_port().value();
 
   receiver->stop();
@@ -181,7 +181,7 @@ TEST_F(SacnReceiverTest, StopWakesTheReaderAndNothingIsHandedOverAfterIt) {
   EXPECT_FALSE(next_delivery(300ms));
 
   // Stopped receivers start again on a new socket and thread.
-  ASSERT_EQ(receiver->start(), std::optional<bool>(true));
+  ASSERT_TRUE(receiver->start());
   testing::send_to_loopback(receiver->listening_port().value(), levels(2, {2}));
   const auto delivered = next_delivery();
   ASSERT_TRUE(delivered);
@@ -194,7 +194,7 @@ TEST_F(SacnReceiverTest, StopWakesTheReaderAndNothingIsHandedOverAfterIt) {
 
 TEST_F(SacnReceiverTest, BindErrorOnAnAddressTheMachineDoesNotHave) {
   auto receiver = make_receiver("192.0.2.1");
-  EXPECT_EQ(receiver->start(), std::optional<bool>(false));
+  EXPECT_FALSE(receiver->start());
   EXPECT_FALSE(receiver->running());
   EXPECT_EQ(lines_after(1),
             std::vector<std::string>{"[sACN] Bind Error: " + std::system_category().message(EADDRNOTAVAIL)});
@@ -207,7 +207,7 @@ TEST_F(SacnReceiverTest, StopBeforeStartAndTwiceIsHarmless) {
   receiver->stop();
   receiver->stop();
   EXPECT_FALSE(receiver->running());
-  EXPECT_EQ(receiver->start(), std::optional<bool>(true));
+  EXPECT_TRUE(receiver->start());
 }
 
 TEST(SacnReceiverDefaults, ListensOnTheSacnPort) {

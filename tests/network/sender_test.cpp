@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "network/artnet_sender.h"
 #include "network/broadcast_artnet_sender.h"
+#include "support/unicast_artnet_sender.h"
 
 namespace lumivane {
 namespace {
@@ -54,7 +54,8 @@ struct SenderKind {
 void PrintTo(const SenderKind& kind, std::ostream* os) { *os << kind.name; }
 
 const SenderKind UNICAST{
-    "ArtNetSender", [](std::uint16_t port) { return std::make_unique<ArtNetSender>("127.0.0.1", port); }};
+    "UnicastArtNetSender",
+    [](std::uint16_t port) { return std::make_unique<testing::UnicastArtNetSender>("127.0.0.1", port); }};
 
 // Made for 127.0.0.1, the broadcast sender's frames stay on the machine.
 const SenderKind BROADCAST{"BroadcastArtNetSender", [](std::uint16_t port) {
@@ -200,15 +201,15 @@ TEST_P(ArtDmxSending, CloseWhileFourThreadsSendOnlyFailsQuietly) {
   EXPECT_EQ(sender.seq(), static_cast<std::uint8_t>(sent.size() % 256));
 }
 
-TEST(ArtNetSender, FailedSendsLeaveTheCounter) {
+TEST(UnicastArtNetSender, FailedSendsLeaveTheCounter) {
   // Port 0 is no destination: every send fails.
-  ArtNetSender sender("127.0.0.1", 0);
+  testing::UnicastArtNetSender sender("127.0.0.1", 0);
   for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(sender.send_dmx(1, std::vector<std::uint8_t>{1}));
   EXPECT_EQ(sender.seq(), 0);
 }
 
-TEST(ArtNetSender, DefaultsToLocalArtNetPort) {
-  ArtNetSender sender;
+TEST(UnicastArtNetSender, DefaultsToLocalArtNetPort) {
+  testing::UnicastArtNetSender sender;
   EXPECT_EQ(sender.target_ip(), "127.0.0.1");
   EXPECT_EQ(sender.target_port(), 6454);
 }
