@@ -233,9 +233,12 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
     // socket at all would add an error reply per datagram that no real link pays.
     load.emplace_back([&] {
       std::mutex pass_lock;
-      _binary_sender_loop(
-          link_run, link_run.begin_run(), engine->state(), {"127.0.0.1", std::to_string(link_sink_port)},
-          [](const std::string&) {}, pass_lock);
+      _binary_sender_loop({.run = link_run,
+                           .ticket = link_run.begin_run(),
+                           .state = engine->state(),
+                           .target = {"127.0.0.1", std::to_string(link_sink_port)},
+                           .diagnostics = [](const std::string&) {},
+                           .pass_lock = pass_lock});
     });
   }
   const long allocations_before = allocations.load();

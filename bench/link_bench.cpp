@@ -160,9 +160,12 @@ void BM_IntakeBesideLink(benchmark::State& bench) {
       if (reference) {
         reference_loop(run, ticket, engine.state(), sink.endpoint());
       } else {
-        _binary_sender_loop(
-            run, ticket, engine.state(), {"127.0.0.1", std::to_string(sink.endpoint().port)},
-            [](const std::string&) {}, pass_lock);
+        _binary_sender_loop({.run = run,
+                             .ticket = ticket,
+                             .state = engine.state(),
+                             .target = {"127.0.0.1", std::to_string(sink.endpoint().port)},
+                             .diagnostics = [](const std::string&) {},
+                             .pass_lock = pass_lock});
       }
     });
     // Paced in steps of a millisecond, the sender sleeping between them, so that it leaves

@@ -37,10 +37,16 @@ std::string stretched_cadence_line(double took, const LinkPassReport& report) {
 
 }  // namespace
 
-void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state,
-                         const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock,
-                         const DiagnosticSink& system_log, const SecondsClock& pass_clock,
-                         LinkTargetResolver* resolver) {
+void _binary_sender_loop(const LinkLoop& loop) {
+  RunControl& run = loop.run;
+  const RunTicket ticket = loop.ticket;
+  const MonitorState& state = loop.state;
+  const LinkTarget& target = loop.target;
+  const DiagnosticSink& diagnostics = loop.diagnostics;
+  std::mutex& pass_lock = loop.pass_lock;
+  const DiagnosticSink& system_log = loop.system_log;
+  const SecondsClock& pass_clock = loop.pass_clock;
+  LinkTargetResolver* resolver = loop.resolver;
   const SecondsClock clock = pass_clock ? pass_clock : SecondsClock(thread_cpu_seconds);
   // A target that cannot be sent to is said on standard output as well as in the System
   // Log: the operator may be watching either.

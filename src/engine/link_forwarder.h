@@ -34,9 +34,17 @@ namespace lumivane {
 // `pass_lock` is shared by the forwarders of all runs and held for each whole pass: over
 // a big cache a pass outlasts the 16 ms pause, and a STOP and START in the middle of one
 // would otherwise let the stopped run's last pass interleave with the new run's first.
-void _binary_sender_loop(RunControl& run, RunTicket ticket, const MonitorState& state,
-                         const LinkTarget& target, const DiagnosticSink& diagnostics, std::mutex& pass_lock,
-                         const DiagnosticSink& system_log = {}, const SecondsClock& pass_clock = {},
-                         LinkTargetResolver* resolver = nullptr);
+struct LinkLoop {
+  RunControl& run;
+  RunTicket ticket;
+  const MonitorState& state;
+  LinkTarget target;
+  DiagnosticSink diagnostics;  // the standard-output line
+  std::mutex& pass_lock;
+  DiagnosticSink system_log = {};
+  SecondsClock pass_clock = {};
+  LinkTargetResolver* resolver = nullptr;
+};
+void _binary_sender_loop(const LinkLoop& loop);
 
 }  // namespace lumivane

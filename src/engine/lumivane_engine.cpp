@@ -208,9 +208,14 @@ void LumivaneEngine::follow_viewed_universes(RunTicket ticket) {
 
 void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
   workers_.spawn("lv-link", [this, ticket, target = std::move(target)] {
-    _binary_sender_loop(
-        run_, ticket, state_, target, options_.diagnostics, link_pass_mutex_,
-        [this](const std::string& line) { host_.log(line); }, {}, &link_resolver_);
+    _binary_sender_loop({.run = run_,
+                         .ticket = ticket,
+                         .state = state_,
+                         .target = target,
+                         .diagnostics = options_.diagnostics,
+                         .pass_lock = link_pass_mutex_,
+                         .system_log = [this](const std::string& line) { host_.log(line); },
+                         .resolver = &link_resolver_});
   });
 }
 

@@ -96,14 +96,18 @@ TEST(LinkCadence, APassCostingMoreThanTheIntervalIsLoggedOnce) {
   std::vector<std::string> lines;
   double cpu = 0;  // every reading 20 ms on: each pass costs 20 ms
   std::thread forwarder([&] {
-    _binary_sender_loop(
-        run, ticket, state, {"127.0.0.1", std::to_string(visualiser.port())}, [](const std::string&) {},
-        pass_lock,
-        [&](const std::string& line) {
-          const std::lock_guard lock(lines_lock);
-          lines.push_back(line);
-        },
-        [&] { return cpu += 0.020; });
+    _binary_sender_loop({.run = run,
+                         .ticket = ticket,
+                         .state = state,
+                         .target = {"127.0.0.1", std::to_string(visualiser.port())},
+                         .diagnostics = [](const std::string&) {},
+                         .pass_lock = pass_lock,
+                         .system_log =
+                             [&](const std::string& line) {
+                               const std::lock_guard lock(lines_lock);
+                               lines.push_back(line);
+                             },
+                         .pass_clock = [&] { return cpu += 0.020; }});
   });
   for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(visualiser.next().has_value());
   run.end_run();
