@@ -142,10 +142,7 @@ TEST(MulticastBetweenNamespaces, SacnRunJoinsTheViewedNetAndFollowsIt) {
   SKIP_UNLESS_ISOLATED();
   if (!testing::netns_pair_supported())
     GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools";
-  const auto outcome = testing::run_in_netns_pair(console_side, monitor_side, 30s);
-  ASSERT_EQ(outcome.setup_error, "");
-  EXPECT_EQ(outcome.side_a, "");
-  EXPECT_EQ(outcome.side_b, "");
+  testing::expect_netns_pair_runs_clean(console_side, monitor_side, 30s);
 }
 
 }  // namespace

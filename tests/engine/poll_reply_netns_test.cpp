@@ -94,10 +94,7 @@ TEST(PollBetweenNamespaces, ANodeThatAnswersThePollsSourcePortIsListed) {
   SKIP_UNLESS_ISOLATED();
   if (!testing::netns_pair_supported())
     GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools";
-  const auto outcome = testing::run_in_netns_pair(monitor_side, node_side, 30s);
-  ASSERT_EQ(outcome.setup_error, "");
-  EXPECT_EQ(outcome.side_a, "");
-  EXPECT_EQ(outcome.side_b, "");
+  testing::expect_netns_pair_runs_clean(monitor_side, node_side, 30s);
 }
 
 }  // namespace

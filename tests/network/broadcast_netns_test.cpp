@@ -83,10 +83,7 @@ TEST(BroadcastBetweenNamespaces, ArtNetReceiverOnAnInterfaceAddressHearsBothBroa
     return "";
   };
 
-  const auto outcome = testing::run_in_netns_pair(talker, listener);
-  ASSERT_EQ(outcome.setup_error, "");
-  EXPECT_EQ(outcome.side_a, "");
-  EXPECT_EQ(outcome.side_b, "");
+  testing::expect_netns_pair_runs_clean(talker, listener);
 }
 
 TEST(BroadcastBetweenNamespaces, BroadcastSenderFrameArrivesOnTheOtherSide) {
@@ -119,10 +116,7 @@ TEST(BroadcastBetweenNamespaces, BroadcastSenderFrameArrivesOnTheOtherSide) {
     return "";
   };
 
-  const auto outcome = testing::run_in_netns_pair(talker, listener);
-  ASSERT_EQ(outcome.setup_error, "");
-  EXPECT_EQ(outcome.side_a, "");
-  EXPECT_EQ(outcome.side_b, "");
+  testing::expect_netns_pair_runs_clean(talker, listener);
 }
 
 // Another program holds both broadcast addresses on the port without sharing them: the
@@ -175,10 +169,7 @@ TEST(BroadcastBetweenNamespaces, BroadcastListenersThatCannotOpenAreReported) {
     return "";
   };
 
-  const auto outcome = testing::run_in_netns_pair(talker, listener);
-  ASSERT_EQ(outcome.setup_error, "");
-  EXPECT_EQ(outcome.side_a, "");
-  EXPECT_EQ(outcome.side_b, "");
+  testing::expect_netns_pair_runs_clean(talker, listener);
 }
 
 }  // namespace

@@ -140,10 +140,7 @@ TEST(SendBatchBetweenNamespaces, SegmentedRunsArriveAsTheirDatagrams) {
     const auto sent = sender.send_batch(batch, {*parse_ipv4(testing::NETNS_B_ADDRESS), PORT});
     return sent == COUNT ? "" : "sent " + std::to_string(sent);
   };
-  const auto outcome = testing::run_in_netns_pair(link, visualiser);
-  ASSERT_EQ(outcome.setup_error, "");
-  EXPECT_EQ(outcome.side_a, "");
-  EXPECT_EQ(outcome.side_b, "");
+  testing::expect_netns_pair_runs_clean(link, visualiser);
 }
 
 }  // namespace

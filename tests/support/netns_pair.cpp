@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "support/netns_pair.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -245,6 +247,14 @@ NetnsOutcome run_in_netns_pair(const NetnsSide& side_a, const NetnsSide& side_b,
 
 bool netns_pair_supported() {
   return ::geteuid() == 0 && run("command -v ip >/dev/null 2>&1 && command -v nsenter >/dev/null 2>&1");
+}
+
+void expect_netns_pair_runs_clean(const NetnsSide& side_a, const NetnsSide& side_b,
+                                  std::chrono::milliseconds timeout) {
+  const NetnsOutcome outcome = run_in_netns_pair(side_a, side_b, timeout);
+  ASSERT_EQ(outcome.setup_error, "");
+  EXPECT_EQ(outcome.side_a, "");
+  EXPECT_EQ(outcome.side_b, "");
 }
 
 }  // namespace lumivane::testing

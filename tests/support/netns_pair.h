@@ -29,6 +29,11 @@ struct NetnsOutcome {
 NetnsOutcome run_in_netns_pair(const NetnsSide& side_a, const NetnsSide& side_b,
                                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// Runs the pair and fails the calling test with what went wrong: the setup, or what either
+// side answered.
+void expect_netns_pair_runs_clean(const NetnsSide& side_a, const NetnsSide& side_b,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 // Making namespaces and veth pairs needs root and the ip and nsenter tools.
 bool netns_pair_supported();
 
