@@ -35,11 +35,20 @@ void write_head(ByteWriter& writer, std::size_t datagram_size, std::uint32_t roo
   writer.u32_be(SACN_FRAMING_VECTOR_OFFSET, framing_vector);
 }
 
-// The name up to 63 bytes, cut before a UTF-8 continuation byte so no character is halved;
-// the rest of the field stays zero, which also terminates it.
+bool utf8_continuation(char c) { return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80; }
+
+// The name up to 63 bytes, cut before the character that does not fit whole; the rest of the
+// field stays zero, which also terminates it. A character has at most three continuation
+// bytes, so the cut moves back no further: a longer run is not UTF-8, and taking it for one
+// could cut a name down to nothing.
 void write_source_name(ByteWriter& writer, std::string_view name) {
-  std::size_t length = std::min(name.size(), SACN_SOURCE_NAME_MAX_BYTES);
-  while (length > 0 && length < name.size() && (static_cast<std::uint8_t>(name[length]) & 0xC0) == 0x80) --length;
+  constexpr std::size_t MAX_CONTINUATION_BYTES = 3;
+  const std::size_t fit = std::min(name.size(), SACN_SOURCE_NAME_MAX_BYTES);
+  std::size_t length = fit;
+  while (length > 0 && length < name.size() && fit - length < MAX_CONTINUATION_BYTES &&
+         utf8_continuation(name[length]))
+    --length;
+  if (length < name.size() && utf8_continuation(name[length])) length = fit;
   const auto* first = reinterpret_cast<const std::uint8_t*>(name.data());
   writer.bytes(SACN_SOURCE_NAME_OFFSET, {first, length});
 }

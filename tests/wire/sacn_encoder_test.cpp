@@ -86,6 +86,29 @@ TEST(SacnEncodeData, DecodesBackFieldForField) {
   }
 }
 
+// Bytes that are not UTF-8 are sent as given: a run of continuation bytes is no character,
+// and cutting back through it could leave no name at all.
+TEST(SacnEncodeData, ANameThatIsNotUtf8IsCutAt63Bytes) {
+  const struct {
+    std::string label;
+    std::string name;
+    std::size_t kept;
+  } cases[] = {
+      {"continuation bytes across the cut", std::string(40, 'a') + std::string(40, '\x84'), 63},
+      {"nothing but continuation bytes", std::string(80, '\xBF'), 63},
+      {"a 4-byte character straddling the cut", std::string(61, 'a') + "\xF0\x9F\x8E\xAD", 61},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto encoded = encode_sacn_data({.cid = TEST_CID, .source_name = c.name});
+    ASSERT_TRUE(encoded);
+    const auto field = encoded->view().subspan(SACN_SOURCE_NAME_OFFSET, SACN_SOURCE_NAME_SIZE);
+    std::vector<std::uint8_t> expected(SACN_SOURCE_NAME_SIZE, 0);
+    std::copy_n(c.name.begin(), c.kept, expected.begin());
+    EXPECT_EQ(std::vector<std::uint8_t>(field.begin(), field.end()), expected);
+  }
+}
+
 TEST(SacnEncodeData, RefusesFieldsAReceiverWouldDropOrMisread) {
   const auto slots = ramp(513);
   const struct {
