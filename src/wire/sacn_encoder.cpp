@@ -123,4 +123,14 @@ std::optional<SacnSyncDatagram> encode_sacn_sync(const SacnSyncFields& fields) {
   return datagram;
 }
 
+std::vector<std::span<const UniverseId>> sacn_discovery_pages(std::span<const UniverseId> universes) {
+  std::vector<std::span<const UniverseId>> pages;
+  do {
+    const std::size_t taken = std::min(universes.size(), SACN_DISCOVERY_MAX_UNIVERSES);
+    pages.push_back(universes.first(taken));
+    universes = universes.subspan(taken);
+  } while (!universes.empty());
+  return pages;
+}
+
 }  // namespace lumivane

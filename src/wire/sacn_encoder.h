@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "wire/sacn_codec.h"
 
@@ -69,5 +70,10 @@ struct SacnSyncFields {
 std::optional<SacnDataDatagram> encode_sacn_data(const SacnDataFields& fields);
 std::optional<SacnDiscoveryDatagram> encode_sacn_discovery(const SacnDiscoveryFields& fields);
 std::optional<SacnSyncDatagram> encode_sacn_sync(const SacnSyncFields& fields);
+
+// The pages that announce a source's universes (ascending, without repeats): 512 to a page,
+// and one empty page for a source that sends none yet, so it can still say so. The last
+// page's index is the page count less one; 63 999 universes take 125 pages, well under 256.
+std::vector<std::span<const UniverseId>> sacn_discovery_pages(std::span<const UniverseId> universes);
 
 }  // namespace lumivane

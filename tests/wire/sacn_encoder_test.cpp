@@ -188,6 +188,29 @@ TEST(SacnEncodeDiscovery, DecodesBackPageForPage) {
   }
 }
 
+// Each page encoded and read back, in order: together they list every universe once.
+TEST(SacnEncodeDiscovery, PagesCarryAWholeListOfAnySize) {
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{512}, std::size_t{513},
+                                  std::size_t{1024}, std::size_t{63999}}) {
+    SCOPED_TRACE(count);
+    const auto universes = universes_from(1, count);
+    const auto pages = sacn_discovery_pages(universes);
+    ASSERT_EQ(pages.size(), std::max<std::size_t>(1, (count + 511) / 512));
+    std::vector<UniverseId> listed;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      const auto encoded = encode_sacn_discovery({.cid = TEST_CID,
+                                                  .page = static_cast<std::uint8_t>(p),
+                                                  .last_page = static_cast<std::uint8_t>(pages.size() - 1),
+                                                  .universes = pages[p]});
+      ASSERT_TRUE(encoded);
+      const auto decoded = decode_sacn(encoded->view());
+      const auto& page = std::get<SacnDiscoveryPage>(decoded);
+      for (std::size_t i = 0; i < page.universe_count(); ++i) listed.push_back(page.universe(i));
+    }
+    EXPECT_EQ(listed, universes);
+  }
+}
+
 TEST(SacnEncodeDiscovery, RefusesAListAReceiverWouldMisread) {
   const struct {
     std::string label;
