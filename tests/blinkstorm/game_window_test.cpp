@@ -353,23 +353,30 @@ TEST_F(GameWindow, LosingTheKeyboardLetsGoOfTheArrows) {
 }
 
 // As a desktop does it: the game in front takes the arrows, then another window comes to
-// the front while they are held, and their release goes to that window.
+// the front while they are held, and their release goes to that window. Under a window
+// manager the game can be active without holding the focus itself; it then hears only
+// WindowDeactivate, no focus-out.
 TEST_F(GameWindow, AnotherWindowComingToTheFrontLetsGoOfTheArrows) {
-  BlinkstormGame* game = open(empty_dir());
-  game->show();
-  game->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(game));
-  GameModel& m = game->model();
-  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyPress(game, key);
-  ASSERT_TRUE(m.keys.left && m.keys.right);
+  for (const bool focused : {true, false}) {
+    SCOPED_TRACE(focused ? "the game holds the focus" : "no focus widget");
+    BlinkstormGame* game = open(empty_dir());
+    game->show();
+    game->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(game));
+    if (!focused) game->clearFocus();
+    GameModel& m = game->model();
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyPress(game, key);
+    ASSERT_TRUE(m.keys.left && m.keys.right);
 
-  QWidget other;
-  other.show();
-  other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyRelease(&other, key);
-  EXPECT_FALSE(m.keys.left);
-  EXPECT_FALSE(m.keys.right);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyRelease(&other, key);
+    EXPECT_FALSE(m.keys.left);
+    EXPECT_FALSE(m.keys.right);
+    delete game_.data();
+  }
 }
 
 TEST_F(GameWindow, ClosingStopsTheLoopAndItsTimersWhileAnotherGamePlaysOn) {
