@@ -29,4 +29,21 @@ std::string sacn_source_name(std::string_view host_name) {
   return "Lumivane (" + std::string(host_name) + ")";
 }
 
+SacnDataFields SacnSource::next_data(UniverseId universe, std::span<const std::uint8_t> slots,
+                                    std::uint8_t start_code, std::uint8_t options) {
+  return {.cid = cid,
+          .source_name = name,
+          .priority = priority,
+          .sync_address = sync_address,
+          .sequence = sequences.next(universe),
+          .options = options,
+          .universe = universe,
+          .start_code = start_code,
+          .slots = slots};
+}
+
+SacnSyncFields SacnSource::next_sync() {
+  return {.cid = cid, .sequence = sync_sequences.next(sync_address), .sync_address = sync_address};
+}
+
 }  // namespace lumivane
