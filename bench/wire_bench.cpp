@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -36,18 +37,12 @@ BENCHMARK(BM_EncodeArtDmxPass);
 // The same pass as E1.31 data packets, each universe's sequence counted.
 void BM_EncodeSacnDataPass(benchmark::State& state) {
   const auto channels = full_frame();
-  SacnSource source;
+  const auto source_owner = std::make_unique<SacnSource>();
+  SacnSource& source = *source_owner;
   source.name = sacn_source_name("bench-host");
   for (auto _ : state) {
-    for (int u = 1; u <= UNIVERSES; ++u) {
-      const auto universe = static_cast<UniverseId>(u);
-      benchmark::DoNotOptimize(encode_sacn_data({.cid = source.cid,
-                                                 .source_name = source.name,
-                                                 .priority = source.priority,
-                                                 .sequence = source.sequences.next(universe),
-                                                 .universe = universe,
-                                                 .slots = channels}));
-    }
+    for (int u = 1; u <= UNIVERSES; ++u)
+      benchmark::DoNotOptimize(encode_sacn_data(source.next_data(static_cast<UniverseId>(u), channels)));
   }
   state.SetItemsProcessed(state.iterations() * UNIVERSES);
 }
