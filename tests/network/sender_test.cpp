@@ -177,11 +177,19 @@ TEST_P(ArtDmxSending, ConcurrentSendersNumberEveryDatagramOnce) {
 
 TEST_P(ArtDmxSending, CloseWhileFourThreadsSendOnlyFailsQuietly) {
   std::atomic<bool> keep_sending{true};
+  std::atomic<bool> closed{false};
   std::atomic<int> attempts{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       while (keep_sending) {
+        // Four threads outrun the closing one on two cores: before close they send a few
+        // hundred datagrams at most, which the sink's queue holds, not the tens of thousands
+        // that would overflow it and lose some.
+        if (!closed && attempts >= 400) {
+          std::this_thread::yield();
+          continue;
+        }
         sender.send_dmx(1, std::vector<std::uint8_t>{1});
         ++attempts;
       }
@@ -189,6 +197,7 @@ TEST_P(ArtDmxSending, CloseWhileFourThreadsSendOnlyFailsQuietly) {
   }
   while (attempts < 50) std::this_thread::yield();
   sender.close();
+  closed = true;
   const int attempts_at_close = attempts;
   while (attempts < attempts_at_close + 50) std::this_thread::yield();
   keep_sending = false;
