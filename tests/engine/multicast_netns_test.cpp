@@ -11,6 +11,7 @@
 
 #include "engine/lumivane_engine.h"
 #include "fake_host.h"
+#include "quiet_engine_options.h"
 #include "network/listening_socket.h"
 #include "support/e131_packet_builder.h"
 #include "support/netns_pair.h"
@@ -43,10 +44,7 @@ std::size_t sacn_memberships(const std::string& group_hex = "") {
 // Side B: the monitor on 2.0.0.2 in sACN mode, Net 1 selected.
 std::string monitor_side(const std::function<void()>& ready) {
   testing::FakeHost host;
-  EngineOptions options;
-  options.diagnostics = [](const std::string&) {};
-  options.receivers.artnet.diagnostics = options.diagnostics;
-  options.receivers.sacn.diagnostics = options.diagnostics;
+  EngineOptions options = testing::quiet_engine_options();
   LumivaneEngine engine(host, options);
   MonitorState& state = engine.state();
   std::string failure;

@@ -10,6 +10,7 @@
 
 #include "engine/lumivane_engine.h"
 #include "fake_host.h"
+#include "quiet_engine_options.h"
 #include "network/listening_socket.h"
 #include "support/netns_pair.h"
 #include "support/udp_capture.h"
@@ -89,10 +90,7 @@ std::string nodes_side(const std::function<void()>& ready) {
 std::string monitor_side(const std::function<void()>&) {
   testing::FakeHost host;
   auto clock = std::make_shared<std::atomic<double>>(1000.0);
-  EngineOptions options;
-  options.diagnostics = [](const std::string&) {};
-  options.receivers.artnet.diagnostics = options.diagnostics;
-  options.receivers.sacn.diagnostics = options.diagnostics;
+  EngineOptions options = testing::quiet_engine_options();
   options.clock = [clock] { return clock->load(); };
   LumivaneEngine engine(host, options);
   const auto row = [&](const std::string& ip) -> std::optional<DeviceInfo> {

@@ -7,6 +7,7 @@
 
 #include "engine/lumivane_engine.h"
 #include "fake_host.h"
+#include "quiet_engine_options.h"
 #include "support/netns_pair.h"
 #include "support/peer_fixtures.h"
 #include "support/udp_capture.h"
@@ -52,10 +53,7 @@ std::string node_side(const std::function<void()>& ready) {
 // Side A: the monitor on 2.0.0.1 in Art-Net mode, polling until the node is listed.
 std::string monitor_side(const std::function<void()>&) {
   testing::FakeHost host;
-  EngineOptions options;
-  options.diagnostics = [](const std::string&) {};
-  options.receivers.artnet.diagnostics = options.diagnostics;
-  options.receivers.sacn.diagnostics = options.diagnostics;
+  EngineOptions options = testing::quiet_engine_options();
   LumivaneEngine engine(host, options);
   MonitorState& state = engine.state();
   std::string failure;
