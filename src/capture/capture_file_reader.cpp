@@ -56,18 +56,19 @@ std::int64_t nanoseconds_of(const timeval& stamp) {
   return seconds * NS_PER_SECOND + std::clamp<std::int64_t>(stamp.tv_usec, 0, NS_PER_SECOND - 1);
 }
 
-bool is_lighting_port(std::uint16_t port) { return port == ARTNET_PORT || port == SACN_PORT; }
-
 }  // namespace
 
-std::variant<std::unique_ptr<CaptureFileReader>, std::string> CaptureFileReader::open(const std::string& path) {
+std::vector<std::uint16_t> CaptureFileReader::lighting_ports() { return {ARTNET_PORT, SACN_PORT}; }
+
+std::variant<std::unique_ptr<CaptureFileReader>, std::string> CaptureFileReader::open(
+    const std::string& path, std::vector<std::uint16_t> ports) {
   FILE* file = std::fopen(path.c_str(), "rbe");
   if (!file) return "Cannot open " + path + ": " + std::strerror(errno);
-  return open_stream(file, path);
+  return open_stream(file, path, std::move(ports));
 }
 
 std::variant<std::unique_ptr<CaptureFileReader>, std::string> CaptureFileReader::open_stream(
-    std::FILE* file, const std::string& path) {
+    std::FILE* file, const std::string& path, std::vector<std::uint16_t> ports) {
   std::array<char, PCAP_ERRBUF_SIZE> error{};
   auto pcap = std::make_unique<Pcap>();
   // Once accepted, libpcap owns the file and closes it with the handle.
@@ -83,11 +84,12 @@ std::variant<std::unique_ptr<CaptureFileReader>, std::string> CaptureFileReader:
     return path + ": its frames are of a link type this program does not read (" +
            (name ? std::string(name) : "number " + std::to_string(dlt)) + ")";
   }
-  return std::unique_ptr<CaptureFileReader>(new CaptureFileReader(std::move(pcap), *link_type));
+  return std::unique_ptr<CaptureFileReader>(new CaptureFileReader(std::move(pcap), *link_type, std::move(ports)));
 }
 
-CaptureFileReader::CaptureFileReader(std::unique_ptr<Pcap> pcap, LinkType link_type)
-    : pcap_(std::move(pcap)), link_type_(link_type) {}
+CaptureFileReader::CaptureFileReader(std::unique_ptr<Pcap> pcap, LinkType link_type,
+                                     std::vector<std::uint16_t> ports)
+    : pcap_(std::move(pcap)), link_type_(link_type), ports_(std::move(ports)) {}
 
 CaptureFileReader::~CaptureFileReader() = default;
 
@@ -111,7 +113,7 @@ std::optional<CapturedDatagram> CaptureFileReader::next() {
       continue;
     }
     auto& datagram = std::get<CapturedDatagram>(decoded);
-    if (!is_lighting_port(datagram.endpoints.destination_port)) {
+    if (std::ranges::find(ports_, datagram.endpoints.destination_port) == ports_.end()) {
       ++counts_.other_ports;
       continue;
     }

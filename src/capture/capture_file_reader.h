@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "capture/link_layer.h"
 #include "capture/udp_datagram.h"
@@ -29,17 +30,21 @@ struct CaptureReadCounts {
 // with micro- or nanosecond timestamps, pcapng with several interfaces of one link type.
 class CaptureFileReader {
  public:
+  // The ports whose datagrams are handed on: Art-Net's and sACN's (tests move them).
+  static std::vector<std::uint16_t> lighting_ports();
+
   // The reader, or in words why the file cannot be read as a capture.
-  static std::variant<std::unique_ptr<CaptureFileReader>, std::string> open(const std::string& path);
+  static std::variant<std::unique_ptr<CaptureFileReader>, std::string> open(
+      const std::string& path, std::vector<std::uint16_t> ports = lighting_ports());
   // The same from an open stream, which the reader then owns (closed even when refused);
   // `name` is what messages call it.
-  static std::variant<std::unique_ptr<CaptureFileReader>, std::string> open_stream(std::FILE* stream,
-                                                                                 const std::string& name);
+  static std::variant<std::unique_ptr<CaptureFileReader>, std::string> open_stream(
+      std::FILE* stream, const std::string& name, std::vector<std::uint16_t> ports = lighting_ports());
   ~CaptureFileReader();
   CaptureFileReader(const CaptureFileReader&) = delete;
   CaptureFileReader& operator=(const CaptureFileReader&) = delete;
 
-  // The next datagram to port 6454 or 5568, its payload valid until the next call; nothing
+  // The next datagram to one of the ports, its payload valid until the next call; nothing
   // at the end of the file or where it is damaged (then damage() says where and why).
   std::optional<CapturedDatagram> next();
 
@@ -49,10 +54,11 @@ class CaptureFileReader {
 
  private:
   struct Pcap;
-  CaptureFileReader(std::unique_ptr<Pcap> pcap, LinkType link_type);
+  CaptureFileReader(std::unique_ptr<Pcap> pcap, LinkType link_type, std::vector<std::uint16_t> ports);
 
   std::unique_ptr<Pcap> pcap_;
   LinkType link_type_;
+  std::vector<std::uint16_t> ports_;
   CaptureReadCounts counts_;
   std::optional<std::string> damage_;
 };

@@ -57,6 +57,9 @@ class ArtNetReceiver {
   void send_poll();
 
   bool running() const { return receive_thread_.running(); }
+  // Shows every datagram read while running to `tap` (a recording), refused ones included;
+  // an empty tap ends that. Any thread.
+  void set_tap(DatagramTap tap) { receive_thread_.set_tap(std::move(tap)); }
   const std::string& ip_bind() const { return ip_bind_; }
   // Another descriptor of the socket listening on the chosen address, for sending ArtDmx
   // from the Art-Net port; nothing unless running (or stopped: nothing either).

@@ -50,6 +50,33 @@ void DatagramPump::post(SocketTask task) {
   wake();
 }
 
+void DatagramPump::set_tap(DatagramTap tap) {
+  post([this, tap = std::move(tap)](std::vector<ListenSocket>& sockets) mutable {
+    if (tap) {
+      for (auto& listen : sockets) listen.socket.enable_packet_info();
+    }
+    tap_ = std::move(tap);
+  });
+}
+
+void DatagramPump::show_tap(ListenSocket& listen, const ReceivedDatagram& datagram, std::size_t index,
+                            double received_at) {
+  // Tasks only ever add sockets, so a socket keeps its place and its port.
+  if (local_ports_.size() != sockets_.size()) local_ports_.resize(sockets_.size(), 0);
+  std::uint16_t& local_port = local_ports_[static_cast<std::size_t>(&listen - sockets_.data())];
+  if (local_port == 0) local_port = listen.socket.local_endpoint().port;
+  // A socket added after the tap was set (a multicast group joined later) learns to
+  // report destinations now; until then its own address stands in.
+  if (!listen.socket.reports_packet_info()) listen.socket.enable_packet_info();
+  const Ipv4Address destination =
+      datagram.destination == Ipv4Address{} ? listen.socket.local_endpoint().address : datagram.destination;
+  try {
+    tap_({batch_.bytes(index), {datagram.source, datagram.source_port}, {destination, local_port}, received_at});
+  } catch (const std::exception& error) {
+    report_packet_error(error.what());
+  }
+}
+
 void DatagramPump::run_tasks() {
   std::uint64_t count = 0;
   [[maybe_unused]] const auto read = ::read(wake_fd_, &count, sizeof count);
@@ -119,6 +146,7 @@ std::optional<std::size_t> DatagramPump::drain(ListenSocket& listen, const Handl
       const ReceivedDatagram& datagram = batch_.datagram(i);
       if (listen.only_interface && datagram.arrival_interface != listen.only_interface) continue;
       if (listen.only_multicast && !is_multicast(datagram.destination)) continue;
+      if (tap_) show_tap(listen, datagram, i, received_at);
       hand_over(handler, i, datagram.source, received_at);
     }
     if (batch_.size() < batch_.capacity()) return read + batch_.size();  // the queue ran dry

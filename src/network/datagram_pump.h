@@ -25,6 +25,16 @@ struct ListenSocket {
   bool only_multicast = false;
 };
 
+// One datagram as its socket reported it, for a recording: who sent it, to which address
+// and port, and when its batch was read.
+struct TappedDatagram {
+  std::span<const std::uint8_t> bytes;  // valid during the call only
+  Ipv4Endpoint source;
+  Ipv4Endpoint destination;
+  double received_at = 0;
+};
+using DatagramTap = std::function<void(const TappedDatagram&)>;
+
 // Reads datagrams from a set of listening sockets and hands each to a handler, one at a
 // time, in order of reading. run() blocks on the calling thread until stop() (from any
 // thread) wakes it through an event descriptor, or a socket fails. The sockets are
@@ -71,6 +81,10 @@ class DatagramPump {
   // Any thread: `task` runs on the pump's thread at its next wake, in order of posting;
   // tasks still waiting when run() ends are dropped.
   void post(SocketTask task);
+  // Any thread: from its next wake on, the pump shows every datagram it reads to `tap` on
+  // its own thread before the handler, those the handler will refuse included; an empty
+  // tap ends that. The sockets then report each datagram's destination address.
+  void set_tap(DatagramTap tap);
 
  private:
   // The datagrams read, or nothing when the socket failed.
@@ -80,6 +94,7 @@ class DatagramPump {
   void report_packet_error(const char* why) const;
   void wake();
   void run_tasks();
+  void show_tap(ListenSocket& listen, const ReceivedDatagram& datagram, std::size_t index, double received_at);
 
   std::vector<ListenSocket> sockets_;
   const SecondsClock clock_;
@@ -89,6 +104,8 @@ class DatagramPump {
   ReceiveBatch batch_;
   std::mutex tasks_mutex_;
   std::vector<SocketTask> tasks_;
+  DatagramTap tap_;                       // the pump's thread's only
+  std::vector<std::uint16_t> local_ports_;  // by socket, read once a tap needs it; 0 until then
 };
 
 }  // namespace lumivane

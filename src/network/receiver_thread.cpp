@@ -33,6 +33,11 @@ void ReceiverThread::post(DatagramPump::SocketTask task) {
   if (pump_) pump_->post(std::move(task));
 }
 
+void ReceiverThread::set_tap(DatagramTap tap) {
+  const std::lock_guard lock(mutex_);
+  if (pump_) pump_->set_tap(std::move(tap));
+}
+
 bool ReceiverThread::running() const {
   const std::lock_guard lock(mutex_);
   return pump_ && pump_->running();

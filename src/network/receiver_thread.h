@@ -29,6 +29,8 @@ class ReceiverThread {
   void stop();
   // Runs `task` on the receive thread (DatagramPump::post); nothing when never launched.
   void post(DatagramPump::SocketTask task);
+  // DatagramPump::set_tap; nothing when never launched.
+  void set_tap(DatagramTap tap);
   bool running() const;
 
  private:

@@ -63,6 +63,9 @@ class sACNReceiver {
   void join_universes(std::vector<UniverseId> universes);
 
   bool running() const { return receive_thread_.running(); }
+  // Shows every datagram read while running to `tap` (a recording), refused ones included;
+  // an empty tap ends that. Any thread.
+  void set_tap(DatagramTap tap) { receive_thread_.set_tap(std::move(tap)); }
   const std::string& ip_bind() const { return ip_bind_; }
   // The port actually bound (tests bind port 0), once start() succeeded.
   std::optional<std::uint16_t> listening_port() const;

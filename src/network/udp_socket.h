@@ -111,6 +111,7 @@ class UdpSocket {
   void enable_address_reuse();
   void enable_broadcast();
   void enable_packet_info();               // report the arrival interface and destination of each datagram
+  bool reports_packet_info() const { return packet_info_; }
   void request_receive_buffer(int bytes);  // best effort: the system may grant less
   // The room the system grants queued datagrams, as it counts it (on Linux twice what was
   // granted, for its bookkeeping); 0 when closed.
