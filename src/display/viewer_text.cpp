@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "display/viewer_text.h"
 
+#include "display/port_address_text.h"
 #include "display/visible_text.h"
 
 #include <algorithm>
@@ -19,7 +20,16 @@ std::string printed(const char* format, Args... args) {
                      static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
-int percent_of(std::uint8_t level) { return (level * 100 + 127) / 255; }
+// Rounded to the nearest whole percent, except that only 0 reads 0% and only 255 reads
+// 100%: a channel at 1 is on, and one at 254 is not at full, whatever the rounding says.
+int percent_of(std::uint8_t level) {
+  if (level == 0 || level == 255) return level == 0 ? 0 : 100;
+  return std::clamp((level * 100 + 127) / 255, 1, 99);
+}
+
+bool is_live(const SourceView& source) {
+  return source.status == SourceStatus::Live || source.status == SourceStatus::Preview;
+}
 
 const SourceView* source_at(const UniverseDetail& detail, std::int16_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= detail.sources.size()) return nullptr;
@@ -33,7 +43,7 @@ std::string priority_text(const SourceView& source) {
 
 std::string source_line(const SourceView& source) {
   std::string line = "Source: " + ipv4_text(source.ip);
-  if (!source.name.empty()) line += " \"" + source.name + "\"";
+  if (!source.name.empty()) line += " \"" + visible_text(source.name) + "\"";
   line += " (" + std::string(protocol_name(source.protocol));
   if (source.protocol == SourceProtocol::sACN) line += ", priority " + priority_text(source);
   return line + ")";
@@ -132,29 +142,59 @@ std::string cid_short_text(const std::array<std::uint8_t, 16>& cid) {
 }
 
 std::string universe_hover_text(UniverseId universe, double packets_per_second) {
-  return "Universe " + std::to_string(universe) + " (Art-Net " + artnet_address_text(universe) + ")\n" +
-         rate_text(packets_per_second) + " packets/s";
+  return "Universe " + std::to_string(universe) + " (Art-Net " + artnet_address_text(universe) + " = " +
+         window_address_text(static_cast<std::uint16_t>(universe)) + ")\n" + rate_text(packets_per_second) +
+         " packets/s";
 }
 
 std::string subnet_hover_text(UniverseId first, double packets_per_second) {
   const auto last = static_cast<UniverseId>(first + 15);
   return "Universes " + std::to_string(first) + "-" + std::to_string(last) + " (Art-Net " +
-         artnet_address_text(first) + " to " + artnet_address_text(last) + ")\n" +
-         rate_text(packets_per_second) + " packets/s";
+         artnet_address_text(first) + " to " + artnet_address_text(last) + " = " +
+         window_address_text(static_cast<std::uint16_t>(first)) + " to " +
+         std::to_string(static_cast<int>(last & 0xF)) + ")\n" + rate_text(packets_per_second) + " packets/s";
+}
+
+std::string universe_title_text(UniverseId universe, const std::optional<UniverseDetail>& detail) {
+  bool sacn = false;
+  bool artnet = false;
+  if (detail) {
+    for (const SourceView& source : detail->sources) {
+      (source.protocol == SourceProtocol::sACN ? sacn : artnet) = true;
+    }
+  }
+  const std::string number = std::to_string(universe);
+  // Art-Net's Port-Address has 15 bits; a higher number can only be sACN's.
+  const bool artnet_possible = universe <= 0x7FFF;
+  const std::string artnet_text =
+      "Art-Net " + port_address_text(static_cast<std::uint16_t>(universe & 0x7FFF));
+  if (sacn && artnet && artnet_possible) return "sACN Universe " + number + " and " + artnet_text;
+  if (sacn) return "sACN Universe " + number;
+  if (artnet && artnet_possible) return artnet_text;
+  return "Universe " + number;
 }
 
 std::string viewer_heading_text(UniverseId universe, const std::optional<UniverseDetail>& detail) {
-  std::string text =
-      "Universe " + std::to_string(universe) + " (Art-Net " + artnet_address_text(universe) + ")";
+  std::string text = universe_title_text(universe, detail);
   if (!detail) return text + " - not received";
-  std::size_t live = 0;
-  double rate = 0;
+  std::vector<double> rates;
   for (const SourceView& source : detail->sources) {
-    live += source.status == SourceStatus::Live || source.status == SourceStatus::Preview ? 1 : 0;
-    rate += source.packets_per_second;
+    if (is_live(source)) rates.push_back(source.packets_per_second);
   }
-  text += " - " + std::to_string(live) + (live == 1 ? " live source - " : " live sources - ") +
-          rate_text(rate) + " packets/s";
+  const std::size_t live = rates.size();
+  text += " - " + std::to_string(live) + (live == 1 ? " live source" : " live sources");
+  // Each source's own rate: a sum would read as one sender sending twice as fast.
+  if (live == 1) text += " - " + rate_text(rates[0]) + " packets/s";
+  if (live > 1) {
+    const bool same = std::ranges::all_of(rates, [&](double r) { return rate_text(r) == rate_text(rates[0]); });
+    if (same) {
+      text += ", " + rate_text(rates[0]) + " packets/s each";
+    } else {
+      text += " - ";
+      for (std::size_t i = 0; i < live; ++i) text += (i == 0 ? "" : " / ") + rate_text(rates[i]);
+      text += " packets/s";
+    }
+  }
   for (const SyncView& sync : detail->syncs) {
     text += " - sync " + std::to_string(sync.address) + ": " +
             (sync.arriving ? rate_text(sync.packets_per_second) + " packets/s" : "no sync packets");
@@ -200,7 +240,7 @@ std::string source_cell_text(const SourceView& source, SourceColumn column, doub
     case SourceColumn::Ip:
       return ipv4_text(source.ip);
     case SourceColumn::Name:
-      return source.name;
+      return visible_text(source.name);
     case SourceColumn::Cid:
       if (!sacn) return "-";
       return cid_short_text(source.cid) + (source.cid_conflict ? " CID conflict" : "");
@@ -240,7 +280,7 @@ std::string_view universe_heading(UniverseColumn column) {
     case UniverseColumn::Universe:
       return "Universe";
     case UniverseColumn::Address:
-      return "Net:Sub:Uni";
+      return "Net \u00B7 Sub \u00B7 Uni";
     case UniverseColumn::Sources:
       return "Sources";
     case UniverseColumn::Rate:
@@ -261,7 +301,9 @@ std::string universe_cell_text(const UniverseSummary& row, UniverseColumn column
       return std::to_string(row.universe);
     case UniverseColumn::Address:
       // sACN numbers its universes 1-63999 without an address structure.
-      return row.protocol == SourceProtocol::ArtNet ? artnet_address_text(row.universe) : "-";
+      return row.protocol == SourceProtocol::ArtNet && row.universe <= 0x7FFF
+                 ? window_address_text(static_cast<std::uint16_t>(row.universe))
+                 : "-";
     case UniverseColumn::Sources:
       return std::to_string(row.live_sources);
     case UniverseColumn::Rate:

@@ -21,7 +21,8 @@ enum class LevelFormat : std::uint8_t { Decimal, Percent, Hex };
 
 // The switch's captions: "0-255", "%", "Hex".
 std::string_view level_format_name(LevelFormat format);
-// "255", "100%", "FF". Percent is rounded to the nearest whole percent, so 128 reads 50%.
+// "255", "100%", "FF". Percent is rounded to the nearest whole percent, so 128 reads 50%,
+// except that only 0 reads "0%" and only 255 reads "100%".
 std::string level_text(std::uint8_t level, LevelFormat format);
 
 // Art-Net's reading of a universe number: Net is bits 8 and up, then Sub-Net and
@@ -47,15 +48,19 @@ std::string ipv4_text(std::uint32_t ip);
 // The CID's first four bytes in hex, enough to tell the sources of one show apart.
 std::string cid_short_text(const std::array<std::uint8_t, 16>& cid);
 
-// Main-window hover over a Universe square: the universe number, its Art-Net address and
-// its packets per second, on two lines.
+// Main-window hover over a Universe square: the universe number, its Art-Net address with
+// the window's reading of it beside it, and its packets per second, on two lines.
 std::string universe_hover_text(UniverseId universe, double packets_per_second);
 // ... over a Sub-Net square: the 16 universes it stands for, from `first`, and their total rate.
 std::string subnet_hover_text(UniverseId first, double packets_per_second);
 
-// The viewer's heading: the universe, its Art-Net address, its live sources and their
-// total rate, and the sync addresses they wait for with the rate of their sync packets,
-// or that it has not been received.
+// The universe as its sources' protocols number it: "sACN Universe 40000", "Art-Net
+// Port-Address 257 (Net 2 · 0 · 1)", both when both send it, or "Universe 7" when nothing
+// says which.
+std::string universe_title_text(UniverseId universe, const std::optional<UniverseDetail>& detail);
+// The viewer's heading: the universe's title, its live sources and their rates (one rate
+// with "each" when they agree, never their sum), and the sync addresses they wait for with
+// the rate of their sync packets, or that it has not been received.
 std::string viewer_heading_text(UniverseId universe, const std::optional<UniverseDetail>& detail);
 
 // The source table.

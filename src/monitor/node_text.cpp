@@ -16,14 +16,6 @@ std::string port_protocol_text(std::uint8_t protocol) {
   return "Protocol " + std::to_string(protocol);
 }
 
-std::string port_address_text(std::uint16_t port_address) {
-  const int net = port_address >> 8;
-  const int sub = (port_address >> 4) & 0xF;
-  const int uni = port_address & 0xF;
-  return "Port-Address " + std::to_string(port_address) + " (Net " + std::to_string(net + 1) + " \u00B7 " +
-         std::to_string(sub) + " \u00B7 " + std::to_string(uni) + ")";
-}
-
 std::string port_direction_text(PortDirection direction) {
   return direction == PortDirection::Output ? "Output" : "Input";
 }

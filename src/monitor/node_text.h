@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "display/port_address_text.h"
 #include "monitor/device_info.h"
 #include "monitor/device_table.h"
 
@@ -16,9 +17,6 @@ namespace lumivane {
 
 // "DMX512", "MIDI", "Avab", "Colortran CMX", "ADB 62.5", "Art-Net", "DALI", else "Protocol 9".
 std::string port_protocol_text(std::uint8_t protocol);
-// A 15-bit Port-Address and where the window's boxes find it (Net counted from 1):
-// "Port-Address 257 (Net 2 · 0 · 1)".
-std::string port_address_text(std::uint16_t port_address);
 // "Output" / "Input".
 std::string port_direction_text(PortDirection direction);
 // What the node says of the port: "Data" or "No data", and what else it reports

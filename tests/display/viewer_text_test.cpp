@@ -18,10 +18,11 @@ TEST(ViewerText, LevelsInEveryFormat) {
     const char* hex;
   };
   const Case cases[] = {
-      {0, "0", "0%", "00"},       {1, "1", "0%", "01"},        // 0.39 % rounds down
-      {2, "2", "1%", "02"},       {127, "127", "50%", "7F"},   // 49.8 % rounds up
-      {128, "128", "50%", "80"},  {191, "191", "75%", "BF"},   // 74.9 %
-      {254, "254", "100%", "FE"}, {255, "255", "100%", "FF"},  // 99.6 %
+      {0, "0", "0%", "00"},       {1, "1", "1%", "01"},        // 0.39 %: a lit channel never reads 0%
+      {2, "2", "1%", "02"},       {3, "3", "1%", "03"},        // 1.2 %
+      {127, "127", "50%", "7F"},  {128, "128", "50%", "80"},   // 49.8 % rounds up
+      {191, "191", "75%", "BF"},  {253, "253", "99%", "FD"},   // 74.9 %, 99.2 %
+      {254, "254", "99%", "FE"},  {255, "255", "100%", "FF"},  // 99.6 %: only full reads 100%
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.level));
@@ -38,10 +39,13 @@ TEST(ViewerText, ArtNetAddressesAndHoverTexts) {
   EXPECT_EQ(artnet_address(35), (ArtNetAddress{0, 2, 3}));
   EXPECT_EQ(artnet_address(0x7FFF), (ArtNetAddress{127, 15, 15}));
   EXPECT_EQ(artnet_address_text(547), "2:2:3");
-  EXPECT_EQ(universe_hover_text(35, 44), "Universe 35 (Art-Net 0:2:3)\n44.0 packets/s");
-  EXPECT_EQ(universe_hover_text(0, 0.04), "Universe 0 (Art-Net 0:0:0)\n0.0 packets/s");
-  EXPECT_EQ(subnet_hover_text(32, 88.25), "Universes 32-47 (Art-Net 0:2:0 to 0:2:15)\n88.2 packets/s");
-  EXPECT_EQ(subnet_hover_text(256 + 240, 0), "Universes 496-511 (Art-Net 1:15:0 to 1:15:15)\n0.0 packets/s");
+  // The window's Net counts from 1: each Art-Net address has the window's reading beside it.
+  EXPECT_EQ(universe_hover_text(35, 44), "Universe 35 (Art-Net 0:2:3 = Net 1 \u00B7 2 \u00B7 3)\n44.0 packets/s");
+  EXPECT_EQ(universe_hover_text(0, 0.04), "Universe 0 (Art-Net 0:0:0 = Net 1 \u00B7 0 \u00B7 0)\n0.0 packets/s");
+  EXPECT_EQ(subnet_hover_text(32, 88.25),
+            "Universes 32-47 (Art-Net 0:2:0 to 0:2:15 = Net 1 \u00B7 2 \u00B7 0 to 15)\n88.2 packets/s");
+  EXPECT_EQ(subnet_hover_text(256 + 240, 0),
+            "Universes 496-511 (Art-Net 1:15:0 to 1:15:15 = Net 2 \u00B7 15 \u00B7 0 to 15)\n0.0 packets/s");
 }
 
 TEST(ViewerText, AgesOfEverySize) {
@@ -123,7 +127,7 @@ TEST(ViewerText, SourceMarksForWhatIsNotBelieved) {
   detail.sources = {source};
   detail.owners[0] = {0, SlotReason::Single};
   EXPECT_EQ(slot_tooltip_text(1, detail),
-            "Channel 1\nLevel 1 = 0% = 0x01\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 255 (out of range))");
+            "Channel 1\nLevel 1 = 1% = 0x01\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 255 (out of range))");
 }
 
 UniverseSummary summary(UniverseId universe, SourceProtocol protocol, std::size_t live, double rate,
@@ -142,7 +146,7 @@ TEST(ViewerText, UniverseRows) {
   const UniverseSummary sacn = summary(1, SourceProtocol::sACN, 0, 0, 40);
   const UniverseSummary announced = summary(7, SourceProtocol::sACN, 0, 0, std::nullopt);
   const std::vector<std::vector<std::string>> expected = {
-      {"Art-Net", "35", "0:2:3", "2", "88.0", "0.5 s ago"},
+      {"Art-Net", "35", "Net 1 \u00B7 2 \u00B7 3", "2", "88.0", "0.5 s ago"},
       {"sACN", "1", "-", "0", "0.0", "1 min 00 s ago"},
       {"sACN", "7", "-", "0", "0.0", "announced"},
   };
@@ -169,6 +173,31 @@ TEST(ViewerText, AnnouncedUniversesNameTheirAnnouncers) {
   row.announcers = 1024;  // only the first few are named
   EXPECT_EQ(universe_cell_text(row, UniverseColumn::LastSeen, 100),
             "announced by Desk[U+202E]B (10.0.0.3) and 1023 more");
+}
+
+// A name that reorders what follows it ("desk" + U+202E + "gnp.exe" reads "deskexe.png") is
+// shown with its control written out, wherever a text of the viewer quotes it.
+TEST(ViewerText, NamesFromTheNetworkShowTheirControls) {
+  const std::string sent = "desk\xE2\x80\xAEgnp.exe";
+  SourceView source = sacn_source();
+  source.name = sent;
+  UniverseDetail detail;
+  detail.frame = DmxFrame(std::vector<std::uint8_t>{9});
+  detail.sources = {source};
+  detail.owners[0] = {0, SlotReason::Single};
+  UniverseSummary announced = summary(7, SourceProtocol::sACN, 0, 0, std::nullopt);
+  announced.announced_by = {{sent, 0x0A000001, {}}};
+  announced.announcers = 1;
+  const std::pair<const char*, std::string> shown[] = {
+      {"source table", source_cell_text(source, SourceColumn::Name, 100)},
+      {"slot hover", slot_tooltip_text(1, detail)},
+      {"universe list", universe_cell_text(announced, UniverseColumn::LastSeen, 100)},
+  };
+  for (const auto& [where, text] : shown) {
+    SCOPED_TRACE(where);
+    EXPECT_NE(text.find("desk[U+202E]gnp.exe"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xE2\x80\xAE"), std::string::npos) << "the control itself reaches the screen";
+  }
 }
 
 TEST(ViewerText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {
@@ -236,16 +265,48 @@ TEST(ViewerText, SlotTooltipsNameTheSourceAndWhyItWins) {
 }
 
 TEST(ViewerText, HeadingCountsLiveSourcesAndTheirRate) {
-  EXPECT_EQ(viewer_heading_text(35, std::nullopt), "Universe 35 (Art-Net 0:2:3) - not received");
+  EXPECT_EQ(viewer_heading_text(35, std::nullopt), "Universe 35 - not received");
   UniverseDetail detail;
   detail.sources = {sacn_source(), sacn_source(), sacn_source()};
   detail.sources[1].status = SourceStatus::Lost;
   detail.sources[1].packets_per_second = 0;
   detail.sources[2].status = SourceStatus::Preview;
-  EXPECT_EQ(viewer_heading_text(1, detail),
-            "Universe 1 (Art-Net 0:0:1) - 2 live sources - 87.9 packets/s");
+  // Two desks at 44/s make a universe refreshed 44 times a second, not 88.
+  EXPECT_EQ(viewer_heading_text(1, detail), "sACN Universe 1 - 2 live sources, 44.0 packets/s each");
+  detail.sources[2].packets_per_second = 30;
+  EXPECT_EQ(viewer_heading_text(1, detail), "sACN Universe 1 - 2 live sources - 44.0 / 30.0 packets/s");
   detail.sources.resize(1);
-  EXPECT_EQ(viewer_heading_text(1, detail), "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s");
+  EXPECT_EQ(viewer_heading_text(1, detail), "sACN Universe 1 - 1 live source - 44.0 packets/s");
+  detail.sources[0].status = SourceStatus::Lost;
+  EXPECT_EQ(viewer_heading_text(1, detail), "sACN Universe 1 - 0 live sources");
+}
+
+// sACN numbers its universes without an address structure; Art-Net's Port-Address is
+// written with the window's Net (counted from 1) beside it.
+TEST(ViewerText, TitleNumbersTheUniverseAsItsSourcesDo) {
+  SourceView artnet;
+  artnet.ip = 0x0A000001;
+  const SourceView sacn = sacn_source();
+  struct Case {
+    UniverseId universe;
+    std::vector<SourceView> sources;
+    const char* title;
+  };
+  const Case cases[] = {
+      {40000, {sacn}, "sACN Universe 40000"},
+      {257, {sacn}, "sACN Universe 257"},
+      {257, {artnet}, "Art-Net Port-Address 257 (Net 2 \u00B7 0 \u00B7 1)"},
+      {0, {artnet}, "Art-Net Port-Address 0 (Net 1 \u00B7 0 \u00B7 0)"},
+      {1, {artnet, sacn}, "sACN Universe 1 and Art-Net Port-Address 1 (Net 1 \u00B7 0 \u00B7 1)"},
+      {7, {}, "Universe 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    UniverseDetail detail;
+    detail.sources = c.sources;
+    EXPECT_EQ(universe_title_text(c.universe, detail), c.title);
+  }
+  EXPECT_EQ(universe_title_text(40000, std::nullopt), "Universe 40000");
 }
 
 // A technician sees that a universe is synchronised, by what, and whether the sync
@@ -262,7 +323,7 @@ TEST(ViewerText, SyncAddressOnTheSourcesAndInTheHeading) {
   detail.sources = {source};
   detail.syncs = {{300, 1234, 44.0, true}, {301, 10, 0, false}};
   EXPECT_EQ(viewer_heading_text(1, detail),
-            "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s - sync 300: 44.0 packets/s"
+            "sACN Universe 1 - 1 live source - 44.0 packets/s - sync 300: 44.0 packets/s"
             " - sync 301: no sync packets");
 }
 

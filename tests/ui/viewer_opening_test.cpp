@@ -110,8 +110,8 @@ TEST_F(OpeningViewer, ViewersFollowTheRunAndCloseWithTheMainWindow) {
 TEST_F(OpeningViewer, HoverOverUniverseAndSubNetSquaresNamesTheirUniverses) {
   type_into(panels_.traffic->spin_net, "2");
   press(panels_.traffic->cv_sub, centre_of(1));
-  EXPECT_EQ(hover(panels_.traffic->cv_uni, 3), "Universe 275 (Art-Net 1:1:3)\n0.0 packets/s");
-  EXPECT_EQ(hover(panels_.traffic->cv_sub, 4), "Universes 320-335 (Art-Net 1:4:0 to 1:4:15)\n0.0 packets/s");
+  EXPECT_EQ(hover(panels_.traffic->cv_uni, 3), "Universe 275 (Art-Net 1:1:3 = Net 2 \u00B7 1 \u00B7 3)\n0.0 packets/s");
+  EXPECT_EQ(hover(panels_.traffic->cv_sub, 4), "Universes 320-335 (Art-Net 1:4:0 to 1:4:15 = Net 2 \u00B7 4 \u00B7 0 to 15)\n0.0 packets/s");
   type_into(panels_.traffic->spin_net, "");
   EXPECT_EQ(hover(panels_.traffic->cv_uni, 3), "") << "no universe while the Net box cannot be read";
 }
@@ -142,7 +142,7 @@ TEST_F(OpeningViewer, ShowsWhatArrivesOnTheWire) {
   }));
   EXPECT_EQ(window->cv_levels->cell_text(254), "255");
   EXPECT_THAT(window->cv_levels->tooltip_text(0).toStdString(),
-              ::testing::StartsWith("Channel 1\nLevel 1 = 0% = 0x01\nSource: 127.0.0.1"));
+              ::testing::StartsWith("Channel 1\nLevel 1 = 1% = 0x01\nSource: 127.0.0.1"));
 
   const QAbstractItemModel& sources = *window->sources_model();
   ASSERT_GE(sources.rowCount(), 1);

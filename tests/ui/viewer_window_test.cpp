@@ -158,7 +158,7 @@ class Viewer : public ::testing::Test {
 TEST_F(Viewer, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
   const auto window = open(1);
   LevelGridCanvas& grid = *window->cv_levels;
-  EXPECT_EQ(window->lbl_universe->text(), "Universe 1 (Art-Net 0:0:1) - 1 live source - 44.0 packets/s");
+  EXPECT_EQ(window->lbl_universe->text(), "sACN Universe 1 - 1 live source - 44.0 packets/s");
   EXPECT_EQ(window->windowTitle(), "Lumivane - Universe 1");
   for (const auto& [index, text] :
        std::vector<std::pair<int, QString>>{{0, "1"}, {254, "255"}, {255, "0"}, {511, "0"}}) {
@@ -178,7 +178,7 @@ TEST_F(Viewer, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
   const UniverseListModel& list = *window->universes_model();
   EXPECT_EQ(column_texts(list, static_cast<int>(UniverseColumn::Universe)),
             QStringList({"1", "2", "7", "35", "60"}));
-  EXPECT_EQ(row_texts(list, 3), QStringList({"Art-Net", "35", "0:2:3", "2", "60.0", "0.5 s ago"}));
+  EXPECT_EQ(row_texts(list, 3), QStringList({"Art-Net", "35", "Net 1 \u00B7 2 \u00B7 3", "2", "60.0", "0.5 s ago"}));
   EXPECT_EQ(row_texts(list, 4), QStringList({"sACN", "60", "-", "0", "0.0", "announced"}));
   EXPECT_EQ(window->table_universes->selectionModel()->selectedRows().value(0).row(), 0)
       << "its own row is chosen";
@@ -186,7 +186,7 @@ TEST_F(Viewer, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
 
 TEST_F(Viewer, TwoSacnSourcesAtDifferentPrioritiesShowTheWinner) {
   const auto window = open(2);
-  EXPECT_EQ(window->lbl_universe->text(), "Universe 2 (Art-Net 0:0:2) - 2 live sources - 88.0 packets/s");
+  EXPECT_EQ(window->lbl_universe->text(), "sACN Universe 2 - 2 live sources, 44.0 packets/s each");
   EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Name)),
             QStringList({"Main", "Backup"}));
   EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Priority)),
@@ -215,7 +215,7 @@ TEST_F(Viewer, ArtNetHtpNamesTheSenderOfEachSlot) {
 
 TEST_F(Viewer, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
   const auto window = open(7);
-  EXPECT_EQ(window->lbl_universe->text(), "Universe 7 (Art-Net 0:0:7) - 0 live sources - 0.0 packets/s");
+  EXPECT_EQ(window->lbl_universe->text(), "sACN Universe 7 - 0 live sources");
   EXPECT_EQ(row_texts(*window->sources_model(), 0).mid(9), QStringList({"lost", "10 s ago", "20 s ago"}));
   EXPECT_EQ(window->cv_levels->cell_text(2), "7");
   EXPECT_EQ(window->cv_levels->cell_text(3), "") << "the frame carried three channels";

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QCursor>
 #include <QToolTip>
 #include <algorithm>
 
@@ -54,6 +55,7 @@ void LevelGridCanvas::show_detail(UniverseDetail detail) {
   for (std::size_t i = 0; i < DMX_CHANNELS; ++i) levels_[i] = i < carried ? detail.frame[i] : ABSENT;
   detail_ = std::move(detail);
   repaint_changed(before);
+  refresh_tooltip();
 }
 
 void LevelGridCanvas::show_nothing() {
@@ -61,6 +63,14 @@ void LevelGridCanvas::show_nothing() {
   levels_.fill(ABSENT);
   detail_ = {};
   repaint_changed(before);
+  refresh_tooltip();
+}
+
+// A hover left open would go on showing the level of an older refresh beside the cell's
+// newer one: it is rewritten from the snapshot the cells were just drawn from.
+void LevelGridCanvas::refresh_tooltip() {
+  if (!tooltip_cell_ || !QToolTip::isVisible()) return;
+  QToolTip::showText(QCursor::pos(), tooltip_text(*tooltip_cell_), this, to_qrect(level_cell(*tooltip_cell_)));
 }
 
 void LevelGridCanvas::repaint_changed(const std::array<std::int16_t, DMX_CHANNELS>& before) {
@@ -101,6 +111,7 @@ bool LevelGridCanvas::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const auto index = level_cell_at({help->pos().x(), help->pos().y()});
+  tooltip_cell_ = index;
   if (!index) {
     QToolTip::hideText();
     event->ignore();

@@ -50,10 +50,12 @@ class LevelGridCanvas : public QWidget {
   void build_numbers();
   const std::array<QPixmap, 256>& tiles();
   void repaint_changed(const std::array<std::int16_t, DMX_CHANNELS>& before);
+  void refresh_tooltip();
 
   LevelFormat format_ = LevelFormat::Decimal;
   std::array<std::int16_t, DMX_CHANNELS> levels_{};
   UniverseDetail detail_;
+  std::optional<int> tooltip_cell_;  // the cell whose hover was last shown
   QPixmap numbers_;
   QPixmap absent_tile_;
   std::array<std::array<QPixmap, 256>, 3> tiles_;

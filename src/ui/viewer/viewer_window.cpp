@@ -43,7 +43,7 @@ constexpr int CELL_PADDING = 12;
 // of sACN's range, Art-Net's highest address, an age of under an hour), so that the list
 // opens with every column readable.
 constexpr std::array<const char*, static_cast<std::size_t>(UniverseColumn::Count)> LIST_WIDEST_TEXT = {
-    "Art-Net", "63999", "127:15:15", "8", "9999.9", "59 min 59 s ago"};
+    "Art-Net", "63999", "Net 128 \u00B7 15 \u00B7 15", "8", "9999.9", "59 min 59 s ago"};
 // ... and of the source table; a source name may be longer, and is cut.
 constexpr std::array<const char*, static_cast<std::size_t>(SourceColumn::Count)> SOURCE_WIDEST_TEXT = {
     "255.255.255.255", "Desk B (backup)", "a1b2c3d4 CID conflict", "Art-Net", "201 (out of range) per-address",
