@@ -140,7 +140,8 @@ TEST(ArtNetDecode, ArtPollIsAPoll) {
     Bytes datagram;
     std::optional<ArtPollInfo> poll;  // nothing: refused as too short
   };
-  const Bytes own(encode_artpoll().begin(), encode_artpoll().end());
+  const auto encoded = encode_artpoll();  // one array: begin and end of two would span nothing
+  const Bytes own(encoded.begin(), encoded.end());
   Bytes art_net_4 = peer_packet("artpoll_talktome02");
   art_net_4.resize(22, 0);  // Art-Net 4 adds target Port-Addresses, ESTA and OEM fields
   art_net_4[13] = 0x40;     // DiagPriority
