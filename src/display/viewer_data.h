@@ -43,6 +43,8 @@ struct SourceView {
   SourceStatus status = SourceStatus::Live;
   double first_seen = 0;  // on the monitor's clock, seconds
   double last_seen = 0;
+  DmxFrame levels;           // its latest levels, shared with the monitor, not copied
+  DmxFrame slot_priorities;  // its per-address priorities while they count; empty otherwise
 };
 
 // Why a slot shows the level it shows.
@@ -56,6 +58,8 @@ enum class SlotReason : std::uint8_t {
 struct SlotOwner {
   std::int16_t source = -1;  // index into UniverseDetail::sources, -1 for none
   SlotReason reason = SlotReason::None;
+  std::uint8_t priority = 0;  // the priority the winner won at, as merged (1-200; 0 for Art-Net)
+  bool per_address = false;   // that priority is the winner's per-address one for this slot
 };
 
 // The synchronisation packets of one sync address.

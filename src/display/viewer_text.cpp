@@ -49,6 +49,23 @@ std::string source_line(const SourceView& source) {
   return line + ")";
 }
 
+// One live source's part in a channel: its level and the priority it merges it at, or
+// why it does not drive the channel.
+std::string channel_part_text(const SourceView& source, std::size_t slot) {
+  std::string line = "  " + ipv4_text(source.ip);
+  if (!source.name.empty()) line += " \"" + visible_text(source.name) + "\"";
+  if (slot >= source.levels.size()) return line + ": not in its frame";
+  const bool sacn = source.protocol == SourceProtocol::sACN;
+  if (sacn && !source.slot_priorities.empty()) {
+    const int priority = slot < source.slot_priorities.size() ? source.slot_priorities[slot] : 0;
+    // Per-address priority 0 means the source does not drive the slot.
+    if (priority == 0) return line + ": " + std::to_string(source.levels[slot]) + ", not driving (per-address 0)";
+    return line + ": " + std::to_string(source.levels[slot]) + " at per-address " + std::to_string(priority);
+  }
+  line += ": " + std::to_string(source.levels[slot]);
+  return sacn ? line + " at priority " + priority_text(source) : line;
+}
+
 // Who announces a universe never received: each source by name (as any text from the
 // network, made inert) and address.
 std::string announced_text(const UniverseSummary& row) {
@@ -366,8 +383,19 @@ std::string slot_tooltip_text(std::size_t channel, const UniverseDetail& detail)
   const SourceView* source = source_at(detail, owner.source);
   if (source == nullptr || owner.reason == SlotReason::None) return text + "\nNo live source drives it";
   text += "\n" + source_line(*source);
+  if (source->protocol == SourceProtocol::sACN) {
+    text += "\nWinning priority " + std::to_string(owner.priority) +
+            (owner.per_address ? " (per-address)" : " (universe priority)");
+  }
   if (owner.reason == SlotReason::Priority) text += "\nMerge winner: highest priority";
   if (owner.reason == SlotReason::Htp) text += "\nMerge winner: highest level (HTP)";
+  // Where several sources are live, what each sends here and at what priority.
+  const auto live = std::ranges::count_if(detail.sources, is_live);
+  if (live < 2) return text;
+  text += "\nLive sources:";
+  for (const SourceView& each : detail.sources) {
+    if (is_live(each)) text += "\n" + channel_part_text(each, channel - 1);
+  }
   return text;
 }
 

@@ -100,8 +100,10 @@ struct UniverseOrder {
 std::vector<std::uint32_t> universe_row_order(const std::vector<UniverseSummary>& rows,
                                               const UniverseOrder& order);
 
-// Hover over a grid cell: the channel (from 1), its level in every format and what drives
-// it. Channels the frame does not carry say so.
+// Hover over a grid cell: the channel (from 1), its level in every format, what drives it,
+// the priority it won at and whether that was its universe or per-address priority, and
+// with several live sources what each sends there and at what priority. Channels the
+// frame does not carry say so.
 std::string slot_tooltip_text(std::size_t channel, const UniverseDetail& detail);
 
 // "channel<TAB>level" lines, one per channel the frame carries, levels in decimal, for a

@@ -92,6 +92,7 @@ void merge_levels(std::span<const MergeInput> inputs, std::span<std::uint8_t> ou
     std::int16_t winner = -1;
     int drivers = 0;
     bool tied = false;
+    bool per_address = false;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       const MergeInput& input = inputs[i];
       if (slot >= input.levels->size()) continue;
@@ -109,11 +110,13 @@ void merge_levels(std::span<const MergeInput> inputs, std::span<std::uint8_t> ou
         best_level = level;
         winner = static_cast<std::int16_t>(i);
         tied = false;
+        per_address = input.slot_priorities != nullptr;
       } else if (priority == best_priority) {
         tied = true;
         if (level > best_level) {
           best_level = level;
           winner = static_cast<std::int16_t>(i);
+          per_address = input.slot_priorities != nullptr;
         }
       }
     }
@@ -123,7 +126,7 @@ void merge_levels(std::span<const MergeInput> inputs, std::span<std::uint8_t> ou
                                 : drivers == 1 ? SlotReason::Single
                                 : tied         ? SlotReason::Htp
                                                : SlotReason::Priority;
-      owners[slot] = {winner, reason};
+      owners[slot] = {winner, reason, static_cast<std::uint8_t>(std::max(best_priority, 0)), per_address};
     }
   }
 }

@@ -29,7 +29,7 @@ std::size_t merged_length(std::span<const MergeInput> inputs);
 // inputs all have priority 0, which makes this plain HTP.
 //
 // `out` is merged_length() long; `owners`, when not empty, receives for each slot of `out`
-// the index of the winning input and why it won.
+// the index of the winning input, why it won and the priority it won at.
 void merge_levels(std::span<const MergeInput> inputs, std::span<std::uint8_t> out,
                   std::span<SlotOwner> owners = {});
 

@@ -227,6 +227,9 @@ std::vector<SourceView> UniverseSources::views(double now) const {
     view.packets_per_second = live(source, now) ? source.rate.per_second(now) : 0;
     view.per_address_priority =
         !source.slot_priorities.empty() && now - source.slot_priorities_at < LOSS_SECONDS;
+    // Shared frames: the hover reads each source's level and priority of a channel from them.
+    view.levels = source.levels;
+    if (view.per_address_priority) view.slot_priorities = source.slot_priorities;
     view.priority_out_of_range = view.priority > SACN_PRIORITY_MAX;
     view.cid_conflict = std::ranges::any_of(sources_, [&](const Source& other) {
       return other.view.protocol == SourceProtocol::sACN && other.view.cid == source.view.cid &&

@@ -125,9 +125,10 @@ TEST(ViewerText, SourceMarksForWhatIsNotBelieved) {
   UniverseDetail detail;
   detail.frame = DmxFrame(std::vector<std::uint8_t>{1});
   detail.sources = {source};
-  detail.owners[0] = {0, SlotReason::Single};
+  detail.owners[0] = {0, SlotReason::Single, 200};  // merged as the highest priority there is
   EXPECT_EQ(slot_tooltip_text(1, detail),
-            "Channel 1\nLevel 1 = 1% = 0x01\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 255 (out of range))");
+            "Channel 1\nLevel 1 = 1% = 0x01\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 255 (out of range))\n"
+            "Winning priority 200 (universe priority)");
 }
 
 UniverseSummary summary(UniverseId universe, SourceProtocol protocol, std::size_t live, double rate,
@@ -231,34 +232,61 @@ TEST(ViewerText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {
   }
 }
 
+// Two consoles, one sending per-address priority (0xDD): each channel's hover names the
+// winner, the priority it won at and where that priority came from, and what every live
+// source sends there at what priority.
 TEST(ViewerText, SlotTooltipsNameTheSourceAndWhyItWins) {
   UniverseDetail detail;
   detail.universe = 1;
-  const std::vector<std::uint8_t> levels = {255, 128, 0, 10};
-  detail.frame = DmxFrame(levels);
-  SourceView low = sacn_source();
-  low.priority = 50;
-  low.name = "Backup";
-  low.ip = 0x7F000002;
-  detail.sources = {sacn_source(), low};
-  detail.owners[0] = {0, SlotReason::Priority};
-  detail.owners[1] = {1, SlotReason::Htp};
-  detail.owners[2] = {-1, SlotReason::None};
-  detail.owners[3] = {0, SlotReason::Single};
+  detail.frame = DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 10});
+  SourceView desk = sacn_source();  // universe priority 120
+  desk.levels = DmxFrame(std::vector<std::uint8_t>{255, 100, 0});
+  SourceView backup = sacn_source();
+  backup.priority = 50;
+  backup.name = "Backup";
+  backup.ip = 0x7F000002;
+  backup.per_address_priority = true;
+  backup.levels = DmxFrame(std::vector<std::uint8_t>{10, 128, 0, 10});
+  backup.slot_priorities = DmxFrame(std::vector<std::uint8_t>{50, 150, 0, 50});
+  detail.sources = {desk, backup};
+  detail.owners[0] = {0, SlotReason::Priority, 120, false};
+  detail.owners[1] = {1, SlotReason::Priority, 150, true};
+  detail.owners[2] = {0, SlotReason::Single, 120, false};
+  detail.owners[3] = {1, SlotReason::Single, 50, true};
 
-  EXPECT_EQ(slot_tooltip_text(1, detail),
-            "Channel 1\nLevel 255 = 100% = 0xFF\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 120)\n"
-            "Merge winner: highest priority");
-  EXPECT_EQ(slot_tooltip_text(2, detail),
-            "Channel 2\nLevel 128 = 50% = 0x80\nSource: 127.0.0.2 \"Backup\" (sACN, priority 50)\n"
-            "Merge winner: highest level (HTP)");
+  const std::string desk_line = "Source: 192.168.1.10 \"Desk A\" (sACN, priority 120)\n";
+  const std::string backup_line = "Source: 127.0.0.2 \"Backup\" (sACN, priority 50)\n";
+  const std::pair<std::size_t, std::string> cases[] = {
+      {1, "Channel 1\nLevel 255 = 100% = 0xFF\n" + desk_line +
+              "Winning priority 120 (universe priority)\nMerge winner: highest priority\nLive sources:\n"
+              "  192.168.1.10 \"Desk A\": 255 at priority 120\n  127.0.0.2 \"Backup\": 10 at per-address 50"},
+      // The per-address 150 beats the other desk's universe priority of 120.
+      {2, "Channel 2\nLevel 128 = 50% = 0x80\n" + backup_line +
+              "Winning priority 150 (per-address)\nMerge winner: highest priority\nLive sources:\n"
+              "  192.168.1.10 \"Desk A\": 100 at priority 120\n  127.0.0.2 \"Backup\": 128 at per-address 150"},
+      {3, "Channel 3\nLevel 0 = 0% = 0x00\n" + desk_line +
+              "Winning priority 120 (universe priority)\nLive sources:\n"
+              "  192.168.1.10 \"Desk A\": 0 at priority 120\n  127.0.0.2 \"Backup\": 0, not driving (per-address 0)"},
+      {4, "Channel 4\nLevel 10 = 4% = 0x0A\n" + backup_line +
+              "Winning priority 50 (per-address)\nLive sources:\n"
+              "  192.168.1.10 \"Desk A\": not in its frame\n  127.0.0.2 \"Backup\": 10 at per-address 50"},
+      {5, "Channel 5\nNot in the received frame"},
+  };
+  for (const auto& [channel, text] : cases) {
+    SCOPED_TRACE(channel);
+    EXPECT_EQ(slot_tooltip_text(channel, detail), text);
+  }
+
+  // With one live source left, the hover lists no others.
+  detail.sources[1].status = SourceStatus::Lost;
+  EXPECT_EQ(slot_tooltip_text(1, detail), "Channel 1\nLevel 255 = 100% = 0xFF\n" + desk_line +
+                                              "Winning priority 120 (universe priority)\nMerge winner: highest priority");
+  detail.owners[2] = {-1, SlotReason::None};
   EXPECT_EQ(slot_tooltip_text(3, detail), "Channel 3\nLevel 0 = 0% = 0x00\nNo live source drives it");
-  EXPECT_EQ(slot_tooltip_text(4, detail),
-            "Channel 4\nLevel 10 = 4% = 0x0A\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 120)");
-  EXPECT_EQ(slot_tooltip_text(5, detail), "Channel 5\nNot in the received frame");
 
   detail.sources = {SourceView{}};  // Art-Net: no name, no priority
   detail.sources[0].ip = 0x0A000001;
+  detail.owners[3] = {0, SlotReason::Single};
   EXPECT_EQ(slot_tooltip_text(4, detail), "Channel 4\nLevel 10 = 4% = 0x0A\nSource: 10.0.0.1 (Art-Net)");
   detail.owners[3] = {5, SlotReason::Single};  // an owner past the list drives nothing
   EXPECT_EQ(slot_tooltip_text(4, detail), "Channel 4\nLevel 10 = 4% = 0x0A\nNo live source drives it");

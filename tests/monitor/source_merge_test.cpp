@@ -40,31 +40,35 @@ TEST(DmxMerge, Cases) {
       {"the higher priority wins every slot, even with lower levels",
        {{{10, 200, 0}, 120}, {{90, 90, 90}, 100}},
        {10, 200, 0},
-       {{0, R::Priority}, {0, R::Priority}, {0, R::Priority}}},
+       {{0, R::Priority, 120}, {0, R::Priority, 120}, {0, R::Priority, 120}}},
       {"equal priority: highest level per slot (HTP)",
        {{{10, 200, 0}, 100}, {{90, 90, 0}, 100}},
        {90, 200, 0},
-       {{1, R::Htp}, {0, R::Htp}, {0, R::Htp}}},
+       {{1, R::Htp, 100}, {0, R::Htp, 100}, {0, R::Htp, 100}}},
       {"a shorter frame drives only the slots it reaches",
        {{{5}, 150}, {{1, 2, 3}, 100}},
        {5, 2, 3},
-       {{0, R::Priority}, {1, R::Single}, {1, R::Single}}},
+       {{0, R::Priority, 150}, {1, R::Single, 100}, {1, R::Single, 100}}},
       {"0xDD ranks slot by slot; 0 means the source does not drive the slot",
        {{{10, 20, 30}, 100, Levels{200, 0, 50}}, {{1, 2, 3}, 100}},
        {10, 2, 3},
-       {{0, R::Priority}, {1, R::Single}, {1, R::Priority}}},
+       {{0, R::Priority, 200, true}, {1, R::Single, 100}, {1, R::Priority, 100}}},
       {"0xDD shorter than the levels leaves the rest undriven",
        {{{10, 20}, 100, Levels{100}}, {{1, 2}, 50}},
        {10, 2},
-       {{0, R::Priority}, {1, R::Single}}},
+       {{0, R::Priority, 100, true}, {1, R::Single, 50}}},
       {"equal 0xDD priorities fall back to HTP",
        {{{10, 20}, 100, Levels{150, 150}}, {{30, 5}, 100, Levels{150, 150}}},
        {30, 20},
-       {{1, R::Htp}, {0, R::Htp}}},
+       {{1, R::Htp, 150, true}, {0, R::Htp, 150, true}}},
+      {"0xDD above 200 merges as 200 and ties with a universe priority of 200",
+       {{{30, 10}, 100, Levels{250, 250}}, {{20, 20}, 200}},
+       {30, 20},
+       {{0, R::Htp, 200, true}, {1, R::Htp, 200, false}}},
       {"nobody drives a slot: zero, no owner",
        {{{10, 20}, 100, Levels{0, 100}}},
        {0, 20},
-       {{-1, R::None}, {0, R::Single}}},
+       {{-1, R::None}, {0, R::Single, 100, true}}},
       {"Art-Net: every source at priority 0, so plain HTP",
        {{{0, 255, 7}, 0}, {{128, 1}, 0}, {{3, 3, 9}, 0}},
        {128, 255, 9},
@@ -94,6 +98,8 @@ TEST(DmxMerge, Cases) {
       SCOPED_TRACE("slot " + std::to_string(slot + 1));
       EXPECT_EQ(owners[slot].source, c.owners[slot].source);
       EXPECT_EQ(owners[slot].reason, c.owners[slot].reason);
+      EXPECT_EQ(owners[slot].priority, c.owners[slot].priority) << "the priority it won at";
+      EXPECT_EQ(owners[slot].per_address, c.owners[slot].per_address);
     }
   }
 }
@@ -272,12 +278,22 @@ TEST_F(UniverseSourcesTest, PerAddressPriorityRanksSlotsAndExpiresWithTheSource)
   EXPECT_EQ(owners[0].reason, SlotReason::Priority);
   EXPECT_EQ(owners[1].reason, SlotReason::Single);
   EXPECT_EQ(owners[2].reason, SlotReason::Htp);
-  EXPECT_TRUE(sources_.views(now_)[0].per_address_priority);
+  // The viewer's hover reads the winning priority, its origin and each source's part.
+  EXPECT_EQ(owners[0].priority, 200);
+  EXPECT_TRUE(owners[0].per_address);
+  EXPECT_EQ(owners[2].priority, 100);
+  EXPECT_FALSE(owners[2].per_address) << "the other source won the tie at its universe priority";
+  const std::vector<SourceView> views = sources_.views(now_);
+  EXPECT_TRUE(views[0].per_address_priority);
+  EXPECT_EQ(values_of(views[0].slot_priorities), (Levels{200, 0, 100}));
+  EXPECT_EQ(values_of(views[1].levels), (Levels{20, 20, 20}));
+  EXPECT_TRUE(views[1].slot_priorities.empty());
 
   now_ += 2.6;  // 0xDD stops; levels keep coming from both
   sacn(1, 3, {10, 10, 10}, 100);
   sacn(2, 2, {20, 20, 20}, 100);
   EXPECT_EQ(shown(), (Levels{20, 20, 20})) << "back to the universe priority: HTP";
+  EXPECT_TRUE(sources_.views(now_)[0].slot_priorities.empty()) << "priorities that stopped no longer show";
 }
 
 TEST_F(UniverseSourcesTest, SequenceRuleDiscardsLateSacnButCountsArtNet) {

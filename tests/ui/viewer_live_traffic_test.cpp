@@ -99,7 +99,11 @@ TEST_F(ViewerOnLiveTraffic, TwoSacnDesksShowTheWinnerBothSourcesAndTheirAgesThen
   }
   EXPECT_THAT(window->cv_levels->tooltip_text(0).toStdString(),
               ::testing::EndsWith("Source: 127.0.0.1 \"Desk A (main)\" (sACN, priority 120)\n"
-                                  "Merge winner: highest priority"));
+                                  "Winning priority 120 (universe priority)\n"
+                                  "Merge winner: highest priority\n"
+                                  "Live sources:\n"
+                                  "  127.0.0.1 \"Desk A (main)\": 1 at priority 120\n"
+                                  "  127.0.0.1 \"Desk B (backup)\": 200 at priority 100"));
 
   // The source table: both desks, told apart by CID.
   struct Row {

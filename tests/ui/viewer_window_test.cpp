@@ -78,7 +78,8 @@ struct Traffic {
     for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>((i + 1) % 256);
     d.frame = DmxFrame(levels);
     d.sources = {sacn(ip(192, 168, 1, 10), "Desk A", 100, 0xa1)};
-    d.owners.fill({0, SlotReason::Single});
+    d.sources[0].levels = d.frame;
+    d.owners.fill({0, SlotReason::Single, 100});
     return d;
   }
   // Universe 2: two sACN sources, priority 120 beats 100 on every slot.
@@ -88,7 +89,10 @@ struct Traffic {
     d.frame = DmxFrame(std::vector<std::uint8_t>(512, 200));
     d.sources = {sacn(ip(10, 0, 0, 1), "Main", 120, 0xb1), sacn(ip(10, 0, 0, 2), "Backup", 100, 0xb2)};
     d.sources[1].per_address_priority = true;
-    d.owners.fill({0, SlotReason::Priority});
+    d.sources[0].levels = d.frame;
+    d.sources[1].levels = DmxFrame(std::vector<std::uint8_t>(512, 50));
+    d.sources[1].slot_priorities = DmxFrame(std::vector<std::uint8_t>(512, 100));
+    d.owners.fill({0, SlotReason::Priority, 120});
     return d;
   }
   // Universe 35: two Art-Net senders merged highest level first, each winning some slots.
@@ -100,6 +104,8 @@ struct Traffic {
     levels[1] = 128;  // from the second
     d.frame = DmxFrame(levels);
     d.sources = {artnet(ip(2, 0, 0, 5)), artnet(ip(2, 0, 0, 6))};
+    d.sources[0].levels = DmxFrame(std::vector<std::uint8_t>{255, 0});
+    d.sources[1].levels = DmxFrame(std::vector<std::uint8_t>{0, 128});
     d.owners.fill({0, SlotReason::Htp});
     d.owners[1] = {1, SlotReason::Htp};
     return d;
@@ -167,7 +173,8 @@ TEST_F(Viewer, OneSourceShowsEveryLevelItsSourceAndTheUniverseList) {
   }
   EXPECT_EQ(grid.cell_text(299), "44");  // channel 300 carries 300 mod 256
   EXPECT_EQ(grid.tooltip_text(254),
-            "Channel 255\nLevel 255 = 100% = 0xFF\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 100)");
+            "Channel 255\nLevel 255 = 100% = 0xFF\nSource: 192.168.1.10 \"Desk A\" (sACN, priority 100)\n"
+            "Winning priority 100 (universe priority)");
 
   EXPECT_EQ(window->sources_model()->rowCount(), 1);
   EXPECT_EQ(row_texts(*window->sources_model(), 0),
@@ -196,7 +203,8 @@ TEST_F(Viewer, TwoSacnSourcesAtDifferentPrioritiesShowTheWinner) {
   EXPECT_EQ(window->cv_levels->cell_text(100), "200");
   EXPECT_EQ(window->cv_levels->tooltip_text(100),
             "Channel 101\nLevel 200 = 78% = 0xC8\nSource: 10.0.0.1 \"Main\" (sACN, priority 120)\n"
-            "Merge winner: highest priority");
+            "Winning priority 120 (universe priority)\nMerge winner: highest priority\nLive sources:\n"
+            "  10.0.0.1 \"Main\": 200 at priority 120\n  10.0.0.2 \"Backup\": 50 at per-address 100");
 }
 
 TEST_F(Viewer, ArtNetHtpNamesTheSenderOfEachSlot) {
@@ -207,10 +215,12 @@ TEST_F(Viewer, ArtNetHtpNamesTheSenderOfEachSlot) {
             QStringList({"-", "-"}));
   EXPECT_EQ(
       window->cv_levels->tooltip_text(0),
-      "Channel 1\nLevel 255 = 100% = 0xFF\nSource: 2.0.0.5 (Art-Net)\nMerge winner: highest level (HTP)");
+      "Channel 1\nLevel 255 = 100% = 0xFF\nSource: 2.0.0.5 (Art-Net)\nMerge winner: highest level (HTP)\n"
+      "Live sources:\n  2.0.0.5: 255\n  2.0.0.6: 0");
   EXPECT_EQ(
       window->cv_levels->tooltip_text(1),
-      "Channel 2\nLevel 128 = 50% = 0x80\nSource: 2.0.0.6 (Art-Net)\nMerge winner: highest level (HTP)");
+      "Channel 2\nLevel 128 = 50% = 0x80\nSource: 2.0.0.6 (Art-Net)\nMerge winner: highest level (HTP)\n"
+      "Live sources:\n  2.0.0.5: 0\n  2.0.0.6: 128");
 }
 
 TEST_F(Viewer, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
