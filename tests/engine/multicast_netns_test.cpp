@@ -137,9 +137,7 @@ std::string console_side(const std::function<void()>&) {
 }
 
 TEST(MulticastBetweenNamespaces, SacnRunJoinsTheViewedNetAndFollowsIt) {
-  SKIP_UNLESS_ISOLATED();
-  if (!testing::netns_pair_supported())
-    GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools";
+  SKIP_UNLESS_NETNS_PAIR();
   testing::expect_netns_pair_runs_clean(console_side, monitor_side, 30s);
 }
 

@@ -146,9 +146,7 @@ std::string monitor_side(const std::function<void()>&) {
 }
 
 TEST(NodesBetweenNamespaces, TwoNodesAnswerPollsAndTheOneThatFallsSilentIsGone) {
-  SKIP_UNLESS_ISOLATED();
-  if (!testing::netns_pair_supported())
-    GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools";
+  SKIP_UNLESS_NETNS_PAIR();
   testing::expect_netns_pair_runs_clean(monitor_side, nodes_side, 40s);
 }
 

@@ -18,13 +18,6 @@ using namespace std::chrono_literals;
 using testing::NETNS_A_ADDRESS;
 using testing::NETNS_B_ADDRESS;
 
-#define SKIP_UNLESS_NETNS_PAIR()                                                           \
-  do {                                                                                     \
-    SKIP_UNLESS_ISOLATED();                                                                \
-    if (!::lumivane::testing::netns_pair_supported())                                      \
-      GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools"; \
-  } while (0)
-
 std::string describe(const std::vector<std::string>& heard) {
   std::string text;
   for (const auto& one : heard) text += (text.empty() ? "" : ", ") + one;

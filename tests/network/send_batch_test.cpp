@@ -107,9 +107,7 @@ TEST(SendBatch, ARefusedTargetCountsNothingAndTheNextBatchStillGoes) {
 // On a real interface (a veth between two namespaces) the system cuts a segmented run into
 // the datagrams it was made of, as a visualiser on another machine receives them.
 TEST(SendBatchBetweenNamespaces, SegmentedRunsArriveAsTheirDatagrams) {
-  SKIP_UNLESS_ISOLATED();
-  if (!testing::netns_pair_supported())
-    GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools";
+  SKIP_UNLESS_NETNS_PAIR();
   constexpr std::uint16_t PORT = 9000;
   constexpr std::size_t COUNT = 150;
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "support/udp_capture.h"
+
 namespace lumivane::testing {
 
 // The two ends of the pair: side A holds 2.0.0.1/8 on its veth, side B 2.0.0.2/8, each
@@ -38,3 +40,11 @@ void expect_netns_pair_runs_clean(const NetnsSide& side_a, const NetnsSide& side
 bool netns_pair_supported();
 
 }  // namespace lumivane::testing
+
+// Skips the calling test where it could reach a real network or cannot make namespaces.
+#define SKIP_UNLESS_NETNS_PAIR()                                                           \
+  do {                                                                                     \
+    SKIP_UNLESS_ISOLATED();                                                                \
+    if (!::lumivane::testing::netns_pair_supported())                                      \
+      GTEST_SKIP() << "making network namespaces needs root and the ip and nsenter tools"; \
+  } while (0)
