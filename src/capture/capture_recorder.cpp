@@ -4,7 +4,6 @@
 #include <chrono>
 #include <utility>
 
-#include "capture/ipv4_udp.h"
 #include "capture/pcapng_blocks.h"
 #include "platform/thread_name.h"
 
@@ -16,8 +15,6 @@ namespace {
 constexpr std::chrono::milliseconds WRITE_INTERVAL{250};
 // ...and at once when this much waits.
 constexpr std::size_t WRITE_SOON_BYTES = 256 * 1024;
-// An enhanced packet block's own bytes around the frame: 28 of fields, 4 of trailing length.
-constexpr std::size_t BLOCK_OVERHEAD = 32;
 constexpr std::uint32_t INTERFACE = 0;
 
 }  // namespace
@@ -39,7 +36,7 @@ CaptureRecorder::CaptureRecorder(std::unique_ptr<CaptureFile> file, const std::s
 CaptureRecorder::~CaptureRecorder() { finish(); }
 
 void CaptureRecorder::record(const CapturedDatagram& datagram) {
-  const std::size_t block = BLOCK_OVERHEAD + ((IPV4_UDP_HEADERS_SIZE + datagram.payload.size() + 3) & ~std::size_t{3});
+  const std::size_t block = udp_datagram_block_size(datagram.payload.size());
   bool wake = false;
   {
     const std::lock_guard lock(mutex_);

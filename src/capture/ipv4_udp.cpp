@@ -26,11 +26,6 @@ constexpr std::size_t UDP_DESTINATION_PORT = 2;
 constexpr std::size_t UDP_LENGTH = 4;
 constexpr std::size_t UDP_CHECKSUM = 6;
 
-void write_u32_be(ByteWriter& writer, std::size_t offset, std::uint32_t value) {
-  writer.u16_be(offset, static_cast<std::uint16_t>(value >> 16));
-  writer.u16_be(offset + 2, static_cast<std::uint16_t>(value & 0xFFFF));
-}
-
 }  // namespace
 
 std::uint16_t internet_checksum(std::span<const std::uint8_t> bytes) {
@@ -50,8 +45,8 @@ void write_ipv4_udp_headers(std::span<std::uint8_t, IPV4_UDP_HEADERS_SIZE> out, 
   ip.u16_be(IP_TOTAL_LENGTH, static_cast<std::uint16_t>(IPV4_HEADER_SIZE + udp_length));
   ip.u8(IP_TTL, DEFAULT_TTL);
   ip.u8(IP_PROTOCOL, IP_PROTOCOL_UDP);
-  write_u32_be(ip, IP_SOURCE, endpoints.source_ip);
-  write_u32_be(ip, IP_DESTINATION, endpoints.destination_ip);
+  ip.u32_be(IP_SOURCE, endpoints.source_ip);
+  ip.u32_be(IP_DESTINATION, endpoints.destination_ip);
   ip.u16_be(IP_CHECKSUM, internet_checksum(std::span<const std::uint8_t>(out).first(IPV4_HEADER_SIZE)));
 
   ByteWriter udp(out.subspan(IPV4_HEADER_SIZE));

@@ -81,6 +81,7 @@ std::vector<DiscoveredSource> SacnDiscovery::sources(double now) const {
 }
 
 std::vector<AnnouncedUniverse> SacnDiscovery::announced(double now) const {
+  if (sources_.empty()) return {};  // the common case, read at every refresh of the list
   // Per universe, how many announce it and the first few who do, by index into sources_.
   std::vector<std::uint16_t> counts(std::size_t{SACN_UNIVERSE_LAST} + 1, 0);
   std::vector<std::array<std::uint16_t, SHOWN_ANNOUNCERS>> shown(counts.size());

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <thread>
 
+#include "support/command_output.h"
+
 namespace lumivane::testing {
 
 namespace {
@@ -166,18 +168,6 @@ class Child {
 };
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-std::string output_of(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    std::array<char, 256> buffer;
-    while (const auto count = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-      output.append(buffer.data(), count);
-    }
-    ::pclose(pipe);
-  }
-  return output;
-}
 
 std::string in_namespace_of(const Child& child, const std::string& command) {
   return "nsenter --net=/proc/" + std::to_string(child.pid()) + "/ns/net " + command;
