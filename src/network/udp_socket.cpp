@@ -200,6 +200,24 @@ std::error_code UdpSocket::leave_group(Ipv4Address group, Ipv4Address interface)
   return change_membership(fd_, IP_DROP_MEMBERSHIP, group, interface);
 }
 
+std::error_code UdpSocket::set_multicast_interface(Ipv4Address interface) {
+  in_addr address{};
+  address.s_addr = interface.network_order;
+  if (::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &address, sizeof address) != 0) return last_error();
+  return {};
+}
+
+std::error_code UdpSocket::set_multicast_ttl(int hops) {
+  if (::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, &hops, sizeof hops) != 0) return last_error();
+  return {};
+}
+
+std::error_code UdpSocket::set_multicast_loop(bool on) {
+  const int value = on ? 1 : 0;
+  if (::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &value, sizeof value) != 0) return last_error();
+  return {};
+}
+
 void UdpSocket::bind(Ipv4Endpoint local) {
   const sockaddr_in address = to_sockaddr(local);
   if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) throw_last_error();

@@ -129,6 +129,12 @@ class UdpSocket {
   // answers std::errc::no_buffer_space when the socket holds as many as it allows.
   std::error_code join_group(Ipv4Address group, Ipv4Address interface);
   std::error_code leave_group(Ipv4Address group, Ipv4Address interface);
+  // Where multicast this socket sends leaves: the interface with this address, how many
+  // routers it may cross (1: none, it stays on the link) and whether this machine's own
+  // members of the group receive it too. Each answers the system's refusal, if any.
+  std::error_code set_multicast_interface(Ipv4Address interface);
+  std::error_code set_multicast_ttl(int hops);
+  std::error_code set_multicast_loop(bool on);
   void bind(Ipv4Endpoint local);
   Ipv4Endpoint local_endpoint() const;
 
