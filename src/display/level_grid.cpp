@@ -25,6 +25,16 @@ Rect level_value_area(int index) {
   return {cell.x, cell.y + LEVEL_NUMBER_H, cell.width, cell.height - LEVEL_NUMBER_H};
 }
 
+Rect level_text_area(int index) {
+  const Rect value = level_value_area(index);
+  return {value.x, value.y, value.width, value.height - LEVEL_MARK_H};
+}
+
+Rect level_owner_mark(int index) {
+  const Rect value = level_value_area(index);
+  return {value.x, value.bottom() - LEVEL_MARK_H, value.width, LEVEL_MARK_H};
+}
+
 Size level_grid_size() {
   return {2 * LEVEL_MARGIN + PITCH_X * LEVEL_COLUMNS - LEVEL_GAP,
           2 * LEVEL_MARGIN + PITCH_Y * LEVEL_ROWS - LEVEL_GAP};

@@ -47,6 +47,11 @@ struct SourceView {
   DmxFrame slot_priorities;  // its per-address priorities while they count; empty otherwise
 };
 
+// Live sources drive their universe's levels; lost and terminated ones no longer do.
+inline bool is_live(const SourceView& source) {
+  return source.status == SourceStatus::Live || source.status == SourceStatus::Preview;
+}
+
 // Why a slot shows the level it shows.
 enum class SlotReason : std::uint8_t {
   None,      // no live source drives the slot

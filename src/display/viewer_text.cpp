@@ -27,10 +27,6 @@ int percent_of(std::uint8_t level) {
   return std::clamp((level * 100 + 127) / 255, 1, 99);
 }
 
-bool is_live(const SourceView& source) {
-  return source.status == SourceStatus::Live || source.status == SourceStatus::Preview;
-}
-
 const SourceView* source_at(const UniverseDetail& detail, std::int16_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= detail.sources.size()) return nullptr;
   return &detail.sources[static_cast<std::size_t>(index)];

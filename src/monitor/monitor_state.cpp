@@ -268,8 +268,7 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
     if (source.sync_address == 0) continue;
     const SyncView sync = sync_.view(source.sync_address, now);
     source.sync_arriving = sync.arriving;
-    const bool live = source.status == SourceStatus::Live || source.status == SourceStatus::Preview;
-    if (live && std::ranges::find(detail.syncs, sync.address, &SyncView::address) == detail.syncs.end())
+    if (is_live(source) && std::ranges::find(detail.syncs, sync.address, &SyncView::address) == detail.syncs.end())
       detail.syncs.push_back(sync);
   }
   std::ranges::sort(detail.syncs, {}, &SyncView::address);

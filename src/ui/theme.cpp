@@ -4,12 +4,19 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include "display/source_colours.h"
+
 namespace lumivane {
 
 Rgb theme_rgb(const QString& colour) {
   const QColor parsed(colour);
   return {static_cast<std::uint8_t>(parsed.red()), static_cast<std::uint8_t>(parsed.green()),
           static_cast<std::uint8_t>(parsed.blue())};
+}
+
+QColor source_marker_colour(std::size_t index) {
+  const Rgb colour = source_colour(index, theme_rgb(BG_CANVAS));
+  return {colour.r, colour.g, colour.b};
 }
 
 int char_width(const QWidget& widget, int chars) {

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <cstddef>
 
 #include "display/wave_strips.h"
 #include "core/rgb.h"
@@ -77,6 +78,9 @@ inline const QString APP_NAME = "Lumivane";
 
 // A theme colour as plain values, for the pure rules that mix colours.
 Rgb theme_rgb(const QString& colour);
+
+// The colour that marks the source at `index` of a universe in the viewer, on its canvas.
+QColor source_marker_colour(std::size_t index);
 
 // The width of `chars` average characters of the widget's font, as a text widget's width
 // is given in characters.

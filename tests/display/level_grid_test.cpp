@@ -15,6 +15,10 @@ TEST(LevelGrid, ThirtyTwoCellsToARowSixteenRows) {
   EXPECT_EQ(level_cell(32), (Rect{2, 30, 30, 27}));
   EXPECT_EQ(level_cell(511), (Rect{2 + 31 * 31, 2 + 15 * 28, 30, 27}));
   EXPECT_EQ(level_value_area(32), (Rect{2, 40, 30, 17}));
+  // The level is written above the winner's mark, which closes the cell at its bottom.
+  EXPECT_EQ(level_text_area(32), (Rect{2, 40, 30, 14}));
+  EXPECT_EQ(level_owner_mark(32), (Rect{2, 54, 30, 3}));
+  EXPECT_EQ(level_owner_mark(32).bottom(), level_cell(32).bottom());
   const Size size = level_grid_size();
   EXPECT_EQ(size.width, level_cell(511).right() + LEVEL_MARGIN);
   EXPECT_EQ(size.height, level_cell(511).bottom() + LEVEL_MARGIN);

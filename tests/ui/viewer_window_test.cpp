@@ -223,6 +223,48 @@ TEST_F(Viewer, ArtNetHtpNamesTheSenderOfEachSlot) {
       "Live sources:\n  2.0.0.5: 0\n  2.0.0.6: 128");
 }
 
+// Each live source has a colour, beside its address in the table and under every level it
+// wins; the line above the grid counts what each wins.
+TEST_F(Viewer, EachCellIsMarkedInItsWinnersColourAndTheLineSaysWhoControlsTheUniverse) {
+  const auto window = open(35);
+  LevelGridCanvas& grid = *window->cv_levels;
+  EXPECT_EQ(window->lbl_control->text(), "2 sources: 2.0.0.5 511 channels, 2.0.0.6 1 (HTP)");
+  const QAbstractItemModel& sources = *window->sources_model();
+  const auto swatch = [&](int row) {
+    return sources.index(row, static_cast<int>(SourceColumn::Ip)).data(Qt::DecorationRole).value<QColor>();
+  };
+  EXPECT_EQ(swatch(0), source_marker_colour(0));
+  EXPECT_EQ(swatch(1), source_marker_colour(1));
+  EXPECT_NE(swatch(0), swatch(1));
+
+  const auto painted_mark = [&](int index) {
+    const Rect mark = level_owner_mark(index);
+    return grid.grab().toImage().pixelColor(mark.x + mark.width / 2, mark.y + 1);
+  };
+  EXPECT_EQ(grid.winner(0), 0u);
+  EXPECT_EQ(grid.winner(1), 1u);
+  EXPECT_EQ(painted_mark(0), swatch(0));
+  EXPECT_EQ(painted_mark(1), swatch(1));
+  EXPECT_EQ(painted_mark(300), swatch(0));
+
+  // Levels that stay as they are while another source takes the channel over.
+  source_.details[35].owners[2] = {1, SlotReason::Htp};
+  window->refresh();
+  EXPECT_EQ(grid.winner(2), 1u);
+  EXPECT_EQ(grid.mark_colour(2), swatch(1));
+  EXPECT_EQ(painted_mark(2), swatch(1));
+  EXPECT_EQ(window->lbl_control->text(), "2 sources: 2.0.0.5 510 channels, 2.0.0.6 2 (HTP)");
+
+  // Driven by nobody: no mark, the shade reaches the bottom of the cell; a lost source
+  // has no colour in the table.
+  window->select_universe(7);
+  EXPECT_EQ(grid.winner(0), std::nullopt);
+  const Rgb shade = level_shade(9, theme_rgb(BG_CANVAS), theme_rgb(COLOR_AI_ON));
+  EXPECT_EQ(painted_mark(0), QColor(shade.r, shade.g, shade.b));
+  EXPECT_FALSE(swatch(0).isValid());
+  EXPECT_EQ(window->lbl_control->text(), "no live source (last: Gone, lost 20 s ago)");
+}
+
 TEST_F(Viewer, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
   const auto window = open(7);
   EXPECT_EQ(window->lbl_universe->text(), "sACN Universe 7 - 0 live sources");
@@ -256,13 +298,14 @@ TEST_F(Viewer, TheFormatSwitchRewritesEveryCellAndTheShadeFollowsTheLevel) {
     EXPECT_EQ(grid.cell_text(127), formats[i].channel_128);
     EXPECT_EQ(grid.cell_text(254), formats[i].channel_255);
   }
-  // What is painted: the shade of the level at a cell's corner, below its number strip.
+  // What is painted: the shade of the level at a cell's corner, below its number strip and
+  // above its winner's mark.
   const QImage image = grid.grab().toImage();
   for (const int index : {0, 127, 254, 255}) {
     SCOPED_TRACE(index);
-    const Rect value = level_value_area(index);
+    const Rect text = level_text_area(index);
     const Rgb shade = level_shade(*grid.level(index), theme_rgb(BG_CANVAS), theme_rgb(COLOR_AI_ON));
-    EXPECT_EQ(image.pixelColor(value.x + 1, value.bottom() - 2), QColor(shade.r, shade.g, shade.b));
+    EXPECT_EQ(image.pixelColor(text.x + 1, text.bottom() - 1), QColor(shade.r, shade.g, shade.b));
   }
 }
 

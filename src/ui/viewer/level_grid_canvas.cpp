@@ -38,6 +38,8 @@ QPixmap blank_pixmap(QSize size, qreal ratio) {
 
 LevelGridCanvas::LevelGridCanvas(QWidget* parent) : QWidget(parent) {
   levels_.fill(ABSENT);
+  winners_.fill(NO_WINNER);
+  for (std::size_t i = 0; i < marks_.size(); ++i) marks_[i] = source_marker_colour(i);
   const Size size = level_grid_size();
   setFixedSize(size.width, size.height);
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted, nothing behind is needed
@@ -51,19 +53,33 @@ QSize LevelGridCanvas::sizeHint() const {
 
 void LevelGridCanvas::show_detail(UniverseDetail detail) {
   const auto before = levels_;
+  const auto winners_before = winners_;
   const std::size_t carried = std::min(detail.frame.size(), DMX_CHANNELS);
   for (std::size_t i = 0; i < DMX_CHANNELS; ++i) levels_[i] = i < carried ? detail.frame[i] : ABSENT;
   detail_ = std::move(detail);
-  repaint_changed(before);
+  take_winners();
+  repaint_changed(before, winners_before);
   refresh_tooltip();
 }
 
 void LevelGridCanvas::show_nothing() {
   const auto before = levels_;
+  const auto winners_before = winners_;
   levels_.fill(ABSENT);
   detail_ = {};
-  repaint_changed(before);
+  take_winners();
+  repaint_changed(before, winners_before);
   refresh_tooltip();
+}
+
+void LevelGridCanvas::take_winners() {
+  const std::size_t sources = detail_.sources.size();
+  for (std::size_t i = 0; i < DMX_CHANNELS; ++i) {
+    const SlotOwner& owner = detail_.owners[i];
+    const bool driven = levels_[i] != ABSENT && owner.reason != SlotReason::None && owner.source >= 0 &&
+                        static_cast<std::size_t>(owner.source) < sources;
+    winners_[i] = driven ? static_cast<std::int8_t>(owner.source) : NO_WINNER;
+  }
 }
 
 // A hover left open would go on showing the level of an older refresh beside the cell's
@@ -73,16 +89,21 @@ void LevelGridCanvas::refresh_tooltip() {
   QToolTip::showText(QCursor::pos(), tooltip_text(*tooltip_cell_), this, to_qrect(level_cell(*tooltip_cell_)));
 }
 
-void LevelGridCanvas::repaint_changed(const std::array<std::int16_t, DMX_CHANNELS>& before) {
+void LevelGridCanvas::repaint_changed(const std::array<std::int16_t, DMX_CHANNELS>& before,
+                                      const std::array<std::int8_t, DMX_CHANNELS>& winners_before) {
+  std::array<bool, DMX_CHANNELS> differs{};
   int changed = 0;
-  for (std::size_t i = 0; i < DMX_CHANNELS; ++i) changed += before[i] != levels_[i] ? 1 : 0;
+  for (std::size_t i = 0; i < DMX_CHANNELS; ++i) {
+    differs[i] = before[i] != levels_[i] || winners_before[i] != winners_[i];
+    changed += differs[i] ? 1 : 0;
+  }
   if (changed == 0) return;
   if (changed > MAX_CELL_UPDATES) {
     update();
     return;
   }
   for (std::size_t i = 0; i < DMX_CHANNELS; ++i) {
-    if (before[i] != levels_[i]) update(to_qrect(level_value_area(static_cast<int>(i))));
+    if (differs[i]) update(to_qrect(level_value_area(static_cast<int>(i))));
   }
 }
 
@@ -96,6 +117,18 @@ std::optional<std::uint8_t> LevelGridCanvas::level(int index) const {
   const std::int16_t value = levels_.at(static_cast<std::size_t>(index));
   if (value == ABSENT) return std::nullopt;
   return static_cast<std::uint8_t>(value);
+}
+
+std::optional<std::size_t> LevelGridCanvas::winner(int index) const {
+  const std::int8_t source = winners_.at(static_cast<std::size_t>(index));
+  if (source == NO_WINNER) return std::nullopt;
+  return static_cast<std::size_t>(source);
+}
+
+std::optional<QColor> LevelGridCanvas::mark_colour(int index) const {
+  const auto source = winner(index);
+  if (!source) return std::nullopt;
+  return marks_[*source % marks_.size()];
 }
 
 QString LevelGridCanvas::cell_text(int index) const {
@@ -137,32 +170,38 @@ void LevelGridCanvas::build_numbers() {
   const Rect value = level_value_area(0);
   absent_tile_ = blank_pixmap({value.width, value.height}, ratio);
   absent_tile_.fill(QColor(BG_CANVAS));
+
 }
 
-const std::array<QPixmap, 256>& LevelGridCanvas::tiles() {
-  const auto f = static_cast<std::size_t>(format_);
-  if (tiles_built_[f]) return tiles_[f];
+const std::array<QPixmap, 256>& LevelGridCanvas::tiles(std::int8_t winner) {
+  const std::size_t kind = winner == NO_WINNER ? 0 : 1 + static_cast<std::size_t>(winner) % SOURCE_COLOUR_COUNT;
+  const std::size_t set = static_cast<std::size_t>(format_) * TILE_KINDS + kind;
+  if (tiles_built_[set]) return tiles_[set];
+  const Rect mark = level_owner_mark(0);
   const Rect value = level_value_area(0);
+  const Rect text = level_text_area(0);
   const QRect area(0, 0, value.width, value.height);
+  // The level is written above the owner mark, which is painted over the tile's bottom.
+  const QRect text_area(text.x - value.x, text.y - value.y, text.width, text.height);
   const QFont font = ui_font(Face::Arial, 8, true);
   for (int level = 0; level < 256; ++level) {
     const auto l = static_cast<std::uint8_t>(level);
-    QPixmap& tile = tiles_[f][static_cast<std::size_t>(level)];
+    QPixmap& tile = tiles_[set][static_cast<std::size_t>(level)];
     tile = blank_pixmap(area.size(), devicePixelRatioF());
     const Rgb shade = level_shade(l, SHADE_LOW, SHADE_HIGH);
     tile.fill(QColor(shade.r, shade.g, shade.b));
     QPainter painter(&tile);
     painter.setFont(font);
     painter.setPen(level_text_dark(l) ? QColor(TEXT_ON_LIGHT) : QColor(TEXT_BRIGHT));
-    painter.drawText(area, Qt::AlignCenter, QString::fromStdString(level_text(l, format_)));
+    painter.drawText(text_area, Qt::AlignCenter, QString::fromStdString(level_text(l, format_)));
+    if (kind > 0) painter.fillRect(mark.x - value.x, mark.y - value.y, mark.width, mark.height, marks_[kind - 1]);
   }
-  tiles_built_[f] = true;
-  return tiles_[f];
+  tiles_built_[set] = true;
+  return tiles_[set];
 }
 
 void LevelGridCanvas::paintEvent(QPaintEvent* event) {
   if (numbers_.isNull()) build_numbers();
-  const auto& level_tiles = tiles();
   QPainter painter(this);
   const QRect dirty = event->rect();
   painter.drawPixmap(
@@ -173,7 +212,8 @@ void LevelGridCanvas::paintEvent(QPaintEvent* event) {
     if (!dirty.intersects(to_qrect(value))) continue;
     const std::int16_t level = levels_[static_cast<std::size_t>(i)];
     painter.drawPixmap(value.x, value.y,
-                       level == ABSENT ? absent_tile_ : level_tiles[static_cast<std::size_t>(level)]);
+                       level == ABSENT ? absent_tile_
+                                       : tiles(winners_[static_cast<std::size_t>(i)])[static_cast<std::size_t>(level)]);
   }
 }
 

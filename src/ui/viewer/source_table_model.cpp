@@ -2,6 +2,7 @@
 #include "ui/viewer/source_table_model.h"
 
 #include "display/viewer_text.h"
+#include "ui/theme.h"
 
 namespace lumivane {
 
@@ -21,7 +22,7 @@ void SourceTableModel::set_sources(std::vector<SourceView> sources, double now) 
   }
   sources_ = std::move(sources);
   if (!sources_.empty())
-    emit dataChanged(index(0, 0), index(rowCount() - 1, COLUMN_COUNT - 1), {Qt::DisplayRole});
+    emit dataChanged(index(0, 0), index(rowCount() - 1, COLUMN_COUNT - 1), {Qt::DisplayRole, Qt::DecorationRole});
 }
 
 int SourceTableModel::rowCount(const QModelIndex& parent) const {
@@ -33,9 +34,16 @@ int SourceTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SourceTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
-  return QString::fromStdString(source_cell_text(sources_[static_cast<std::size_t>(index.row())],
-                                                 static_cast<SourceColumn>(index.column()), now_));
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const auto row = static_cast<std::size_t>(index.row());
+  const SourceView& source = sources_[row];
+  const auto column = static_cast<SourceColumn>(index.column());
+  // A live source's colour leads its row: the colour that marks the levels it wins.
+  if (role == Qt::DecorationRole && column == SourceColumn::Ip && is_live(source)) {
+    return source_marker_colour(row);
+  }
+  if (role != Qt::DisplayRole) return {};
+  return QString::fromStdString(source_cell_text(source, column, now_));
 }
 
 QVariant SourceTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

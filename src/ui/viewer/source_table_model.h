@@ -8,7 +8,8 @@
 
 namespace lumivane {
 
-// The selected universe's senders, one row each, in the order the monitor lists them.
+// The selected universe's senders, one row each, in the order the monitor lists them; a
+// live source's address carries its colour, the one that marks the levels it wins.
 class SourceTableModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;

@@ -21,6 +21,7 @@
 #include <exception>
 #include <span>
 
+#include "display/control_text.h"
 #include "display/viewer_text.h"
 #include "display/visible_text.h"
 #include "monitor/node_text.h"
@@ -123,6 +124,11 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(6);
   layout->addWidget(build_top_bar());
+  lbl_control = caption("", TEXT_BRIGHT, ui_font(Face::Arial, 9), this);
+  lbl_control->setTextFormat(Qt::PlainText);
+  // Eight sources with long names would otherwise widen the window as they come.
+  lbl_control->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  layout->addWidget(lbl_control);
   cv_levels = new LevelGridCanvas(this);
   layout->addWidget(cv_levels, 0, Qt::AlignHCenter);
 
@@ -288,6 +294,7 @@ void ViewerWindow::refresh() {
     select_row_of_universe();
     std::optional<UniverseDetail> detail = source_.universe_detail(universe_);
     show_heading(detail);
+    lbl_control->setText(QString::fromStdString(control_text(detail, now)));
     show_patched_nodes(detail);
     sources_->set_sources(detail ? detail->sources : std::vector<SourceView>{}, now);
     if (detail) {
@@ -309,9 +316,7 @@ void ViewerWindow::show_heading(const std::optional<UniverseDetail>& detail) {
 }
 
 void ViewerWindow::show_patched_nodes(const std::optional<UniverseDetail>& detail) {
-  const bool has_data = detail && std::ranges::any_of(detail->sources, [](const SourceView& source) {
-                          return source.status == SourceStatus::Live || source.status == SourceStatus::Preview;
-                        });
+  const bool has_data = detail && std::ranges::any_of(detail->sources, is_live);
   QStringList lines;
   for (const PatchedPort& port : source_.patched_ports(universe_)) {
     lines << QString::fromStdString(visible_text(patched_port_text(port, has_data)));

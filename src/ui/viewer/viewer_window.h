@@ -50,6 +50,7 @@ class ViewerWindow : public QWidget {
   void copy_levels();
 
   QLabel* lbl_universe = nullptr;
+  QLabel* lbl_control = nullptr;  // who is in control of the universe
   QComboBox* combo_format = nullptr;
   QPushButton* btn_copy = nullptr;
   LevelGridCanvas* cv_levels = nullptr;
