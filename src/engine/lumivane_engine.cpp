@@ -11,6 +11,7 @@
 #include "engine/receive_buffer_check.h"
 #include "network/broadcast_artnet_sender.h"
 #include "network/net_interfaces.h"
+#include "network/sacn_sender.h"
 
 namespace lumivane {
 
@@ -38,6 +39,7 @@ LumivaneEngine::LumivaneEngine(EngineHost& host, EngineOptions options)
 
 LumivaneEngine::~LumivaneEngine() {
   run_.close();
+  holder_.release();
   std::unique_ptr<RunReceiver> receiver;
   {
     const std::lock_guard lock(receiver_mutex_);
@@ -181,6 +183,7 @@ std::vector<UniverseId> LumivaneEngine::viewed_universes() const {
     for (std::int64_t universe = first; universe < first + 256; ++universe) add(universe);
   }
   if (const auto target = settings_.get_target_universe_id()) add(*target);
+  for (const HoldMark& held : holder_.board()->marks().universes) add(held.universe);
   universes.push_back(SACN_DISCOVERY_UNIVERSE);
   std::ranges::sort(universes);
   const auto [first, last] = std::ranges::unique(universes);
@@ -205,6 +208,41 @@ void LumivaneEngine::follow_viewed_universes(RunTicket ticket) {
   }
   host_.post_after(VIEW_CHECK_INTERVAL, [this, ticket] { follow_viewed_universes(ticket); });
 }
+
+std::optional<std::string> LumivaneEngine::hold(LevelSnapshot snapshot, std::uint8_t priority, const std::string& ip) {
+  if (!run_.is_running()) return "press START first: a hold lasts while the monitor runs";
+  if (snapshot.universes.empty()) return "the snapshot holds no levels";
+  std::shared_ptr<SacnSender> sender;
+  try {
+    sender = std::make_shared<SacnSender>(SacnSenderSetup{.interface_ip = ip,
+                                                          .destination = std::nullopt,
+                                                          .port = options_.sacn_output_port,
+                                                          .cid = local_sacn_cid(),
+                                                          .source_name = local_sacn_source_name(),
+                                                          .priority = priority});
+  } catch (const std::system_error& error) {
+    return std::string("no sACN socket: ") + error.what();
+  }
+  if (sender->setup_error()) {
+    host_.log("Hold: " + ip + " is not this machine's: sending from the system's default interface (" +
+              sender->setup_error().message() + ")");
+  }
+  const RunTicket ticket = run_.latest();
+  holder_.start(workers_,
+                {.sender = std::move(sender),
+                 .sources_of =
+                     [this](UniverseId universe) {
+                       auto detail = state_.universe_detail(universe);
+                       return detail ? std::move(detail->sources) : std::vector<SourceView>{};
+                     },
+                 .run_current = [this, ticket] { return run_.is_current(ticket); }},
+                std::move(snapshot), priority);
+  const std::lock_guard lock(receiver_mutex_);
+  join_viewed_universes_locked();
+  return std::nullopt;
+}
+
+void LumivaneEngine::release_hold() { holder_.release(); }
 
 void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
   workers_.spawn("lv-link", [this, ticket, target = std::move(target)] {
@@ -294,6 +332,7 @@ void LumivaneEngine::highlight(int start_ch, int stride, const std::string& ip) 
 
 void LumivaneEngine::stop_app() {
   run_.end_run();
+  holder_.release();
   start_pending_ = false;
   std::unique_ptr<RunReceiver> receiver;
   {

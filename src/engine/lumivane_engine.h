@@ -14,6 +14,7 @@
 #include "engine/one_shot_commands.h"
 #include "engine/output_settings.h"
 #include "engine/run_receiver.h"
+#include "engine/snapshot_hold.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/monitor_state.h"
 #include "monitor/run_control.h"
@@ -29,6 +30,7 @@ class BroadcastArtNetSender;
 struct EngineOptions {
   RunReceiverPorts receivers;               // listening ports, poll target, diagnostics
   std::uint16_t output_port = ARTNET_PORT;  // where the run's sender sends ArtDmx
+  std::uint16_t sacn_output_port = SACN_PORT;  // where sACN is sent: a hold
   DiagnosticSink diagnostics = print_diagnostic;
   SecondsClock clock = steady_seconds;
   LinkTargetResolver::Lookup resolve_link_target = resolve_ipv4;  // the link's name look-up
@@ -77,6 +79,14 @@ class LumivaneEngine {
   void do_uni_blackout(int clicked_uni_idx, const std::string& ip);
   void highlight(int start_ch, int stride, const std::string& ip);
 
+  // Snapshot and hold, UI thread. hold() holds `snapshot` on the network at `priority` as
+  // this program's sACN source, sent from `ip`, until released; it answers why it cannot,
+  // nothing once holding. STOP and close release it. The held universes' groups are joined
+  // with the viewed ones, so their other sources can be compared with the snapshot.
+  std::optional<std::string> hold(LevelSnapshot snapshot, std::uint8_t priority, const std::string& ip);
+  void release_hold();
+  const HoldBoard& hold_board() const { return *holder_.board(); }
+
   // The run's output sender, shared with whoever sends through it; empty between runs.
   std::shared_ptr<BroadcastArtNetSender> output_sender() const;
 
@@ -120,6 +130,7 @@ class LumivaneEngine {
   // One link pass at a time, across the forwarders of successive runs.
   std::mutex link_pass_mutex_;
   LinkTargetResolver link_resolver_;
+  SnapshotHolder holder_;  // UI thread
 
   // Last, so that its destructor joins the threads while everything they use still exists;
   // a worker that fails reports to options_'s sink.

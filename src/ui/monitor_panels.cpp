@@ -23,6 +23,7 @@
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/pixel_section.h"
 #include "ui/panels/section_frame.h"
+#include "ui/panels/snapshot_section.h"
 #include "ui/panels/spin_field.h"
 #include "ui/panels/traffic_section.h"
 #include "ui/panels/wave_section.h"
@@ -70,6 +71,10 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
   add(link, 0, 10);
   entry_json_ip = link->entry_json_ip;
   entry_json_port = link->entry_json_port;
+  snapshot = new SnapshotSection(
+      engine, [this] { return app_.chosen_address(); }, [this](const std::string& line) { system_log_.log(line); },
+      parent);
+  add(snapshot, 0, 10);
 
   traffic->cv_sub->on_click = [this](int idx) { on_sub_click(idx); };
   traffic->cv_uni->on_click = [this](int idx) { on_uni_click(idx); };
@@ -82,7 +87,7 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
   uni_menu->setTearOffEnabled(false);
   uni_menu->addAction("ALL 000 (0.5s)", this, [this] { do_uni_blackout(); });
 
-  viewer_source_ = std::make_unique<MonitorViewerSource>(engine.state());
+  viewer_source_ = std::make_unique<MonitorViewerSource>(engine.state(), &engine.hold_board());
   viewers = new ViewerWindows(
       *viewer_source_, [this](const std::string& line) { system_log_.log(line); }, &app_);
   connect(pixels->btn_view, &QPushButton::clicked, this, [this] { open_viewer(); });

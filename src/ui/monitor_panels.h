@@ -23,11 +23,12 @@ class MonitorViewerSource;
 class LinkSection;
 class LumivaneApp;
 class PixelSection;
+class SnapshotSection;
 class SystemLog;
 class TrafficSection;
 class WaveSection;
 
-// The content of the scroll area: the generator panel and the six numbered sections,
+// The content of the scroll area: the generator panel and the seven numbered sections,
 // the pointer handling on the grids and the pixel squares, and the display refresh that
 // keeps them live while the monitor runs.
 class MonitorPanels : public QObject {
@@ -67,6 +68,7 @@ class MonitorPanels : public QObject {
   WaveSection* waves = nullptr;
   DeviceSection* devices = nullptr;
   LinkSection* link = nullptr;
+  SnapshotSection* snapshot = nullptr;
   DisplayRefresh* refresh = nullptr;
   ViewerWindows* viewers = nullptr;
 

@@ -51,7 +51,8 @@ TEST_F(PanelLayout, SectionsComeInOrderWithTheirTitlesAndTitleFonts) {
                                {"3. Dimmer Pulse (10 Channels Stacked)", 12, true},
                                {"4. Device List", 12, true},
                                {"5. System Log", 8, false},
-                               {"6. External Link (Binary via UDP)", 8, false}};
+                               {"6. External Link (Binary via UDP)", 8, false},
+                               {"7. Snapshot and Hold (sACN)", 8, false}};
   const auto sections = sections_top_to_bottom(app_.scroll_frame);
   ASSERT_EQ(sections.size(), std::size(expected));
   for (std::size_t i = 0; i < sections.size(); ++i) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/viewer/monitor_viewer_source.h"
 
+#include "engine/snapshot_hold.h"
 #include "monitor/monitor_state.h"
 
 namespace lumivane {
@@ -20,6 +21,8 @@ std::uint64_t MonitorViewerSource::polls_heard() const { return state_.polls_hea
 std::vector<PatchedPort> MonitorViewerSource::patched_ports(UniverseId universe) const {
   return state_.device_table().ports_patched_to(universe);
 }
+
+HoldMarks MonitorViewerSource::hold_marks() const { return hold_ ? hold_->marks() : HoldMarks{}; }
 
 double MonitorViewerSource::now() const { return state_.now(); }
 

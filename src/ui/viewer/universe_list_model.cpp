@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ui/viewer/held_universe_look.h"
+
 namespace lumivane {
 
 namespace {
@@ -27,7 +29,8 @@ void UniverseListModel::set_rows(std::vector<UniverseSummary> rows, double now) 
     return;
   }
   if (!shown_.empty())
-    emit dataChanged(index(0, 0), index(rowCount() - 1, COLUMN_COUNT - 1), {Qt::DisplayRole});
+    emit dataChanged(index(0, 0), index(rowCount() - 1, COLUMN_COUNT - 1),
+                     {Qt::DisplayRole, Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 void UniverseListModel::set_active_only(bool active_only) {
@@ -76,8 +79,13 @@ QVariant UniverseListModel::data(const QModelIndex& index, int role) const {
     return QVariant::fromValue(is_numeric(column) ? Qt::AlignRight | Qt::AlignVCenter
                                                   : Qt::AlignLeft | Qt::AlignVCenter);
   }
-  if (role != Qt::DisplayRole) return {};
   const UniverseSummary& row = rows_[shown_[static_cast<std::size_t>(index.row())]];
+  if (!hold_marks_.universes.empty()) {
+    const QVariant held = held_universe_data(hold_marks_, row.universe, column, role,
+                                             QString::fromStdString(universe_cell_text(row, column, now_)));
+    if (held.isValid()) return held;
+  }
+  if (role != Qt::DisplayRole) return {};
   return QString::fromStdString(universe_cell_text(row, column, now_));
 }
 

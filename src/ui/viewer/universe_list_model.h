@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/hold_view.h"
 #include "display/viewer_text.h"
 #include "display/viewer_data.h"
 
@@ -23,6 +24,8 @@ class UniverseListModel : public QAbstractTableModel {
   // only report their data changed; a new order or count resets the model.
   void set_rows(std::vector<UniverseSummary> rows, double now);
   void set_active_only(bool active_only);
+  // The held universes, shown from the next set_rows on (see held_universe_data).
+  void set_hold_marks(HoldMarks marks) { hold_marks_ = std::move(marks); }
   const UniverseOrder& order() const { return order_; }
 
   // The universe shown in a row, and the row that shows a universe.
@@ -41,6 +44,7 @@ class UniverseListModel : public QAbstractTableModel {
   std::vector<UniverseSummary> rows_;
   std::vector<std::uint32_t> shown_;  // row → index into rows_
   UniverseOrder order_;
+  HoldMarks hold_marks_;
   double now_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/hold_view.h"
 #include "display/viewer_data.h"
 #include "monitor/device_table.h"
 #include "wire/drop_reason.h"
@@ -27,6 +28,8 @@ class ViewerSource {
   virtual std::uint64_t polls_heard() const = 0;
   // The output ports of Art-Net nodes patched to the universe; none where nothing is known.
   virtual std::vector<PatchedPort> patched_ports(UniverseId) const { return {}; }
+  // The universes this program holds on the network, with how their other sources compare.
+  virtual HoldMarks hold_marks() const { return {}; }
   // The clock the stamps above are on, in seconds.
   virtual double now() const = 0;
 };

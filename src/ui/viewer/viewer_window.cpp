@@ -27,6 +27,7 @@
 #include "monitor/node_text.h"
 #include "ui/panels/section_frame.h"
 #include "ui/theme.h"
+#include "ui/viewer/held_universe_look.h"
 #include "ui/viewer/level_grid_canvas.h"
 #include "ui/viewer/source_table_model.h"
 #include "ui/viewer/universe_list_model.h"
@@ -129,6 +130,8 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
   // Eight sources with long names would otherwise widen the window as they come.
   lbl_control->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   layout->addWidget(lbl_control);
+  lbl_hold = make_hold_line(this);
+  layout->addWidget(lbl_hold);
   cv_levels = new LevelGridCanvas(this);
   layout->addWidget(cv_levels, 0, Qt::AlignHCenter);
 
@@ -290,6 +293,9 @@ void ViewerWindow::show_running(bool running) {
 void ViewerWindow::refresh() {
   try {
     const double now = source_.now();
+    const HoldMarks held = source_.hold_marks();
+    show_hold_line(*lbl_hold, held, universe_);
+    universes_->set_hold_marks(held);
     universes_->set_rows(source_.universe_summaries(), now);
     select_row_of_universe();
     std::optional<UniverseDetail> detail = source_.universe_detail(universe_);
