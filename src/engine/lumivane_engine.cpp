@@ -34,7 +34,8 @@ constexpr std::int64_t LAST_SACN_UNIVERSE = 63999;
 LumivaneEngine::LumivaneEngine(EngineHost& host, EngineOptions options)
     : host_(host),
       options_(std::move(options)),
-      state_(options_.clock),
+      clock_(options_.clock),
+      state_(clock_.reader()),
       link_resolver_(options_.resolve_link_target) {}
 
 LumivaneEngine::~LumivaneEngine() {
@@ -47,6 +48,7 @@ LumivaneEngine::~LumivaneEngine() {
     receiver = std::move(receiver_);
   }
   receiver.reset();
+  end_replay();
   if (ai_sender_) ai_sender_->close();
   workers_.join_all();
 }
@@ -131,8 +133,8 @@ RunReceiverPorts LumivaneEngine::receiver_options() {
   const DiagnosticSink to_log = [this](const std::string& line) { host_.log(line); };
   ports.artnet.failures = to_log;
   ports.sacn.failures = to_log;
-  ports.artnet.clock = options_.clock;  // packets are stamped on the monitor's own clock
-  ports.sacn.clock = options_.clock;
+  ports.artnet.clock = clock_.reader();  // packets are stamped on the monitor's own clock
+  ports.sacn.clock = clock_.reader();
   return ports;
 }
 
@@ -344,6 +346,7 @@ void LumivaneEngine::stop_app() {
     receiver->stop();
     receiver.reset();
   }
+  end_replay();
   if (output_settings_.ai_mode.load() && ai_sender_) send_zero_frames_to_generator_universes();
   if (ai_sender_) {
     ai_sender_->close();
@@ -362,6 +365,51 @@ void LumivaneEngine::send_zero_frames_to_generator_universes() {
   const std::vector<std::uint8_t> zeros(DMX_CHANNELS, 0);
   const std::lock_guard lock(generator_send_mutex_);
   for (std::int64_t j = 0; j < driven; ++j) ai_sender_->send_dmx(static_cast<UniverseId>(*start + j), zeros);
+}
+
+std::optional<std::string> LumivaneEngine::replay_capture(const std::string& path) {
+  if (run_.is_closing()) return std::string("the window is closing");
+  if (run_.is_running() || start_pending_) stop_app();
+  CapturePlayer::Setup setup;
+  setup.path = path;
+  setup.ports = {options_.receivers.artnet.port, options_.receivers.sacn.port};
+  setup.deliver = [this](const CapturedDatagram& datagram) { replay_datagram(datagram); };
+  setup.report = [this](const std::string& line) { host_.log("Replay: " + line); };
+  setup.clock = options_.clock;
+  // Paused until the monitor's clock follows the capture, so no datagram is stamped before.
+  setup.play_at_once = false;
+  auto opened = CapturePlayer::open(std::move(setup));
+  if (auto* refusal = std::get_if<std::string>(&opened)) {
+    host_.log("Replay: " + *refusal);
+    return *refusal;
+  }
+  player_ = std::get<std::unique_ptr<CapturePlayer>>(std::move(opened));
+  clock_.follow([player = player_.get()] { return player->capture_seconds(); });
+  state_.reset_run_counts();
+  const RunTicket ticket = run_.begin_run();
+  host_.show_running(true);
+  host_.log("Replaying " + path + " into the monitor...");
+  player_->play();
+  host_.start_refresh_cycle();
+  start_link(ticket, host_.link_target());
+  return std::nullopt;
+}
+
+void LumivaneEngine::replay_datagram(const CapturedDatagram& datagram) {
+  const double now = clock_.now();
+  const std::uint32_t source = datagram.endpoints.source_ip;
+  if (datagram.endpoints.destination_port == options_.receivers.artnet.port) {
+    on_packet_received(artnet_received_packet(datagram.payload, replay_frames_, source, now));
+  } else {
+    on_packet_received(sacn_received_packet(datagram.payload, replay_frames_, source, now));
+  }
+}
+
+// The monitor's clock goes back to live time before the player it reads goes.
+void LumivaneEngine::end_replay() {
+  if (!player_) return;
+  clock_.follow({});
+  player_.reset();
 }
 
 void LumivaneEngine::send_poll() { poll(true); }

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_player.h"
 #include "core/clock.h"
+#include "core/frame_pool.h"
 #include "engine/engine_host.h"
 #include "engine/link_target.h"
+#include "engine/monitor_clock.h"
 #include "engine/one_shot_commands.h"
 #include "engine/output_settings.h"
 #include "engine/run_receiver.h"
@@ -32,7 +35,7 @@ struct EngineOptions {
   std::uint16_t output_port = ARTNET_PORT;  // where the run's sender sends ArtDmx
   std::uint16_t sacn_output_port = SACN_PORT;  // where sACN is sent: a hold
   DiagnosticSink diagnostics = print_diagnostic;
-  SecondsClock clock = steady_seconds;
+  SecondsClock clock = steady_seconds;  // live time; a replay runs the monitor on the capture's
   LinkTargetResolver::Lookup resolve_link_target = resolve_ipv4;  // the link's name look-up
 };
 
@@ -68,6 +71,15 @@ class LumivaneEngine {
   // an accepted START has not yet reached its user-interface part. True when accepted.
   bool start_app(const std::string& ip, Protocol protocol);
   void stop_app();
+
+  // UI thread. Replays a capture file into the monitor as a run of its own: every datagram
+  // to the Art-Net or the sACN port goes through the receivers' decoders at the capture's
+  // pace, and the monitor's time rules run on the capture's time. No socket listens; the
+  // link forwards as in a live run. A run that is up is stopped first; STOP ends the
+  // replay. Nothing when it plays, else why the file cannot be replayed (also logged).
+  std::optional<std::string> replay_capture(const std::string& path);
+  // The replay under way, for its controls and status; nothing between replays. UI thread.
+  CapturePlayer* capture_player() const { return player_.get(); }
   // The operator's and START's poll, logged; while a run is up, polls follow every 3 s.
   void send_poll();
 
@@ -106,10 +118,13 @@ class LumivaneEngine {
   OneShotContext one_shot_context(const std::string& ip);
   PacketCallback packet_callback();
   void follow_viewed_universes(RunTicket ticket);
+  void replay_datagram(const CapturedDatagram& datagram);
+  void end_replay();
   void join_viewed_universes_locked();
 
   EngineHost& host_;
   const EngineOptions options_;
+  MonitorClock clock_;  // before state_, which reads it
   MonitorState state_;
   MonitorSettings settings_;
   OutputSettings output_settings_;
@@ -131,6 +146,9 @@ class LumivaneEngine {
   std::mutex link_pass_mutex_;
   LinkTargetResolver link_resolver_;
   SnapshotHolder holder_;  // UI thread
+
+  std::unique_ptr<CapturePlayer> player_;  // UI thread only; the replay under way
+  FramePool replay_frames_;                // the player's thread only
 
   // Last, so that its destructor joins the threads while everything they use still exists;
   // a worker that fails reports to options_'s sink.

@@ -89,15 +89,14 @@ void ArtNetReceiver::_loop(DatagramPump& pump) {
   });
 }
 
-void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source,
-                                     double received_at) {
-  if (!callback_) return;
+ReceivedPacket artnet_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
+                                      std::uint32_t source_ip, double received_at) {
   ArtNetPacket decoded = decode_artnet(datagram);
-  ReceivedPacket packet{PacketTag::ArtNet, 0, DropReason::NotArtNet, host_order(source), received_at};
+  ReceivedPacket packet{PacketTag::ArtNet, 0, DropReason::NotArtNet, source_ip, received_at};
   if (const auto* dmx = std::get_if<ArtDmxView>(&decoded)) {
     packet.universe = dmx->universe;
     DmxData data;
-    data.frame = frames_.make(dmx->channels);
+    data.frame = frames.make(dmx->channels);
     data.sequence = dmx->sequence;
     packet.data = std::move(data);
   } else if (auto* reply = std::get_if<PollReplyInfo>(&decoded)) {
@@ -108,7 +107,13 @@ void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv
   } else {
     packet.data = std::get<DropReason>(decoded);
   }
-  callback_(packet);
+  return packet;
+}
+
+void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source,
+                                     double received_at) {
+  if (!callback_) return;
+  callback_(artnet_received_packet(datagram, frames_, host_order(source), received_at));
 }
 
 void ArtNetReceiver::stop() {

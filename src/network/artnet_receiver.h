@@ -19,6 +19,11 @@
 
 namespace lumivane {
 
+// One datagram from the Art-Net port as the receiver hands it over: decoded, its levels
+// put in a frame from `frames`, from `source_ip` (host order) at `received_at`.
+ReceivedPacket artnet_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
+                                      std::uint32_t source_ip, double received_at);
+
 // What the Art-Net receiver binds, polls and where it reports; the defaults are the real
 // ones, tests move the ports and catch the diagnostic lines.
 struct ArtNetReceiverOptions {

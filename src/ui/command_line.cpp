@@ -24,20 +24,23 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return result;
     }
   }
-  if (result.action == CommandLine::Action::OpenWindow && !result.files.empty()) {
+  if (result.action == CommandLine::Action::OpenWindow && result.files.size() > 1) {
     result.action = CommandLine::Action::Refuse;
-    result.refusal = "lumivane: it opens no files, and '" + result.files.front() + "' was given";
+    result.refusal = "lumivane: it replays one capture at a time, and " + std::to_string(result.files.size()) +
+                     " files were given";
   }
   return result;
 }
 
 std::string usage_text() {
-  return "Usage: lumivane [--help | --version]\n"
+  return "Usage: lumivane [--help | --version] [FILE]\n"
          "\n"
          "Opens a window that monitors DMX512 lighting data over Art-Net and sACN (E1.31) on\n"
-         "this machine's network and sends Art-Net test patterns. Everything is chosen in the\n"
-         "window: the program opens no files and keeps nothing between runs.\n"
+         "this machine's network and sends Art-Net test patterns. Everything else is chosen in\n"
+         "the window; the program keeps nothing between runs.\n"
          "\n"
+         "  FILE           a packet capture (pcap or pcapng) to replay into the monitor: the\n"
+         "                window opens and plays it at once, as if it were live\n"
          "  -h, --help     print this help and exit\n"
          "      --version  print the version and exit\n"
          "\n"

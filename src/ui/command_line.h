@@ -11,8 +11,8 @@ namespace lumivane {
 struct CommandLine {
   enum class Action { OpenWindow, ShowHelp, ShowVersion, Refuse };
   Action action = Action::OpenWindow;
-  // Arguments that do not start with '-' (or follow "--"): the files a later version may
-  // open. This one opens none.
+  // Arguments that do not start with '-' (or follow "--"): the capture to replay. One at
+  // most; more are refused.
   std::vector<std::string> files;
   std::string refusal;  // for Refuse: the line that says what was wrong
 };

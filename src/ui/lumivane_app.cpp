@@ -150,6 +150,8 @@ void LumivaneApp::start_app() {
 
 void LumivaneApp::stop_app() { engine_->stop_app(); }
 
+void LumivaneApp::replay_capture(const std::string& path) { engine_->replay_capture(path); }
+
 void LumivaneApp::send_poll() { engine_->send_poll(); }
 
 void LumivaneApp::on_close() { stop_app(); }

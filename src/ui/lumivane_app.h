@@ -46,6 +46,9 @@ class LumivaneApp : public QWidget, private EngineHost {
 
   void start_app();
   void stop_app();
+  // Replays a capture into the monitor (a run that is up stops first); the System Log
+  // says why when the file cannot be replayed.
+  void replay_capture(const std::string& path);
   void send_poll();
   void on_close();
   void open_hidden_game();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,5 +36,9 @@ int main(int argc, char** argv) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   new lumivane::WheelScroller(window->canvas);
   window->show();
+  if (!command_line.files.empty()) {
+    // Once the window is up, so that the replay's first lines reach a System Log on screen.
+    QTimer::singleShot(0, window, [window, file = command_line.files.front()] { window->replay_capture(file); });
+  }
   return QApplication::exec();
 }

@@ -22,6 +22,7 @@
 #include "ui/panels/link_section.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/pixel_section.h"
+#include "ui/panels/replay_section.h"
 #include "ui/panels/section_frame.h"
 #include "ui/panels/snapshot_section.h"
 #include "ui/panels/spin_field.h"
@@ -50,6 +51,8 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
 
   generator = new GeneratorPanel(engine, parent);
   add(generator, 5, 5);
+  replay = new ReplaySection(engine, [this](const std::string& path) { app_.replay_capture(path); }, parent);
+  add(replay, 0, 8);
   traffic = new TrafficSection(engine.settings(), parent);
   add(traffic, 0, 8);
   pixels = new PixelSection(engine.settings(), parent);

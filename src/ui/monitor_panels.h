@@ -24,6 +24,7 @@ class LinkSection;
 class LumivaneApp;
 class PixelSection;
 class SnapshotSection;
+class ReplaySection;
 class SystemLog;
 class TrafficSection;
 class WaveSection;
@@ -69,6 +70,7 @@ class MonitorPanels : public QObject {
   DeviceSection* devices = nullptr;
   LinkSection* link = nullptr;
   SnapshotSection* snapshot = nullptr;
+  ReplaySection* replay = nullptr;
   DisplayRefresh* refresh = nullptr;
   ViewerWindows* viewers = nullptr;
 

@@ -68,7 +68,10 @@ for found in "changelog:$changelog_version" "manual page:$manual_version" "AppSt
 done
 
 # The menu entry names what was installed.
-grep -qx "Exec=lumivane" "$desktop" || fail "the menu entry does not start lumivane"
+grep -qx "Exec=lumivane %f" "$desktop" || fail "the menu entry does not start lumivane with the file opened"
+for type in application/vnd.tcpdump.pcap application/x-pcapng; do
+  grep -q "^MimeType=.*$type;" "$desktop" || fail "the menu entry does not offer to open $type"
+done
 grep -qx "Icon=$app_id" "$desktop" || fail "the menu entry does not name the theme icon $app_id"
 
 # desktop-file-validate exits 0 on warnings and hints; an entry that draws any is wrong too.

@@ -104,10 +104,12 @@ TEST(CommandLine, ReadsTheWindowTheQuestionsAndWhatItDoesNotTake) {
       {{"-x"}, Action::Refuse, {}},
       {{"--helpme"}, Action::Refuse, {}},
       {{"-platform", "offscreen"}, Action::Refuse, {}},
-      // Not an option: a file, which this version does not open.
-      {{"show.rec"}, Action::Refuse, {"show.rec"}},
-      {{"--", "-odd-name"}, Action::Refuse, {"-odd-name"}},
-      {{"--help", "show.rec"}, Action::ShowHelp, {"show.rec"}},
+      // Not an option: a capture to replay in the window, one at a time.
+      {{"show.pcapng"}, Action::OpenWindow, {"show.pcapng"}},
+      {{"--", "-odd-name"}, Action::OpenWindow, {"-odd-name"}},
+      {{"-"}, Action::OpenWindow, {"-"}},
+      {{"a.pcap", "b.pcap"}, Action::Refuse, {"a.pcap", "b.pcap"}},
+      {{"--help", "show.pcapng"}, Action::ShowHelp, {"show.pcapng"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -130,7 +132,10 @@ TEST(Program, AnswersItsCommandLineWithoutOpeningAWindow) {
       {{"--help"}, 0, usage_text(), ""},
       {{"-h"}, 0, usage_text(), ""},
       {{"--frobnicate"}, 2, "", "lumivane: unknown option '--frobnicate'\nTry 'lumivane --help'.\n"},
-      {{"show.rec"}, 2, "", "lumivane: it opens no files, and 'show.rec' was given\nTry 'lumivane --help'.\n"},
+      {{"a.pcap", "b.pcap"},
+       2,
+       "",
+       "lumivane: it replays one capture at a time, and 2 files were given\nTry 'lumivane --help'.\n"},
   };
   // No display at all: the answers must not need one.
   for (const Case& c : cases) {

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "ui/panels/replay_section.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "capture/capture_player.h"
+#include "display/replay_text.h"
+#include "engine/lumivane_engine.h"
+#include "ui/panels/elided_label.h"
+#include "ui/panels/section_frame.h"
+#include "ui/theme.h"
+
+namespace lumivane {
+namespace {
+
+// Steps of the position slider: a tenth of a percent of the capture.
+constexpr int SLIDER_STEPS = 1000;
+constexpr int STATUS_INTERVAL_MS = 200;
+const QString CAPTURE_FILTER = "Packet captures (*.pcapng *.pcap *.cap *.ntar);;All files (*)";
+
+}  // namespace
+
+ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const std::string&)> open, QWidget* parent)
+    : QGroupBox(parent), engine_(engine), open_(std::move(open)) {
+  style_section(*this, "Replay", quiet_section_look());
+  QWidget* body = section_body(*this, 0);
+  QVBoxLayout* column = section_column(body);
+  auto* controls = new QHBoxLayout;
+  controls->setContentsMargins(5, 5, 5, 2);
+  controls->setSpacing(5);
+  column->addLayout(controls);
+  const QFont font = ui_font(Face::Arial, 9);
+
+  btn_open = new QPushButton("Open Capture…", body);
+  btn_play = new QPushButton("Pause", body);
+  for (QPushButton* button : {btn_open, btn_play}) {
+    button->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, font));
+    controls->addWidget(button);
+  }
+  btn_play->setFixedWidth(char_width(*btn_play, 6) + 10);
+  combo_speed = new QComboBox(body);
+  for (const ReplaySpeed& speed : replay_speeds()) combo_speed->addItem(QString::fromStdString(speed.text));
+  combo_speed->setCurrentIndex(REPLAY_SPEED_REAL_TIME);
+  controls->addWidget(combo_speed);
+  chk_loop = check_button("Loop", TEXT_CAPTION, font, body);
+  controls->addWidget(chk_loop);
+  lbl_position = caption("", TEXT_BRIGHT, font, body);
+  lbl_position->setMinimumWidth(char_width(*lbl_position, 21));  // "1:02:03.4 / 1:02:03.4"
+  lbl_position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  controls->addStretch(1);
+  controls->addWidget(lbl_position);
+
+  slider_position = new QSlider(Qt::Horizontal, body);
+  slider_position->setRange(0, SLIDER_STEPS);
+  slider_position->setPageStep(SLIDER_STEPS / 20);
+  auto* slider_row = new QHBoxLayout;
+  slider_row->setContentsMargins(5, 0, 5, 0);
+  slider_row->addWidget(slider_position);
+  column->addLayout(slider_row);
+
+  auto* info = new QHBoxLayout;
+  info->setContentsMargins(5, 2, 5, 5);
+  lbl_file = new ElidedLabel(body);
+  lbl_file->setFont(font);
+  lbl_file->setStyleSheet(QString("QLabel { color: %1; background: transparent; }").arg(TEXT_MUTED));
+  lbl_clock = caption("", TEXT_CAPTION, font, body);
+  lbl_clock->setMinimumWidth(char_width(*lbl_clock, 27));  // "2026-12-16 03:15:37.1 UTC"
+  lbl_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  info->addWidget(lbl_file, 1);
+  info->addWidget(lbl_clock);
+  column->addLayout(info);
+
+  connect(btn_open, &QPushButton::clicked, this, [this] { choose_file(); });
+  connect(btn_play, &QPushButton::clicked, this, [this] { toggle_play(); });
+  connect(combo_speed, &QComboBox::currentIndexChanged, this, [this] { apply_speed(); });
+  connect(chk_loop, &QCheckBox::toggled, this, [this](bool loop) {
+    if (CapturePlayer* player = engine_.capture_player()) player->set_loop(loop);
+  });
+  // A drag seeks where it is let go; keys and clicks on the groove seek at once.
+  connect(slider_position, &QSlider::sliderReleased, this, [this] { seek_to_slider(); });
+  connect(slider_position, &QSlider::actionTriggered, this, [this](int action) {
+    if (action != QAbstractSlider::SliderMove) QTimer::singleShot(0, this, [this] { seek_to_slider(); });
+  });
+
+  refresh_ = new QTimer(this);
+  refresh_->setInterval(STATUS_INTERVAL_MS);
+  connect(refresh_, &QTimer::timeout, this, [this] { show_status(); });
+  refresh_->start();
+  show_status();
+}
+
+void ReplaySection::choose_file() {
+  const QString path = QFileDialog::getOpenFileName(this, "Open a capture to replay", QString(), CAPTURE_FILTER);
+  if (path.isEmpty()) return;
+  open_(path.toStdString());
+  // The new player takes the speed and loop shown.
+  apply_speed();
+  if (CapturePlayer* player = engine_.capture_player()) player->set_loop(chk_loop->isChecked());
+  show_status();
+}
+
+void ReplaySection::toggle_play() {
+  CapturePlayer* player = engine_.capture_player();
+  if (!player) return;
+  if (player->status().playing) {
+    player->pause();
+  } else {
+    player->play();
+  }
+  show_status();
+}
+
+void ReplaySection::apply_speed() {
+  CapturePlayer* player = engine_.capture_player();
+  const int index = combo_speed->currentIndex();
+  if (!player || index < 0 || index >= static_cast<int>(replay_speeds().size())) return;
+  const ReplaySpeed& speed = replay_speeds()[static_cast<std::size_t>(index)];
+  player->set_fastest(!speed.factor);
+  if (speed.factor) player->set_speed(*speed.factor);
+}
+
+void ReplaySection::seek_to_slider() {
+  CapturePlayer* player = engine_.capture_player();
+  if (!player) return;
+  const PlayerStatus status = player->status();
+  if (status.scanning || status.empty) return;
+  player->seek(replay_slider_time(slider_position->sliderPosition(), status.first_ns, status.last_ns, SLIDER_STEPS));
+}
+
+void ReplaySection::show_status() {
+  const CapturePlayer* player = engine_.capture_player();
+  for (QWidget* control : std::initializer_list<QWidget*>{btn_play, slider_position}) {
+    control->setEnabled(player != nullptr);
+  }
+  if (!player) {
+    btn_play->setText("Play");
+    lbl_position->setText("--:--.- / --:--.-");
+    lbl_clock->clear();
+    lbl_file->set_whole_text("No capture: open one to replay it into the monitor.");
+    return;
+  }
+  const PlayerStatus status = player->status();
+  btn_play->setText(status.playing ? "Pause" : "Play");
+  lbl_file->set_whole_text(QString::fromStdString(player->path()));
+  if (status.scanning || status.empty) {
+    lbl_position->setText(status.scanning ? "Reading…" : "Nothing to play");
+    lbl_clock->clear();
+    return;
+  }
+  lbl_position->setText(QString::fromStdString(replay_position_text(status.position_ns, status.first_ns, status.last_ns)));
+  lbl_clock->setText(QString::fromStdString(capture_time_text(status.position_ns)));
+  if (!slider_position->isSliderDown()) {
+    const QSignalBlocker quiet(slider_position);
+    slider_position->setValue(replay_slider_value(status.position_ns, status.first_ns, status.last_ns, SLIDER_STEPS));
+  }
+}
+
+}  // namespace lumivane
