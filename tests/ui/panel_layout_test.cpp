@@ -46,6 +46,7 @@ TEST_F(PanelLayout, SectionsComeInOrderWithTheirTitlesAndTitleFonts) {
     bool bold;
   };
   const Expected expected[] = {{"RU Dovuro (Sender / Broadcast)", 12, true},
+                               {"Replay", 8, false},
                                {"1. Universe Traffic", 12, true},
                                {"2. Pixel Grid (First 170 Pixels)", 12, true},
                                {"3. Dimmer Pulse (10 Channels Stacked)", 12, true},
@@ -62,8 +63,8 @@ TEST_F(PanelLayout, SectionsComeInOrderWithTheirTitlesAndTitleFonts) {
     EXPECT_EQ(sections[i]->font().pointSize(), expected[i].points);
     EXPECT_EQ(sections[i]->font().bold(), expected[i].bold);
   }
-  EXPECT_TRUE(sections[5]->isAncestorOf(app_.system_log()->log_area())) << "the log view sits in section 5";
-  EXPECT_TRUE(sections[6]->isAncestorOf(panels_.entry_json_ip));
+  EXPECT_TRUE(sections[6]->isAncestorOf(app_.system_log()->log_area())) << "the log view sits in section 5";
+  EXPECT_TRUE(sections[7]->isAncestorOf(panels_.entry_json_ip));
 }
 
 TEST_F(PanelLayout, EverySectionFitsTheWindowWidth) {

@@ -52,11 +52,7 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const st
   controls->addWidget(combo_speed);
   chk_loop = check_button("Loop", TEXT_CAPTION, font, body);
   controls->addWidget(chk_loop);
-  lbl_position = caption("", TEXT_BRIGHT, font, body);
-  lbl_position->setMinimumWidth(char_width(*lbl_position, 21));  // "1:02:03.4 / 1:02:03.4"
-  lbl_position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   controls->addStretch(1);
-  controls->addWidget(lbl_position);
 
   slider_position = new QSlider(Qt::Horizontal, body);
   slider_position->setRange(0, SLIDER_STEPS);
@@ -71,10 +67,13 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const st
   lbl_file = new ElidedLabel(body);
   lbl_file->setFont(font);
   lbl_file->setStyleSheet(QString("QLabel { color: %1; background: transparent; }").arg(TEXT_MUTED));
+  lbl_position = caption("", TEXT_BRIGHT, font, body);
+  lbl_position->setMinimumWidth(char_width(*lbl_position, 21));  // "1:02:03.4 / 1:02:03.4"
   lbl_clock = caption("", TEXT_CAPTION, font, body);
-  lbl_clock->setMinimumWidth(char_width(*lbl_clock, 27));  // "2026-12-16 03:15:37.1 UTC"
-  lbl_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lbl_clock->setMinimumWidth(char_width(*lbl_clock, 25));  // "2026-12-16 03:15:37.1 UTC"
+  for (QLabel* label : {lbl_position, lbl_clock}) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   info->addWidget(lbl_file, 1);
+  info->addWidget(lbl_position);
   info->addWidget(lbl_clock);
   column->addLayout(info);
 
