@@ -83,6 +83,20 @@ struct UniverseDetail {
   std::vector<SyncView> syncs;  // the sync addresses its live sources name, ascending
 };
 
+// Whether the run belongs to a universe's sACN multicast group, for the viewer.
+enum class GroupJoin : std::uint8_t {
+  NotNeeded,  // no sACN run, or not an sACN data universe
+  Joined,
+  Joining,  // asked for, not yet done by the receive thread
+  Off,      // joining is switched off
+  Failed,   // the system refused, or no interface carries multicast
+};
+struct GroupMembership {
+  GroupJoin state = GroupJoin::NotNeeded;
+  std::string reason;  // why it failed
+  friend bool operator==(const GroupMembership&, const GroupMembership&) = default;
+};
+
 // An sACN source that announces a universe in its universe discovery.
 struct UniverseAnnouncer {
   std::string name;  // its source name

@@ -395,6 +395,25 @@ std::string slot_tooltip_text(std::size_t channel, const UniverseDetail& detail)
   return text;
 }
 
+std::optional<std::string> group_membership_text(UniverseId universe, const GroupMembership& membership) {
+  // E1.31-2016 §9.3.1: universe hi.lo is sent to 239.255.hi.lo.
+  const std::string group = "universe " + std::to_string(universe) + "'s multicast group " +
+                            printed("239.255.%u.%u", (universe >> 8) & 0xFFu, universe & 0xFFu);
+  const std::string only_unicast = "only sACN sent to this machine's address arrives.";
+  switch (membership.state) {
+    case GroupJoin::NotNeeded:
+    case GroupJoin::Joined:
+      return std::nullopt;
+    case GroupJoin::Joining:
+      return "Joining " + group + "...";
+    case GroupJoin::Off:
+      return "\"Join multicast\" is off: " + group + " is not joined, so " + only_unicast;
+    case GroupJoin::Failed:
+      return "Could not join " + group + " (" + membership.reason + "): " + only_unicast;
+  }
+  return std::nullopt;
+}
+
 std::string levels_clipboard_text(const DmxFrame& frame) {
   std::string text;
   const std::size_t count = std::min(frame.size(), DMX_CHANNELS);

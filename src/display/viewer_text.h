@@ -106,6 +106,11 @@ std::vector<std::uint32_t> universe_row_order(const std::vector<UniverseSummary>
 // frame does not carry say so.
 std::string slot_tooltip_text(std::size_t channel, const UniverseDetail& detail);
 
+// What the viewer says of a universe whose multicast group the run does not belong to:
+// joining is off, failed (and why), or is under way; nothing when the group is joined or
+// none is needed.
+std::optional<std::string> group_membership_text(UniverseId universe, const GroupMembership& membership);
+
 // "channel<TAB>level" lines, one per channel the frame carries, levels in decimal, for a
 // spreadsheet.
 std::string levels_clipboard_text(const DmxFrame& frame);

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "core/dmx_types.h"
 
 namespace lumivane {
 
@@ -30,6 +33,8 @@ class EngineHost {
   virtual void show_running(bool running) = 0;  // buttons, address list and link fields
   virtual void start_refresh_cycle() = 0;       // the run's first display refresh
   virtual LinkTarget link_target() = 0;
+  // The universes open in viewer windows, whose sACN groups a run joins as well.
+  virtual std::vector<UniverseId> viewer_universes() { return {}; }
 };
 
 }  // namespace lumivane

@@ -83,6 +83,7 @@ void LumivaneEngine::on_packet_received(const ReceivedPacket& packet) {
 bool LumivaneEngine::start_app(const std::string& ip, Protocol protocol) {
   if (run_.is_running() || start_pending_ || run_.is_closing()) return false;
   start_pending_ = true;
+  take_viewer_universes();  // for the start thread's first joins
   std::uint64_t attempt = 0;
   {
     const std::lock_guard lock(receiver_mutex_);
@@ -186,6 +187,10 @@ std::vector<UniverseId> LumivaneEngine::viewed_universes() const {
   }
   if (const auto target = settings_.get_target_universe_id()) add(*target);
   for (const HoldMark& held : holder_.board()->marks().universes) add(held.universe);
+  {
+    const std::lock_guard lock(viewer_mutex_);
+    for (const UniverseId universe : viewer_universes_) add(universe);
+  }
   universes.push_back(SACN_DISCOVERY_UNIVERSE);
   std::ranges::sort(universes);
   const auto [first, last] = std::ranges::unique(universes);
@@ -201,9 +206,41 @@ void LumivaneEngine::join_viewed_universes_locked() {
   joined_universes_ = std::move(universes);
 }
 
-// UI thread, while the run lasts: follows Net, Sub-Net and universe changes.
+// UI thread: the host answers from the open windows.
+void LumivaneEngine::take_viewer_universes() {
+  auto universes = host_.viewer_universes();
+  const std::lock_guard lock(viewer_mutex_);
+  viewer_universes_ = std::move(universes);
+}
+
+GroupMembership LumivaneEngine::group_membership(UniverseId universe) const {
+  if (universe < FIRST_SACN_UNIVERSE || universe > LAST_SACN_UNIVERSE || !run_.is_running()) return {};
+  std::optional<MembershipReport> report;
+  bool asked = false;
+  {
+    const std::lock_guard lock(receiver_mutex_);
+    if (!receiver_) return {};
+    report = receiver_->memberships();
+    if (!report) return {};  // an Art-Net run joins no group
+    asked = std::ranges::binary_search(joined_universes_, universe);
+  }
+  if (!settings_.join_multicast.load()) return {GroupJoin::Off, ""};
+  if (!asked) return {};
+  if (std::ranges::binary_search(report->joined, universe)) return {GroupJoin::Joined, ""};
+  const auto failed = std::ranges::find(report->failed, universe, &std::pair<UniverseId, std::error_code>::first);
+  if (failed != report->failed.end()) {
+    const std::error_code error = failed->second;
+    return {GroupJoin::Failed,
+            error == std::errc::no_such_device ? "no network interface carries multicast" : error.message()};
+  }
+  return {GroupJoin::Joining, ""};
+}
+
+// UI thread, while the run lasts: follows Net, Sub-Net and universe changes, and the
+// viewer windows.
 void LumivaneEngine::follow_viewed_universes(RunTicket ticket) {
   if (!run_.is_current(ticket)) return;
+  take_viewer_universes();
   {
     const std::lock_guard lock(receiver_mutex_);
     join_viewed_universes_locked();

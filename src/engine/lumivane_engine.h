@@ -62,10 +62,12 @@ class LumivaneEngine {
   // Receiver threads: every decoded packet, and every refused datagram with its reason.
   void on_packet_received(const ReceivedPacket& packet);
 
-  // The universes whose sACN multicast groups a run belongs to: the selected Net's 256
-  // and the selected universe (those E1.31 allows, 1 to 63999), and universe discovery;
-  // none when joining is switched off.
+  // The universes whose sACN multicast groups a run belongs to: the selected Net's 256,
+  // the selected universe and those open in viewer windows (those E1.31 allows, 1 to
+  // 63999), and universe discovery; none when joining is switched off.
   std::vector<UniverseId> viewed_universes() const;
+  // Any thread: whether the run belongs to `universe`'s group, for a viewer on it.
+  GroupMembership group_membership(UniverseId universe) const;
 
   // UI thread. START with the chosen address and protocol; ignored while a run is up or
   // an accepted START has not yet reached its user-interface part. True when accepted.
@@ -121,6 +123,7 @@ class LumivaneEngine {
   void replay_datagram(const CapturedDatagram& datagram);
   void end_replay();
   void join_viewed_universes_locked();
+  void take_viewer_universes();
 
   EngineHost& host_;
   const EngineOptions options_;
@@ -138,6 +141,8 @@ class LumivaneEngine {
   bool start_pending_ = false;         // UI thread only
   std::unique_ptr<RunReceiver> receiver_;
   std::vector<UniverseId> joined_universes_;  // what receiver_ was last told to join
+  mutable std::mutex viewer_mutex_;
+  std::vector<UniverseId> viewer_universes_;  // as the host last gave them, under viewer_mutex_
 
   std::shared_ptr<BroadcastArtNetSender> ai_sender_;  // UI thread only
   std::atomic<std::uint64_t> generator_generation_{0};

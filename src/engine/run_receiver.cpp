@@ -30,6 +30,7 @@ class SacnRunReceiver final : public RunReceiver {
   void join_universes(const std::vector<UniverseId>& universes) override {
     receiver_.join_universes(universes);
   }
+  std::optional<MembershipReport> memberships() const override { return receiver_.memberships(); }
 
  private:
   sACNReceiver receiver_;

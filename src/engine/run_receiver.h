@@ -26,6 +26,8 @@ class RunReceiver {
   virtual std::optional<UdpSocket> share_artnet_listener() const { return std::nullopt; }
   // The universes whose multicast groups to belong to; only sACN joins any.
   virtual void join_universes(const std::vector<UniverseId>&) {}
+  // How its groups stand; nothing for a receiver that joins none.
+  virtual std::optional<MembershipReport> memberships() const { return std::nullopt; }
 };
 
 struct RunReceiverPorts {

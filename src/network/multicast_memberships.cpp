@@ -33,15 +33,33 @@ std::error_code MulticastMemberships::apply(const std::vector<UniverseId>& unive
     group_socket.full = false;
     it = joined_.erase(it);
   }
+  wanted_ = universes;
+  failed_.clear();
   for (const UniverseId universe : universes) {
+    std::error_code universe_error;
     for (const Ipv4Address interface : setup_.interfaces) {
       const bool joined = std::ranges::any_of(
           joined_, [&](const Membership& m) { return m.universe == universe && m.interface == interface; });
       if (joined) continue;
-      if (const auto error = join(universe, interface, sockets); error && !first_error) first_error = error;
+      const auto error = join(universe, interface, sockets);
+      if (error && !first_error) first_error = error;
+      if (error && !universe_error) universe_error = error;
     }
+    // Not an error of apply(): a machine without a multicast interface simply joins nothing.
+    if (setup_.interfaces.empty()) universe_error = std::make_error_code(std::errc::no_such_device);
+    const bool joined_somewhere = std::ranges::any_of(joined_, [&](const Membership& m) { return m.universe == universe; });
+    if (universe_error && !joined_somewhere) failed_.emplace_back(universe, universe_error);
   }
   return first_error;
+}
+
+MembershipReport MulticastMemberships::report() const {
+  MembershipReport report{wanted_, {}, failed_};
+  for (const Membership& m : joined_) report.joined.push_back(m.universe);
+  std::ranges::sort(report.joined);
+  const auto [first, last] = std::ranges::unique(report.joined);
+  report.joined.erase(first, last);
+  return report;
 }
 
 std::error_code MulticastMemberships::join(UniverseId universe, Ipv4Address interface,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/dmx_types.h"
@@ -18,6 +19,15 @@ namespace lumivane {
 // receives only the groups joined on it, and since every (group, interface) is joined on
 // exactly one socket, no datagram is received twice.
 //
+// How the groups stand after the latest apply(): the universes asked for, those joined on
+// at least one interface, and those joined on none with the first reason (no_such_device
+// when no interface carries multicast).
+struct MembershipReport {
+  std::vector<UniverseId> wanted;
+  std::vector<UniverseId> joined;
+  std::vector<std::pair<UniverseId, std::error_code>> failed;
+};
+
 // Used on the pump's thread only, from its socket tasks.
 class MulticastMemberships {
  public:
@@ -37,6 +47,7 @@ class MulticastMemberships {
   std::error_code apply(const std::vector<UniverseId>& universes, std::vector<ListenSocket>& sockets);
 
   std::size_t memberships() const { return joined_.size(); }
+  MembershipReport report() const;
 
  private:
   struct Membership {
@@ -55,6 +66,8 @@ class MulticastMemberships {
   const Setup setup_;
   std::vector<Membership> joined_;
   std::vector<GroupSocket> group_sockets_;
+  std::vector<UniverseId> wanted_;
+  std::vector<std::pair<UniverseId, std::error_code>> failed_;  // by the latest apply()
 };
 
 }  // namespace lumivane

@@ -11,8 +11,10 @@ namespace {
 
 constexpr Ipv4Address ANY_ADDRESS{0};
 
+template <typename Published>
 void apply_joins(MulticastMemberships& memberships, const std::vector<UniverseId>& universes,
-                 std::vector<ListenSocket>& sockets, bool listens_on_any, const DiagnosticSink& diagnostics) {
+                 std::vector<ListenSocket>& sockets, bool listens_on_any, const DiagnosticSink& diagnostics,
+                 Published& published) {
   std::error_code error;
   try {
     // The wildcard socket would otherwise take every group joined on the machine as
@@ -23,6 +25,9 @@ void apply_joins(MulticastMemberships& memberships, const std::vector<UniverseId
     error = failure.code();
   }
   if (error) diagnostics("[sACN] Multicast Join Error: " + error.message());
+  MembershipReport report = memberships.report();
+  const std::lock_guard lock(published.mutex);
+  published.report = std::move(report);
 }
 
 }  // namespace
@@ -74,7 +79,7 @@ bool sACNReceiver::start() {
     memberships_ = std::make_shared<MulticastMemberships>(std::move(setup));
     listens_on_any_ = local == ANY_ADDRESS;
     // Joined before the thread starts, so a run's groups are in place when START is done.
-    apply_joins(*memberships_, initial_universes_, sockets, listens_on_any_, options_.diagnostics);
+    apply_joins(*memberships_, initial_universes_, sockets, listens_on_any_, options_.diagnostics, *published_);
     receive_thread_.launch(
         std::move(sockets), [this, port](DatagramPump& pump) { _loop(pump, port); }, options_.clock,
         options_.diagnostics);
@@ -95,9 +100,14 @@ void sACNReceiver::join_universes(std::vector<UniverseId> universes) {
   initial_universes_ = universes;  // what the next start() joins
   if (!receive_thread_.running()) return;
   receive_thread_.post([memberships = memberships_, universes = std::move(universes), any = listens_on_any_,
-                        diagnostics = options_.diagnostics](std::vector<ListenSocket>& sockets) {
-    apply_joins(*memberships, universes, sockets, any, diagnostics);
+                        diagnostics = options_.diagnostics, published = published_](std::vector<ListenSocket>& sockets) {
+    apply_joins(*memberships, universes, sockets, any, diagnostics, *published);
   });
+}
+
+std::optional<MembershipReport> sACNReceiver::memberships() const {
+  const std::lock_guard lock(published_->mutex);
+  return published_->report;
 }
 
 void sACNReceiver::_loop(DatagramPump& pump, std::uint16_t port) {

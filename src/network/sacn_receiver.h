@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/frame_pool.h"
 #include "network/listening_socket.h"
+#include "network/multicast_memberships.h"
 #include "network/packet_callback.h"
 #include "network/receiver_thread.h"
 #include "network/udp_socket.h"
@@ -19,8 +20,6 @@
 #include "wire/sacn_codec.h"
 
 namespace lumivane {
-
-class MulticastMemberships;
 
 // One datagram from the sACN port as the receiver hands it over: decoded, its levels put
 // in a frame from `frames`, from `source_ip` (host order) at `received_at`.
@@ -62,6 +61,9 @@ class sACNReceiver {
   // print a diagnostic line.
   void join_universes(std::vector<UniverseId> universes);
 
+  // How the groups stood after the latest join, or nothing before the first. Any thread.
+  std::optional<MembershipReport> memberships() const;
+
   bool running() const { return receive_thread_.running(); }
   // Shows every datagram read while running to `tap` (a recording), refused ones included;
   // an empty tap ends that. Any thread.
@@ -82,6 +84,12 @@ class sACNReceiver {
   mutable std::mutex mutex_;  // one start or stop at a time; guards the bound port
   std::optional<std::uint16_t> listening_port_;
   std::shared_ptr<MulticastMemberships> memberships_;  // used on the receive thread only
+  struct PublishedReport {
+    std::mutex mutex;
+    std::optional<MembershipReport> report;
+  };
+  // Written by the receive thread after each join, read by the window's thread.
+  const std::shared_ptr<PublishedReport> published_ = std::make_shared<PublishedReport>();
   bool listens_on_any_ = false;
   std::vector<UniverseId> initial_universes_;  // the latest wish, for the next start()
   ReceiverThread receive_thread_;

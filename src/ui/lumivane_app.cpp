@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/lumivane_app.h"
 
+#include "ui/viewer/viewer_windows.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -201,6 +203,10 @@ void LumivaneApp::keep_focus_out_of_panels(QWidget* leaving) {
 }
 
 void LumivaneApp::start_refresh_cycle() { panels_->start_refresh_cycle(); }
+
+std::vector<UniverseId> LumivaneApp::viewer_universes() {
+  return panels_->viewers != nullptr ? panels_->viewers->universes() : std::vector<UniverseId>{};
+}
 
 LinkTarget LumivaneApp::link_target() {
   return {panels_->entry_json_ip->text().toStdString(), panels_->entry_json_port->text().toStdString()};

@@ -81,6 +81,7 @@ class LumivaneApp : public QWidget, private EngineHost {
   void show_running(bool running) override;
   void start_refresh_cycle() override;
   LinkTarget link_target() override;
+  std::vector<UniverseId> viewer_universes() override;
 
   void set_identity_and_icon();
   void create_fixed_header(QVBoxLayout* parent);

@@ -90,7 +90,9 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
   uni_menu->setTearOffEnabled(false);
   uni_menu->addAction("ALL 000 (0.5s)", this, [this] { do_uni_blackout(); });
 
-  viewer_source_ = std::make_unique<MonitorViewerSource>(engine.state(), &engine.hold_board());
+  viewer_source_ = std::make_unique<MonitorViewerSource>(
+      engine.state(), &engine.hold_board(),
+      [&engine](UniverseId universe) { return engine.group_membership(universe); });
   viewers = new ViewerWindows(
       *viewer_source_, [this](const std::string& line) { system_log_.log(line); }, &app_);
   connect(pixels->btn_view, &QPushButton::clicked, this, [this] { open_viewer(); });

@@ -355,6 +355,29 @@ TEST(ViewerText, SyncAddressOnTheSourcesAndInTheHeading) {
             " - sync 301: no sync packets");
 }
 
+TEST(ViewerText, AUniverseWhoseGroupIsNotJoinedSaysWhy) {
+  struct Case {
+    GroupMembership membership;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {{GroupJoin::NotNeeded, ""}, std::nullopt},
+      {{GroupJoin::Joined, ""}, std::nullopt},
+      {{GroupJoin::Joining, ""}, "Joining universe 40000's multicast group 239.255.156.64..."},
+      {{GroupJoin::Off, ""},
+       "\"Join multicast\" is off: universe 40000's multicast group 239.255.156.64 is not joined, so only sACN "
+       "sent to this machine's address arrives."},
+      {{GroupJoin::Failed, "No buffer space available"},
+       "Could not join universe 40000's multicast group 239.255.156.64 (No buffer space available): only sACN "
+       "sent to this machine's address arrives."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.membership.state));
+    EXPECT_EQ(group_membership_text(40000, c.membership), c.text);
+  }
+  EXPECT_EQ(group_membership_text(1, {GroupJoin::Joining, ""}), "Joining universe 1's multicast group 239.255.0.1...");
+}
+
 TEST(ViewerText, ClipboardHoldsOneTabSeparatedLinePerChannel) {
   const std::vector<std::uint8_t> three = {0, 127, 255};
   EXPECT_EQ(levels_clipboard_text(DmxFrame(three)), "1\t0\n2\t127\n3\t255\n");

@@ -37,6 +37,14 @@ class FakeHost final : public EngineHost {
   void show_running(bool running) override { shown_running_ = running; }
   void start_refresh_cycle() override { ++refresh_starts_; }
   LinkTarget link_target() override { return link_target_; }
+  std::vector<UniverseId> viewer_universes() override {
+    const std::lock_guard lock(mutex_);
+    return viewer_universes_;
+  }
+  void set_viewer_universes(std::vector<UniverseId> universes) {
+    const std::lock_guard lock(mutex_);
+    viewer_universes_ = std::move(universes);
+  }
 
   // Runs posted tasks until `done` holds or the time is up.
   bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 2000ms) {
@@ -90,6 +98,7 @@ class FakeHost final : public EngineHost {
   void set_link_target(LinkTarget target) { link_target_ = std::move(target); }
 
  private:
+  std::vector<UniverseId> viewer_universes_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;

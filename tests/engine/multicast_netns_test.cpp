@@ -105,9 +105,10 @@ std::string monitor_side(const std::function<void()>& ready) {
   return failure;
 }
 
-// Side A: a console on 2.0.0.1 sending universes 1 and 300 to their groups out of its veth
-// until side B is done.
-std::string console_side(const std::function<void()>&) {
+// Side A: a console on 2.0.0.1 sending `universes` to their groups out of its veth until
+// side B is done.
+using Sent = std::vector<std::pair<UniverseId, const char*>>;
+std::string console_sending(const Sent& universes) {
   UdpSocket socket;
   socket.bind({*parse_ipv4(NETNS_A_ADDRESS), 0});
   in_addr out{};
@@ -122,8 +123,7 @@ std::string console_side(const std::function<void()>&) {
   packet.channels = {255, 128};
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   for (std::uint8_t sequence = 0; std::chrono::steady_clock::now() < deadline; ++sequence) {
-    for (const auto& [universe, group] :
-         {std::pair{UniverseId{1}, "239.255.0.1"}, std::pair{UniverseId{300}, "239.255.1.44"}}) {
+    for (const auto& [universe, group] : universes) {
       packet.universe = universe;
       packet.sequence = sequence;
       if (const auto error = socket.send_to(packet.build(), {*parse_ipv4(group), SACN_PORT})) {
@@ -136,9 +136,101 @@ std::string console_side(const std::function<void()>&) {
   return "side B never finished";
 }
 
+std::string console_side(const std::function<void()>&) {
+  return console_sending({{1, "239.255.0.1"}, {300, "239.255.1.44"}});
+}
+
 TEST(MulticastBetweenNamespaces, SacnRunJoinsTheViewedNetAndFollowsIt) {
   SKIP_UNLESS_NETNS_PAIR();
   testing::expect_netns_pair_runs_clean(console_side, monitor_side, 30s);
+}
+
+// Universe 40000 (far outside Net 1) goes to 239.255.156.64, 409CFFEF in /proc/net/igmp.
+constexpr UniverseId FAR_UNIVERSE = 40000;
+constexpr const char* FAR_GROUP_HEX = "409CFFEF";
+
+std::string far_console_side(const std::function<void()>&) { return console_sending({{FAR_UNIVERSE, "239.255.156.64"}}); }
+
+// Side B: a viewer opens on universe 40000 while Net 1 is selected; the run joins its group
+// too, and leaves it when joining is switched off, which the viewer is told.
+std::string viewer_side(const std::function<void()>& ready) {
+  testing::FakeHost host;
+  LumivaneEngine engine(host, testing::quiet_engine_options());
+  std::string failure;
+  const auto fail = [&](const std::string& why) {
+    if (failure.empty()) failure = why;
+  };
+  const auto membership = [&] { return engine.group_membership(FAR_UNIVERSE); };
+  engine.settings().monitor_net.store(1);
+  if (!engine.start_app(NETNS_B_ADDRESS, Protocol::sACN)) return "START refused";
+  if (!host.pump_until([&] { return engine.is_running(); }, 5000ms)) return "the run did not start";
+  if (membership().state != GroupJoin::NotNeeded) fail("a universe no viewer shows reads as wanted");
+
+  host.set_viewer_universes({FAR_UNIVERSE});
+  const auto joined = [&] {
+    host.fire_timers();  // the run's look at the viewed universes
+    return sacn_memberships(FAR_GROUP_HEX) == 1 && membership().state == GroupJoin::Joined;
+  };
+  if (!host.pump_until(joined, 5000ms)) return "the viewer's universe was not joined";
+  ready();
+  if (!host.pump_until([&] { return engine.state().last_seen(FAR_UNIVERSE).has_value(); }, 5000ms))
+    fail("universe 40000 never arrived");
+
+  engine.settings().join_multicast.store(false);
+  const auto left = [&] {
+    host.fire_timers();
+    return sacn_memberships(FAR_GROUP_HEX) == 0;
+  };
+  if (!host.pump_until(left, 5000ms)) fail("the group was kept with joining off");
+  if (membership() != GroupMembership{GroupJoin::Off, ""}) fail("joining off is not reported");
+
+  engine.settings().join_multicast.store(true);
+  host.set_viewer_universes({});
+  if (!host.pump_until(left, 5000ms)) fail("the group was kept after the viewer closed");
+  engine.stop_app();
+  UdpSocket done;
+  done.send_to(std::vector<std::uint8_t>{1}, {*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT});
+  return failure;
+}
+
+TEST(MulticastBetweenNamespaces, AViewerOutsideTheViewedNetHasItsUniverseJoined) {
+  SKIP_UNLESS_NETNS_PAIR();
+  testing::expect_netns_pair_runs_clean(far_console_side, viewer_side, 30s);
+}
+
+// Side B where the system allows no membership at all: the viewer is told why nothing arrives.
+std::string refusing_side(const std::function<void()>& ready) {
+  ready();
+  {
+    // Per namespace; this one is thrown away with the test.
+    std::ofstream limit("/proc/sys/net/ipv4/igmp_max_memberships");
+    limit << 0;
+    if (!limit.flush()) return "cannot set igmp_max_memberships";
+  }
+  testing::FakeHost host;
+  host.set_viewer_universes({FAR_UNIVERSE});
+  LumivaneEngine engine(host, testing::quiet_engine_options());
+  if (!engine.start_app(NETNS_B_ADDRESS, Protocol::sACN)) return "START refused";
+  if (!host.pump_until([&] { return engine.is_running(); }, 5000ms)) return "the run did not start";
+  GroupMembership seen;
+  const bool reported = host.pump_until(
+      [&] {
+        seen = engine.group_membership(FAR_UNIVERSE);
+        return seen.state == GroupJoin::Failed;
+      },
+      5000ms);
+  engine.stop_app();
+  UdpSocket done;
+  done.send_to(std::vector<std::uint8_t>{1}, {*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT});
+  if (!reported) return "a refused join is not reported";
+  if (seen.reason != std::make_error_code(std::errc::no_buffer_space).message()) return "reason: " + seen.reason;
+  if (sacn_memberships() != 0) return "joined although the system refused";
+  return "";
+}
+
+TEST(MulticastBetweenNamespaces, ARefusedJoinIsReportedForTheViewer) {
+  SKIP_UNLESS_NETNS_PAIR();
+  testing::expect_netns_pair_runs_clean(far_console_side, refusing_side, 30s);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ class FakeViewerSource : public ViewerSource {
   DropCounts drops{};
   std::uint64_t polls = 0;
   std::map<UniverseId, std::vector<PatchedPort>> patched;  // nodes' output ports by universe
+  std::map<UniverseId, GroupMembership> memberships;  // the run's multicast groups
   double clock = 100.0;
   std::string failure;  // when set, every call throws it
   mutable int detail_calls = 0;
@@ -45,6 +46,10 @@ class FakeViewerSource : public ViewerSource {
     fail_if_asked();
     const auto found = patched.find(universe);
     return found == patched.end() ? std::vector<PatchedPort>{} : found->second;
+  }
+  GroupMembership group_membership(UniverseId universe) const override {
+    const auto found = memberships.find(universe);
+    return found == memberships.end() ? GroupMembership{} : found->second;
   }
   double now() const override { return clock; }
 

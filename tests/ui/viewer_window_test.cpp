@@ -265,6 +265,21 @@ TEST_F(Viewer, EachCellIsMarkedInItsWinnersColourAndTheLineSaysWhoControlsTheUni
   EXPECT_EQ(window->lbl_control->text(), "no live source (last: Gone, lost 20 s ago)");
 }
 
+// A universe whose group the run could not join says so beside the control line, rather
+// than look like a universe nobody sends.
+TEST_F(Viewer, AUniverseOutsideTheJoinedGroupsSaysWhyNothingArrives) {
+  source_.memberships[40000] = {GroupJoin::Failed, "no network interface carries multicast"};
+  const auto window = open(40000);
+  EXPECT_EQ(window->lbl_universe->text(), "Universe 40000 - not received");
+  EXPECT_EQ(window->lbl_control->text(), "no live source");
+  EXPECT_EQ(window->lbl_reception->text(),
+            "Could not join universe 40000's multicast group 239.255.156.64 (no network interface carries "
+            "multicast): only sACN sent to this machine's address arrives.");
+  source_.memberships[40000] = {GroupJoin::Joined, ""};
+  window->refresh();
+  EXPECT_EQ(window->lbl_reception->text(), "");
+}
+
 TEST_F(Viewer, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
   const auto window = open(7);
   EXPECT_EQ(window->lbl_universe->text(), "sACN Universe 7 - 0 live sources");

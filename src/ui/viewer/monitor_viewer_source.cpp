@@ -24,6 +24,10 @@ std::vector<PatchedPort> MonitorViewerSource::patched_ports(UniverseId universe)
 
 HoldMarks MonitorViewerSource::hold_marks() const { return hold_ ? hold_->marks() : HoldMarks{}; }
 
+GroupMembership MonitorViewerSource::group_membership(UniverseId universe) const {
+  return membership_ ? membership_(universe) : GroupMembership{};
+}
+
 double MonitorViewerSource::now() const { return state_.now(); }
 
 }  // namespace lumivane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,12 +13,15 @@ namespace lumivane {
 class HoldBoard;
 class MonitorState;
 
-// The viewer reading the program's own monitor state.
+// The viewer reading the program's own monitor state, and the run's multicast groups
+// through `membership`.
 class MonitorViewerSource : public ViewerSource {
  public:
+  using MembershipQuery = std::function<GroupMembership(UniverseId)>;
   // `hold`, when given, is the engine's hold, whose marks the viewer shows.
-  explicit MonitorViewerSource(const MonitorState& state, const HoldBoard* hold = nullptr)
-      : state_(state), hold_(hold) {}
+  explicit MonitorViewerSource(const MonitorState& state, const HoldBoard* hold = nullptr,
+                               MembershipQuery membership = {})
+      : state_(state), hold_(hold), membership_(std::move(membership)) {}
 
   std::vector<UniverseSummary> universe_summaries() const override;
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const override;
@@ -25,11 +29,13 @@ class MonitorViewerSource : public ViewerSource {
   std::uint64_t polls_heard() const override;
   std::vector<PatchedPort> patched_ports(UniverseId universe) const override;
   HoldMarks hold_marks() const override;
+  GroupMembership group_membership(UniverseId universe) const override;
   double now() const override;
 
  private:
   const MonitorState& state_;
   const HoldBoard* hold_;
+  const MembershipQuery membership_;
 };
 
 }  // namespace lumivane

@@ -30,6 +30,8 @@ class ViewerSource {
   virtual std::vector<PatchedPort> patched_ports(UniverseId) const { return {}; }
   // The universes this program holds on the network, with how their other sources compare.
   virtual HoldMarks hold_marks() const { return {}; }
+  // Whether the run belongs to the universe's sACN multicast group.
+  virtual GroupMembership group_membership(UniverseId) const { return {}; }
   // The clock the stamps above are on, in seconds.
   virtual double now() const = 0;
 };

@@ -125,11 +125,16 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(6);
   layout->addWidget(build_top_bar());
+  auto* control_row = new QHBoxLayout;
   lbl_control = caption("", TEXT_BRIGHT, ui_font(Face::Arial, 9), this);
-  lbl_control->setTextFormat(Qt::PlainText);
-  // Eight sources with long names would otherwise widen the window as they come.
-  lbl_control->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  layout->addWidget(lbl_control);
+  lbl_reception = caption("", COLOR_SELECTED, ui_font(Face::Arial, 9, true), this);
+  for (QLabel* label : {lbl_control, lbl_reception}) {
+    label->setTextFormat(Qt::PlainText);
+    // Eight sources with long names would otherwise widen the window as they come.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    control_row->addWidget(label, 1);
+  }
+  layout->addLayout(control_row);
   lbl_hold = make_hold_line(this);
   layout->addWidget(lbl_hold);
   cv_levels = new LevelGridCanvas(this);
@@ -301,6 +306,9 @@ void ViewerWindow::refresh() {
     std::optional<UniverseDetail> detail = source_.universe_detail(universe_);
     show_heading(detail);
     lbl_control->setText(QString::fromStdString(control_text(detail, now)));
+    // A universe outside the joined groups would otherwise just look empty.
+    const auto reception = group_membership_text(universe_, source_.group_membership(universe_));
+    lbl_reception->setText(reception ? QString::fromStdString(*reception) : QString());
     show_patched_nodes(detail);
     sources_->set_sources(detail ? detail->sources : std::vector<SourceView>{}, now);
     if (detail) {

@@ -50,8 +50,9 @@ class ViewerWindow : public QWidget {
   void copy_levels();
 
   QLabel* lbl_universe = nullptr;
-  QLabel* lbl_control = nullptr;  // who is in control of the universe
-  QLabel* lbl_hold = nullptr;  // what releasing this program's hold would change here
+  QLabel* lbl_control = nullptr;    // who is in control of the universe
+  QLabel* lbl_reception = nullptr;  // why its multicast may not arrive
+  QLabel* lbl_hold = nullptr;       // what releasing this program's hold would change here
   QComboBox* combo_format = nullptr;
   QPushButton* btn_copy = nullptr;
   LevelGridCanvas* cv_levels = nullptr;

@@ -68,6 +68,12 @@ std::vector<ViewerWindow*> ViewerWindows::windows() const {
   return open;
 }
 
+std::vector<UniverseId> ViewerWindows::universes() const {
+  std::vector<UniverseId> shown;
+  for (const ViewerWindow* window : windows()) shown.push_back(window->universe());
+  return shown;
+}
+
 QString ViewerWindows::universe_hover(UniverseId universe) const {
   return QString::fromStdString(
       universe_hover_text(universe, rate_of(source_.universe_summaries(), universe, 1)));

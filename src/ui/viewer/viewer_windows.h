@@ -22,6 +22,8 @@ class ViewerWindows : public QObject {
   void close_all();
   // The windows still open, oldest first.
   std::vector<ViewerWindow*> windows() const;
+  // The universes the open windows show.
+  std::vector<UniverseId> universes() const;
 
   // Hover texts for the main window's Universe square of `universe` and Sub-Net square
   // whose first universe is `first`.
