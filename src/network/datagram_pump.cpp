@@ -105,20 +105,20 @@ void DatagramPump::run(const Handler& handler) {
       failed = errno != EINTR;
       continue;
     }
-    const bool dense = std::chrono::steady_clock::now() - waited_from < GATHER;
+    const auto waited = std::chrono::steady_clock::now() - waited_from;
     if ((waits[0].revents & POLLIN) && running()) run_tasks();
-    bool read_some = false;
-    bool left_some = false;  // a socket still held datagrams when its turn ended
+    ReceiveWake wake{waited, 0, false};
     for (std::size_t i = 1; i < waits.size() && running() && !failed; ++i) {
       if (waits[i].revents & (POLLERR | POLLNVAL)) failed = true;
       if (waits[i].revents & POLLIN) {
         const auto read = drain(sockets_[i - 1], handler);
         failed = !read;
-        read_some = read_some || read.value_or(0) > 0;
-        left_some = left_some || read.value_or(0) >= DRAIN_BATCH;
+        wake.read += read.value_or(0);
+        wake.left_some = wake.left_some || read.value_or(0) >= DRAIN_BATCH;
       }
     }
-    if (may_gather && dense && read_some && !left_some && running() && !failed) gather();
+    const bool gather_now = gather_rule_.gather_after(wake);
+    if (may_gather && gather_now && running() && !failed) gather();
   }
   sockets_.clear();
 }
@@ -126,7 +126,7 @@ void DatagramPump::run(const Handler& handler) {
 void DatagramPump::gather() {
   // Waits on the event descriptor alone, so stop() and posted tasks cut the wait short.
   pollfd wake{wake_fd_, POLLIN, 0};
-  const timespec wait{0, std::chrono::nanoseconds(GATHER).count()};
+  const timespec wait{0, std::chrono::nanoseconds(GatherRule::GATHER).count()};
   ::ppoll(&wake, 1, &wait, nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "network/gather_rule.h"
 #include "network/udp_socket.h"
 #include "platform/diagnostics.h"
 
@@ -54,12 +55,11 @@ class DatagramPump {
   // Datagrams read by one system call, and from one socket before the others get their turn.
   static constexpr std::size_t READ_BATCH = 32;
   static constexpr std::size_t DRAIN_BATCH = 64;
-  // Datagrams paced as a show sends them would wake the thread once each, and a wake-up
-  // costs several times the reading of a datagram. So when the thread waited less than
-  // GATHER for datagrams, it lets the next ones gather that long and reads them with one
-  // call. At 100 000 datagrams/s that is 50 queued, well within the smallest receive
-  // buffer an unprivileged process gets (208 KiB); the delay is far below a display frame.
-  static constexpr std::chrono::microseconds GATHER{500};
+  // Datagrams paced or sent in bursts as a show sends them would wake the thread once
+  // each; GatherRule says when to let them gather for GatherRule::GATHER instead. At
+  // 100 000 datagrams/s that is 50 queued, well within the smallest receive buffer an
+  // unprivileged process gets (208 KiB); the delay is far below a display frame.
+  //
   // A timed wait can overrun by milliseconds on a busy or virtual machine, and the queue
   // then grows for that long. So the pump gathers only where every socket's receive
   // buffer (UdpSocket::receive_buffer_bytes) has at least this much room: 10 ms of 50 000
@@ -102,6 +102,7 @@ class DatagramPump {
   std::atomic<bool> running_{true};
   int wake_fd_ = -1;
   ReceiveBatch batch_;
+  GatherRule gather_rule_;
   std::mutex tasks_mutex_;
   std::vector<SocketTask> tasks_;
   DatagramTap tap_;                       // the pump's thread's only
