@@ -35,6 +35,9 @@ class EngineHost {
   virtual LinkTarget link_target() = 0;
   // The universes open in viewer windows, whose sACN groups a run joins as well.
   virtual std::vector<UniverseId> viewer_universes() { return {}; }
+  // The monitor's frames changed after the display asked to be told
+  // (LumivaneEngine::watch_frames_for_display).
+  virtual void frames_changed() {}
 };
 
 }  // namespace lumivane

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/spin_value.h"
+#include "engine/link_cadence.h"
 #include "engine/link_pass.h"
 #include "network/udp_socket.h"
 
@@ -15,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto PASS_INTERVAL = 16ms;
+constexpr auto PASS_INTERVAL = LinkCadence::PASS_INTERVAL;
 constexpr double PASS_SECONDS = std::chrono::duration<double>(PASS_INTERVAL).count();
 constexpr std::int64_t LOWEST_PORT = 1;  // port 0 names no receiver
 constexpr std::int64_t HIGHEST_PORT = 0xFFFF;
@@ -35,11 +36,25 @@ std::string stretched_cadence_line(double took, const LinkPassReport& report) {
          " ms; passes are now further apart than 16 ms.";
 }
 
+// How long until a source's loss may change a frame, if one is due.
+std::optional<std::chrono::nanoseconds> until_next_expiry(const MonitorState& state) {
+  const auto due = state.next_frame_expiry();
+  if (!due) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(*due - state.now()));
+}
+
+// Sleeps as the cadence says; true when the run is still current afterwards. A link
+// without a watch keeps the fixed pace.
+bool sleep_until_due(const LinkLoop& loop, const LinkWait& wait, std::uint64_t seen) {
+  if (!wait.or_change || !loop.change_watch) return loop.run.sleep_within(loop.ticket, wait.longest);
+  FrameChanges& changes = loop.state.frame_changes();
+  if (changes.changed_since_or_arm(*loop.change_watch, seen)) return loop.run.is_current(loop.ticket);
+  return loop.run.sleep_within(loop.ticket, wait.longest, [&] { return changes.count() != seen; });
+}
+
 }  // namespace
 
 void _binary_sender_loop(const LinkLoop& loop) {
-  RunControl& run = loop.run;
-  const RunTicket ticket = loop.ticket;
   const MonitorState& state = loop.state;
   const LinkTarget& target = loop.target;
   const DiagnosticSink& diagnostics = loop.diagnostics;
@@ -96,17 +111,27 @@ void _binary_sender_loop(const LinkLoop& loop) {
   take_answer();  // a dotted address is answered at once
 
   LinkPass pass;
+  LinkCadence cadence;
+  LinkWait wait{PASS_INTERVAL, false};
+  FrameChanges& changes = state.frame_changes();
+  std::uint64_t seen = 0;  // the count of changes the latest pass had taken in
   bool stretch_said = false;
-  while (run.sleep_within(ticket, PASS_INTERVAL)) {
+  while (sleep_until_due(loop, wait, seen)) {
     const std::lock_guard pass_guard(pass_lock);
     if (!answered) take_answer();
-    if (!destination) continue;
+    if (!destination) {
+      // Nothing to send to: once the look-up has answered, only the run's end matters.
+      wait = {answered ? std::chrono::nanoseconds(LinkCadence::NO_ROUND) : PASS_INTERVAL, false};
+      continue;
+    }
+    seen = changes.count();  // before the pass reads the cache, so no change slips between
     const double began = clock();
     const LinkPassReport report = pass.run(state, *socket, *destination);
     const double took = clock() - began;
     if (took > PASS_SECONDS && !std::exchange(stretch_said, true) && system_log) {
       system_log(stretched_cadence_line(took, report));
     }
+    wait = cadence.after_pass(report.cached, report.changed, until_next_expiry(state));
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 
 #include "core/clock.h"
 #include "engine/engine_host.h"
@@ -13,8 +14,11 @@
 namespace lumivane {
 
 // Forwards the cached universes, in first-stored order, as one 514-byte link frame per
-// universe to the operator's target, a pass every 16 ms while `ticket`'s run lasts; which
-// universes a pass sends is LinkPass's rule (all of them while there are few). The
+// universe to the operator's target, a pass every 16 ms while `ticket`'s run lasts and the
+// cache changes; which universes a pass sends is LinkPass's rule (all of them while there
+// are few). Given a `change_watch` on the state's FrameChanges, a link whose cache stopped
+// changing sleeps until it changes or its round is due (LinkCadence); without one it
+// keeps the 16 ms pace. The
 // forwarder's copy of the cache is brought up to date under the lock (frames are shared,
 // not copied) and sent after it is released, so receivers never wait for the sends;
 // each pass still sends one consistent state of the cache.
@@ -44,6 +48,8 @@ struct LinkLoop {
   DiagnosticSink system_log = {};
   SecondsClock pass_clock = {};
   LinkTargetResolver* resolver = nullptr;
+  // Whose wake-up nudges `run` (RunControl::nudge).
+  std::optional<FrameChanges::Watch> change_watch = {};
 };
 void _binary_sender_loop(const LinkLoop& loop);
 

@@ -43,7 +43,7 @@ LinkPassReport LinkPass::run(const MonitorState& state, UdpSocket& socket, Ipv4E
   sent_ = 0;
   for (const std::size_t position : to_send_) queue(position, socket, target);
   flush(socket, target);
-  return {cached, sent_};
+  return {cached, sent_, changed_.size()};
 }
 
 void LinkPass::queue(std::size_t position, UdpSocket& socket, Ipv4Endpoint target) {

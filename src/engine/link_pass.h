@@ -16,6 +16,7 @@ namespace lumivane {
 struct LinkPassReport {
   std::size_t cached = 0;  // universes in the cache
   std::size_t sent = 0;    // datagrams the system took
+  std::size_t changed = 0;  // universes stored or replaced since the previous pass
 };
 
 // The sending side of one forwarder, kept from pass to pass: its own copy of the cache

@@ -36,7 +36,15 @@ LumivaneEngine::LumivaneEngine(EngineHost& host, EngineOptions options)
       options_(std::move(options)),
       clock_(options_.clock),
       state_(clock_.reader()),
-      link_resolver_(options_.resolve_link_target) {}
+      link_resolver_(options_.resolve_link_target) {
+  // Both only notify or post: they run on whichever thread changed a frame.
+  link_watch_ = state_.frame_changes().add_watch([this] { run_.nudge(); });
+  display_watch_ = state_.frame_changes().add_watch([this] { host_.post([this] { host_.frames_changed(); }); });
+}
+
+bool LumivaneEngine::watch_frames_for_display(std::uint64_t seen) {
+  return state_.frame_changes().changed_since_or_arm(display_watch_, seen);
+}
 
 LumivaneEngine::~LumivaneEngine() {
   run_.close();
@@ -292,7 +300,8 @@ void LumivaneEngine::start_link(RunTicket ticket, LinkTarget target) {
                          .diagnostics = options_.diagnostics,
                          .pass_lock = link_pass_mutex_,
                          .system_log = [this](const std::string& line) { host_.log(line); },
-                         .resolver = &link_resolver_});
+                         .resolver = &link_resolver_,
+                         .change_watch = link_watch_});
   });
 }
 

@@ -59,6 +59,11 @@ class LumivaneEngine {
   // Where the engine and the window write their diagnostic lines (standard output).
   const DiagnosticSink& diagnostics() const { return options_.diagnostics; }
 
+  // UI thread, for a display with nothing to draw: true when the frames changed after the
+  // count `seen` (MonitorState::frame_changes); otherwise the next change calls
+  // EngineHost::frames_changed on the UI thread, once.
+  bool watch_frames_for_display(std::uint64_t seen);
+
   // Receiver threads: every decoded packet, and every refused datagram with its reason.
   void on_packet_received(const ReceivedPacket& packet);
 
@@ -154,6 +159,9 @@ class LumivaneEngine {
 
   std::unique_ptr<CapturePlayer> player_;  // UI thread only; the replay under way
   FramePool replay_frames_;                // the player's thread only
+  // The link sleeps on run_ until the frames change; the display on the host.
+  FrameChanges::Watch link_watch_ = 0;
+  FrameChanges::Watch display_watch_ = 0;
 
   // Last, so that its destructor joins the threads while everything they use still exists;
   // a worker that fails reports to options_'s sink.

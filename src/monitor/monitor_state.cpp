@@ -141,6 +141,13 @@ void MonitorState::put_frame_locked(UniverseId universe, DmxFrame frame) const {
   } else {
     cache_[static_cast<std::size_t>(slot)].frame = std::move(frame);  // replaced whole
   }
+  frame_changes_.note();
+}
+
+std::optional<double> MonitorState::next_frame_expiry() const {
+  const std::lock_guard lock(data_lock);
+  if (next_expiry_ == NOT_DUE) return std::nullopt;
+  return next_expiry_;
 }
 
 ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub,

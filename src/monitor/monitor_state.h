@@ -14,6 +14,7 @@
 #include "core/dmx_types.h"
 #include "core/frame_pool.h"
 #include "display/viewer_data.h"
+#include "monitor/frame_changes.h"
 #include "monitor/device_info.h"
 #include "monitor/device_table.h"
 #include "monitor/sacn_discovery.h"
@@ -80,6 +81,13 @@ class MonitorState {
   // comparison per universe and a shared reference per change: nothing is copied.
   void update_cache_copy(std::vector<CachedUniverse>& copy, std::vector<std::size_t>& changed) const;
 
+  // Every replacement of a shown frame counts: received, stored by the program, or changed
+  // by a source's loss. Readers that wait for one watch it here (FrameChanges).
+  FrameChanges& frame_changes() const { return frame_changes_; }
+  // When a source's loss may next change a shown frame, on the monitor's clock; nothing
+  // while none is due. The change happens as frames are next read after it.
+  std::optional<double> next_frame_expiry() const;
+
   std::optional<DmxFrame> cached_frame(UniverseId universe) const;
   std::optional<double> last_seen(UniverseId universe) const;
 
@@ -129,6 +137,7 @@ class MonitorState {
   mutable std::vector<double> expiry_;            // universe → when its merge may change next; +inf: never
   mutable std::vector<UniverseId> expiring_;      // the universes with a finite expiry_, once each
   mutable double next_expiry_;                    // no earlier than the least of expiry_
+  mutable FrameChanges frame_changes_;
   std::vector<double> last_seen_;         // universe → stamp; NaN for never
   std::vector<PacketTag> last_tag_;       // universe → protocol of its latest data
   // universe → its senders, made at its first datagram; at most UniverseSources::MAX_SOURCES each

@@ -34,6 +34,18 @@ bool RunControl::sleep_within(RunTicket ticket, std::chrono::nanoseconds duratio
   return is_current(ticket);
 }
 
+bool RunControl::sleep_within(RunTicket ticket, std::chrono::nanoseconds duration,
+                              const std::function<bool()>& woken) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, duration, [&] { return !is_current(ticket) || woken(); });
+  return is_current(ticket);
+}
+
+void RunControl::nudge() {
+  const std::lock_guard lock(mutex_);
+  changed_.notify_all();
+}
+
 bool RunControl::sleep_unless_closing(std::chrono::nanoseconds duration) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, duration, [&] { return is_closing(); });

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace lumivane {
@@ -33,6 +34,11 @@ class RunControl {
   // Sleeps for `duration` unless the ticket's run ends first. True when the run is still
   // current afterwards.
   bool sleep_within(RunTicket ticket, std::chrono::nanoseconds duration);
+  // As above, and wakes early once `woken` holds; it is tested as the sleep begins and
+  // whenever nudge() is called, under the lock nudge() takes.
+  bool sleep_within(RunTicket ticket, std::chrono::nanoseconds duration, const std::function<bool()>& woken);
+  // Any thread: the sleepers test their conditions again.
+  void nudge();
   // Sleeps for `duration` unless the program closes first. True when it is not closing.
   bool sleep_unless_closing(std::chrono::nanoseconds duration);
 

@@ -85,6 +85,30 @@ TEST_F(LinkForwarder, NothingLeavesAfterStop) {
   EXPECT_FALSE(wire_.link.next(100ms).has_value());
 }
 
+// A cache nobody changes is re-sent once a round instead of every 16 ms, and a change
+// ends the link's sleep: the new universe goes out, the old one with it.
+TEST_F(LinkForwarder, AnUnchangedCacheSleepsUntilAChange) {
+  engine_.state().store_frame(1, DmxFrame::zeros(1));
+  start();
+  ASSERT_TRUE(wire_.link.next().has_value());
+  // The passes before the link sees nothing changing, then silence until the round.
+  const auto before_quiet = wire_.link.drain(300ms);
+  EXPECT_LE(before_quiet.size(), 10u);
+  const auto round = wire_.link.next(3000ms);
+  ASSERT_TRUE(round.has_value()) << "the round re-sends an unchanged cache";
+  EXPECT_EQ(universes_of({*round}), std::vector<UniverseId>{1});
+  EXPECT_FALSE(wire_.link.next(300ms).has_value()) << "at the 16 ms pace some 18 passes would have gone";
+
+  engine_.state().store_frame(2, DmxFrame::zeros(1));
+  std::vector<UniverseId> sent;
+  while (sent.size() < 2) {
+    const auto frame = wire_.link.next(3000ms);
+    ASSERT_TRUE(frame.has_value()) << "the change woke the link";
+    sent.push_back(universes_of({*frame})[0]);
+  }
+  EXPECT_EQ(sent, (std::vector<UniverseId>{1, 2})) << "a whole pass in first-stored order";
+}
+
 TEST(LinkCadence, APassCostingMoreThanTheIntervalIsLoggedOnce) {
   MonitorState state;
   state.store_frame(1, DmxFrame::zeros(1));
