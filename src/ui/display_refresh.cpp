@@ -2,6 +2,8 @@
 #include "ui/display_refresh.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <algorithm>
 #include <exception>
@@ -37,17 +39,52 @@ DisplayRefresh::DisplayRefresh(LumivaneEngine& engine, RefreshViews views, QObje
     // A timer armed in an earlier run has nothing more to do, even if a new run is up.
     if (engine_.run_control().is_current(ticket_)) update_ui_frame();
   });
+  // Every setting a refresh reads is changed through the keyboard or the pointer.
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool DisplayRefresh::eventFilter(QObject* watched, QEvent* event) {
+  if (quiet_) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::Wheel:
+        wake();
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void DisplayRefresh::wake() {
+  if (!quiet_ || !periodic_timer_.isActive()) return;
+  quiet_ = false;
+  unchanged_refreshes_ = 0;
+  periodic_timer_.start(0);
 }
 
 void DisplayRefresh::start_refresh_cycle() {
   periodic_timer_.stop();
+  quiet_ = false;
+  unchanged_refreshes_ = 0;
   ticket_ = engine_.run_control().latest();
   update_ui_frame();
 }
 
 void DisplayRefresh::update_ui_frame() {
-  if (!draw()) return;  // stopped: the cycle ends here
+  // Counted before the drawing reads the frames, so that no change slips in between.
+  const std::uint64_t seen = engine_.state().frame_changes().count();
+  const auto drawn = draw();
+  if (!drawn) return;  // stopped: the cycle ends here
   ++counts_.periodic;
+  unchanged_refreshes_ = drawn->changed ? 0 : std::min(unchanged_refreshes_ + 1, QUIET_AFTER);
+  quiet_ = unchanged_refreshes_ == QUIET_AFTER && !drawn->lit && !engine_.watch_frames_for_display(seen);
+  if (quiet_) {
+    periodic_timer_.start(QUIET_DELAY);
+    return;
+  }
   // The delay is chosen anew each time, so switching High Speed acts from the next refresh.
   const bool high_speed = engine_.settings().high_speed_mode.load();
   periodic_timer_.start(high_speed ? HIGH_SPEED_DELAY : NORMAL_DELAY);
@@ -62,13 +99,13 @@ void DisplayRefresh::trigger_manual_update() {
       Qt::QueuedConnection);
 }
 
-void DisplayRefresh::check_and_update_dev_list() {
+bool DisplayRefresh::check_and_update_dev_list() {
   MonitorState& state = engine_.state();
   const double now = state.now();
   // The request is taken only when a redraw may happen, so that one arriving too soon
   // stays pending for the first refresh after the spacing has passed.
-  if (now - last_dev_update_time_ <= TABLE_REDRAW_SPACING) return;
-  if (!state.take_dev_update_request()) return;
+  if (now - last_dev_update_time_ <= TABLE_REDRAW_SPACING) return false;
+  if (!state.take_dev_update_request()) return false;
   last_dev_update_time_ = now;
   try {
     views_.devices->_refresh_tree(state.device_table().take_changes(), now);
@@ -76,57 +113,69 @@ void DisplayRefresh::check_and_update_dev_list() {
     // The table keeps whatever rows were written.
     engine_.diagnostics()(std::string("Device List Error: ") + error.what());
   }
+  return true;
 }
 
-bool DisplayRefresh::draw() {
-  if (!engine_.is_running()) return false;
-  check_and_update_dev_list();
+std::optional<DisplayRefresh::Drawn> DisplayRefresh::draw() {
+  if (!engine_.is_running()) return std::nullopt;
+  Drawn drawn;
+  drawn.changed = check_and_update_dev_list();
 
   const MonitorSettings& settings = engine_.settings();
   const auto net = settings.monitor_net.load();
-  if (!net) return true;  // Net being retyped: nothing to select, try again next time
+  if (!net) return drawn;  // Net being retyped: nothing to select, try again next time
   const std::int64_t net_index = std::max<std::int64_t>(0, *net - 1);
   try {
     const ActivitySnapshot snapshot =
         engine_.state().snapshot(net_index, settings.monitor_sub.load(), settings.get_target_universe_id());
-    draw_squares(snapshot);
-    draw_pixels(snapshot.frame);
-    draw_waves(snapshot.frame);
+    // Each step draws whatever the others did.
+    drawn.changed = draw_squares(snapshot) || drawn.changed;
+    drawn.changed = draw_pixels(snapshot.frame) || drawn.changed;
+    drawn.changed = draw_waves(snapshot.frame) || drawn.changed;
+    drawn.lit = snapshot.active_subnets.any() || snapshot.active_universes.any();
   } catch (const std::exception& error) {
-    // A failed drawing ends this refresh only; the cycle goes on.
+    // A failed drawing ends this refresh only; the cycle goes on at its usual pace.
     engine_.diagnostics()(std::string("Refresh Error: ") + error.what());
+    drawn.changed = true;
   }
-  return true;
+  return drawn;
 }
 
-void DisplayRefresh::draw_squares(const ActivitySnapshot& snapshot) {
+bool DisplayRefresh::draw_squares(const ActivitySnapshot& snapshot) {
   const MonitorSettings& settings = engine_.settings();
   const int sub = settings.monitor_sub.load();
   const int uni = settings.target_uni.load();
+  bool changed = false;
   for (int i = 0; i < GRID_SQUARES; ++i) {
     const auto bit = static_cast<std::size_t>(i);
-    views_.cv_sub->set_square(i, square_look(snapshot.active_subnets.test(bit), i == sub));
-    views_.cv_uni->set_square(i, square_look(snapshot.active_universes.test(bit), i == uni));
+    changed = views_.cv_sub->set_square(i, square_look(snapshot.active_subnets.test(bit), i == sub)) || changed;
+    changed = views_.cv_uni->set_square(i, square_look(snapshot.active_universes.test(bit), i == uni)) || changed;
   }
+  return changed;
 }
 
-void DisplayRefresh::draw_pixels(const DmxFrame& frame) {
+bool DisplayRefresh::draw_pixels(const DmxFrame& frame) {
   const ColourOrder order =
       parse_colour_order(views_.combo_color->currentText().toStdString()).value_or(ColourOrder::RGB);
-  views_.cv_pix->set_pixels(pixel_colours(frame.values(), order));
+  return views_.cv_pix->set_pixels(pixel_colours(frame.values(), order));
 }
 
-void DisplayRefresh::draw_waves(const DmxFrame& frame) {
+bool DisplayRefresh::draw_waves(const DmxFrame& frame) {
   const auto updates = wave_history_.append(frame.values(), engine_.settings().pulse_start_ch.load());
+  bool changed = false;
   for (std::size_t i = 0; i < WAVE_STRIPS; ++i) {
     const WaveStripUpdate& update = updates[i];
     const QString label = QString::number(update.channel);
     QLabel* wave_label = views_.waves->wave_labels[i];
-    if (wave_label->text() != label) wave_label->setText(label);
+    if (wave_label->text() != label) {
+      wave_label->setText(label);
+      changed = true;
+    }
     WaveCanvas* canvas = views_.waves->wave_canvases[i];
-    if (update.update_line) canvas->set_line(wave_history_.samples(i));
-    canvas->set_value_text(QString::number(update.sample));
+    if (update.update_line) changed = canvas->set_line(wave_history_.samples(i)) || changed;
+    changed = canvas->set_value_text(QString::number(update.sample)) || changed;
   }
+  return changed;
 }
 
 }  // namespace lumivane

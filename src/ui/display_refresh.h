@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <optional>
 
 #include "display/wave_strips.h"
 #include "monitor/run_control.h"
@@ -41,11 +42,19 @@ struct RefreshCounts {
 // squares, the pixel colours and the ten strips. One periodic refresh is pending at any
 // time of a run: START makes the first, each arms the next on one timer tied to the run,
 // and a grid click adds one immediate refresh that arms nothing.
+//
+// A refresh repaints only what changed. Once QUIET_AFTER refreshes in a row changed
+// nothing and no square is lit (so none can fade), the refresh goes quiet: the next one
+// is QUIET_DELAY away, the table's own spacing, unless the monitor's frames change
+// (LumivaneEngine::watch_frames_for_display, then wake()) or the operator touches the
+// window first. Either brings the usual pace back at once.
 class DisplayRefresh : public QObject {
  public:
   static constexpr std::chrono::milliseconds HIGH_SPEED_DELAY{20};
   static constexpr std::chrono::milliseconds NORMAL_DELAY{50};
   static constexpr double TABLE_REDRAW_SPACING = 1.0;
+  static constexpr std::chrono::milliseconds QUIET_DELAY{1000};
+  static constexpr int QUIET_AFTER = 3;
 
   DisplayRefresh(LumivaneEngine& engine, RefreshViews views, QObject* parent);
 
@@ -55,20 +64,30 @@ class DisplayRefresh : public QObject {
   void update_ui_frame();
   // One refresh at the next turn of the event loop, arming nothing.
   void trigger_manual_update();
-  // The table redraw throttle, the first step of every refresh.
-  void check_and_update_dev_list();
+  // The table redraw throttle, the first step of every refresh; true when it redrew.
+  bool check_and_update_dev_list();
+  // The monitor's frames changed, or the operator acted: a quiet refresh comes at once.
+  void wake();
 
+  bool quiet() const { return quiet_; }
   bool periodic_pending() const { return periodic_timer_.isActive(); }
   std::chrono::milliseconds pending_delay() const { return periodic_timer_.intervalAsDuration(); }
   const RefreshCounts& counts() const { return counts_; }
   const WaveStrips& wave_history() const { return wave_history_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  // Steps 1-7 of a refresh; false when the monitor is not running.
-  bool draw();
-  void draw_squares(const ActivitySnapshot& snapshot);
-  void draw_pixels(const DmxFrame& frame);
-  void draw_waves(const DmxFrame& frame);
+  struct Drawn {
+    bool changed = false;  // anything repainted
+    bool lit = false;      // a square shows activity, which fades with time alone
+  };
+  // Steps 1-7 of a refresh; nothing when the monitor is not running.
+  std::optional<Drawn> draw();
+  bool draw_squares(const ActivitySnapshot& snapshot);
+  bool draw_pixels(const DmxFrame& frame);
+  bool draw_waves(const DmxFrame& frame);
 
   LumivaneEngine& engine_;
   RefreshViews views_;
@@ -77,6 +96,8 @@ class DisplayRefresh : public QObject {
   WaveStrips wave_history_;
   double last_dev_update_time_ = 0.0;
   RefreshCounts counts_;
+  int unchanged_refreshes_ = 0;
+  bool quiet_ = false;
 };
 
 }  // namespace lumivane

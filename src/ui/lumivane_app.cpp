@@ -19,6 +19,7 @@
 #include "network/net_interfaces.h"
 #include "platform/detached_lookup.h"
 #include "platform/resource_path.h"
+#include "ui/display_refresh.h"
 #include "ui/monitor_panels.h"
 #include "ui/open_game.h"
 #include "ui/system_log.h"
@@ -207,6 +208,8 @@ void LumivaneApp::start_refresh_cycle() { panels_->start_refresh_cycle(); }
 std::vector<UniverseId> LumivaneApp::viewer_universes() {
   return panels_->viewers != nullptr ? panels_->viewers->universes() : std::vector<UniverseId>{};
 }
+
+void LumivaneApp::frames_changed() { panels_->refresh->wake(); }
 
 LinkTarget LumivaneApp::link_target() {
   return {panels_->entry_json_ip->text().toStdString(), panels_->entry_json_port->text().toStdString()};

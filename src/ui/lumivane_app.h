@@ -80,6 +80,7 @@ class LumivaneApp : public QWidget, private EngineHost {
   void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void show_running(bool running) override;
   void start_refresh_cycle() override;
+  void frames_changed() override;
   LinkTarget link_target() override;
   std::vector<UniverseId> viewer_universes() override;
 

@@ -377,6 +377,46 @@ TEST_F(Refresh, HighSpeedChoosesTheDelayAtEveryRefresh) {
   EXPECT_EQ(refresh().pending_delay(), 50ms);
 }
 
+// Refreshes until one goes quiet; false when none did within a full wave history and more.
+bool refresh_until_quiet(DisplayRefresh& refresh) {
+  for (std::size_t i = 0; i < WAVE_SAMPLES + 2 * DisplayRefresh::QUIET_AFTER && !refresh.quiet(); ++i)
+    refresh.update_ui_frame();
+  return refresh.quiet();
+}
+
+// Nothing changing, the refresh repaints nothing and slows to the table's pace; a changed
+// frame or the operator's hand brings the usual pace back at once. A lit square can still
+// fade, so it keeps the pace.
+TEST_F(Refresh, NothingChangingGoesQuietUntilAFrameChangesOrTheOperatorActs) {
+  clock_.set(100.0);
+  receive(0, {9, 9, 9});
+  for (int i = 0; i < 150; ++i) refresh().update_ui_frame();
+  EXPECT_FALSE(refresh().quiet()) << "universe 0 is lit and fades 2 s after it was seen";
+  EXPECT_EQ(refresh().pending_delay(), 50ms);
+
+  clock_.set(103.0);
+  ASSERT_TRUE(refresh_until_quiet(refresh()));
+  EXPECT_TRUE(active(rects_uni()).empty());
+  EXPECT_TRUE(refresh().periodic_pending());
+  EXPECT_EQ(refresh().pending_delay(), DisplayRefresh::QUIET_DELAY);
+  const WaveCanvas* strip = panels_.waves->wave_canvases[0];
+  const auto painted = strip->wave_line();
+  refresh().update_ui_frame();
+  EXPECT_EQ(strip->wave_line(), painted);
+
+  receive(0, {1, 2, 3});  // as a receive thread would: the wake-up is posted
+  ASSERT_TRUE(testing::pump_until([&] { return !refresh().quiet(); }));
+  ASSERT_TRUE(testing::pump_until([&] { return rects_pix()[0].fill_text() == "#010203"; }));
+  EXPECT_EQ(refresh().pending_delay(), 50ms);
+
+  clock_.set(106.0);
+  ASSERT_TRUE(refresh_until_quiet(refresh()));
+  QCheckBox* high_speed = panels_.waves->check_high_speed;
+  press(high_speed, high_speed->rect().center());  // the operator's click, no frame changed
+  EXPECT_FALSE(refresh().quiet());
+  ASSERT_TRUE(testing::pump_until([&] { return refresh().pending_delay() == 20ms; }));
+}
+
 // Periodic refreshes in `window`: with one pending at a time, at most one per 50 ms.
 constexpr auto WINDOW = 500ms;
 constexpr int MOST_PERIODIC = static_cast<int>(WINDOW / 50ms) + 2;

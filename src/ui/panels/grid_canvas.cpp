@@ -29,12 +29,13 @@ GridCanvas::GridCanvas(QWidget* parent) : QWidget(parent) {
   setPalette(background);
 }
 
-void GridCanvas::set_square(int index, const SquareLook& look) {
+bool GridCanvas::set_square(int index, const SquareLook& look) {
   SquareLook& current = rects_.at(static_cast<std::size_t>(index));
-  if (current == look) return;
+  if (current == look) return false;
   const int widest = std::max(current.outline_width, look.outline_width);
   current = look;
   update(painted_area(grid_square(index), widest));
+  return true;
 }
 
 void GridCanvas::paintEvent(QPaintEvent* event) {

@@ -29,8 +29,8 @@ class GridCanvas : public QWidget {
   // The hover text of square i; no hover text while it is unset.
   std::function<QString(int)> hover_text;
 
-  // Repaints only when the square's look changed.
-  void set_square(int index, const SquareLook& look);
+  // Repaints only when the square's look changed; says whether it did.
+  bool set_square(int index, const SquareLook& look);
   const std::array<SquareLook, GRID_SQUARES>& rects() const { return rects_; }
 
  protected:

@@ -29,7 +29,7 @@ PixelCanvas::PixelCanvas(QWidget* parent) : QWidget(parent) {
 
 QSize PixelCanvas::sizeHint() const { return minimumSize(); }
 
-void PixelCanvas::set_pixels(const PixelColours& colours) {
+bool PixelCanvas::set_pixels(const PixelColours& colours) {
   // One repaint of the rectangle around every changed square, not one per square: a
   // region of up to 170 separate squares makes the painter clip each fill against all of
   // them, which costs several times more than repainting the squares in between.
@@ -41,7 +41,9 @@ void PixelCanvas::set_pixels(const PixelColours& colours) {
     current = next;
     changed |= painted_area(pixel_square(i), 1);
   }
-  if (!changed.isNull()) update(changed);
+  if (changed.isNull()) return false;
+  update(changed);
+  return true;
 }
 
 void PixelCanvas::paintEvent(QPaintEvent* event) {

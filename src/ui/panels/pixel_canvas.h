@@ -26,8 +26,8 @@ class PixelCanvas : public QWidget {
   std::function<void()> on_leave;
   std::function<void(Point canvas)> on_click;
 
-  // Repaints only the squares whose colour changed.
-  void set_pixels(const PixelColours& colours);
+  // Repaints only the squares whose colour changed; says whether any did.
+  bool set_pixels(const PixelColours& colours);
   const PixelColours& rects() const { return rects_; }
 
   QSize sizeHint() const override;

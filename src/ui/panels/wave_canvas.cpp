@@ -2,6 +2,7 @@
 #include "ui/panels/wave_canvas.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/theme.h"
 
@@ -19,11 +20,13 @@ WaveCanvas::WaveCanvas(QWidget* parent) : QWidget(parent) {
   line_.reserve(static_cast<qsizetype>(WAVE_SAMPLES));
 }
 
-void WaveCanvas::set_line(std::span<const std::uint8_t> samples) {
-  if (samples.size() < 2) return;
+bool WaveCanvas::set_line(std::span<const std::uint8_t> samples) {
+  // A full history of one level scrolls into the same flat line.
+  if (samples.size() < 2 || std::ranges::equal(samples, samples_)) return false;
   samples_.assign(samples.begin(), samples.end());
   place_line();
   update();
+  return true;
 }
 
 void WaveCanvas::place_line() {
@@ -44,10 +47,11 @@ CanvasLine WaveCanvas::wave_grid() const {
   return {{0, WAVE_HEIGHT / 2.0}, {static_cast<double>(width()), WAVE_HEIGHT / 2.0}, LINE_SCOPE_MIDDLE, 2, 2};
 }
 
-void WaveCanvas::set_value_text(const QString& text) {
-  if (text == text_) return;
+bool WaveCanvas::set_value_text(const QString& text) {
+  if (text == text_) return false;
   text_ = text;
   update();
+  return true;
 }
 
 std::vector<WavePoint> WaveCanvas::wave_line() const {

@@ -39,9 +39,10 @@ class WaveCanvas : public QWidget {
 
   explicit WaveCanvas(QWidget* parent);
 
-  // The polyline through the samples, oldest first; it needs at least two points.
-  void set_line(std::span<const std::uint8_t> samples);
-  void set_value_text(const QString& text);
+  // The polyline through the samples, oldest first; it needs at least two points. Both
+  // repaint only what changed and say whether anything did.
+  bool set_line(std::span<const std::uint8_t> samples);
+  bool set_value_text(const QString& text);
 
   CanvasLine wave_grid() const;
   std::vector<WavePoint> wave_line() const;
