@@ -2,11 +2,12 @@
 // Feeds a running program on loopback for tools/measure_memory.sh and
 // tools/process_cpu.sh: ArtDmx for universes 0 to N-1 to 127.0.0.1:6454, one round every
 // 20 ms so that all of them stay active, or, given a rate, that many datagrams a second
-// round the universes in turn. Meanwhile it listens where the external link sends by
+// round the universes in turn, or, given "burst" and a frequency, the whole set back to back
+// that many times a second, as a console sends its universes. Meanwhile it listens where the external link sends by
 // default (127.0.0.1:9000) and counts the distinct universes the link forwards, which are
 // the universes the program caches.
 //
-//   universe_feed UNIVERSES SECONDS [DATAGRAMS_PER_SECOND]
+//   universe_feed UNIVERSES SECONDS [DATAGRAMS_PER_SECOND | burst SETS_PER_SECOND]
 //
 // Prints "sent: D" and "link universes: N" and succeeds when all N were forwarded.
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,13 +27,15 @@
 int main(int argc, char** argv) {
   using namespace lumivane;
   using namespace std::chrono_literals;
-  if (argc != 3 && argc != 4) {
-    std::fputs("usage: universe_feed UNIVERSES SECONDS [DATAGRAMS_PER_SECOND]\n", stderr);
+  const bool burst = argc == 5 && std::string_view(argv[3]) == "burst";
+  if (argc != 3 && argc != 4 && !burst) {
+    std::fputs("usage: universe_feed UNIVERSES SECONDS [DATAGRAMS_PER_SECOND | burst SETS_PER_SECOND]\n", stderr);
     return 2;
   }
   const int universes = std::atoi(argv[1]);
   const auto duration = std::chrono::seconds(std::atoi(argv[2]));
   const double rate = argc == 4 ? std::atof(argv[3]) : 0;
+  const double sets_per_second = burst ? std::atof(argv[4]) : 0;
   const Ipv4Address loopback = *parse_ipv4("127.0.0.1");
 
   UdpSocket link;
@@ -73,8 +77,14 @@ int main(int argc, char** argv) {
   };
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + duration;
+  long sets = 0;
   while (std::chrono::steady_clock::now() < end) {
-    if (rate > 0) {  // paced: what is due by now, then a millisecond's rest
+    if (sets_per_second > 0) {  // the whole set at once, then a rest until the next is due
+      for (int u = 0; u < universes; ++u) send_next();
+      ++sets;
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(sets / sets_per_second)));
+    } else if (rate > 0) {  // paced: what is due by now, then a millisecond's rest
       const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
       while (static_cast<double>(sent) < rate * elapsed.count()) send_next();
       std::this_thread::sleep_for(1ms);
