@@ -4,7 +4,7 @@
 // one run. Prints receive-thread CPU per datagram, datagrams per second, the ratios to
 // the bare loop, and datagrams lost (sent but never recorded).
 //
-//   intake_bench [datagrams per case] [only this group: artdmx | e131 | sources | paced]
+//   intake_bench [datagrams per case] [only this group: artdmx | e131 | sources | paced | buffer]
 #include <poll.h>
 #include <pthread.h>
 #include <time.h>
@@ -110,15 +110,21 @@ bool is_e131(const std::vector<std::uint8_t>& datagram) {
   return datagram.size() > 111 && datagram[4] == 0x41;
 }
 
-// Sends `count` datagrams round-robin over the set, as fast as one thread can, or paced.
+// Sends `count` datagrams round-robin over the set, as fast as one thread can, or paced,
+// or as a console sends: the whole set back to back `sets_per_second` times a second.
 // E1.31 datagrams carry their round as sequence number, as a source counts per universe,
 // so the receiver's sequence rule keeps them all.
-void send_all(std::uint16_t port, std::vector<std::vector<std::uint8_t>> set, int count, double rate) {
+void send_all(std::uint16_t port, std::vector<std::vector<std::uint8_t>> set, int count, double rate,
+              double sets_per_second = 0) {
   UdpSocket socket;
   const Ipv4Endpoint target{*parse_ipv4("127.0.0.1"), port};
   const auto start = Clock::now();
   for (int i = 0; i < count; ++i) {
-    if (rate > 0) {
+    if (sets_per_second > 0 && i > 0 && static_cast<std::size_t>(i) % set.size() == 0) {
+      const double sets = static_cast<double>(static_cast<std::size_t>(i) / set.size());
+      std::this_thread::sleep_until(
+          start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sets / sets_per_second)));
+    } else if (rate > 0) {
       const auto due =
           start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i / rate));
       while (Clock::now() < due) {
@@ -132,9 +138,13 @@ void send_all(std::uint16_t port, std::vector<std::vector<std::uint8_t>> set, in
   }
 }
 
+// The buffer comparison counts refusals with what arrived instead of listing them.
+bool show_refusals = true;
+
 struct Result {
   long allocations = 0;  // heap allocations while the datagrams were taken in
   long received = 0;
+  long refused = 0;  // read and refused by a rule (E1.31 has no universe 0)
   double seconds = 0;      // first to last datagram
   double cpu_seconds = 0;  // receive thread CPU over the same span
 };
@@ -171,7 +181,8 @@ Result bare_drain(const std::vector<std::vector<std::uint8_t>>& set, int count, 
 // (b) and (c): the real receiver into the real monitor state, optionally with a refresh
 // snapshot every 20 ms and the link forwarding every 16 ms beside it.
 Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint8_t>>& set, int count,
-                      double rate, bool with_display_and_link) {
+                      double rate, bool with_display_and_link, int receive_buffer_bytes = DEFAULT_RECEIVE_BUFFER_BYTES,
+                      double sets_per_second = 0) {
   SilentHost host;
   EngineOptions options;
   options.diagnostics = [](const std::string&) {};
@@ -203,9 +214,11 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   ArtNetReceiverOptions artnet_options;
   artnet_options.port = 0;
   artnet_options.diagnostics = options.diagnostics;
+  artnet_options.receive_buffer_bytes = receive_buffer_bytes;
   SacnReceiverOptions sacn_options;
   sacn_options.port = 0;
   sacn_options.diagnostics = options.diagnostics;
+  sacn_options.receive_buffer_bytes = receive_buffer_bytes;
   if (protocol == Protocol::ArtNet) {
     artnet = std::make_unique<ArtNetReceiver>("127.0.0.1", callback, artnet_options);
     artnet->start();
@@ -242,7 +255,7 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
     });
   }
   const long allocations_before = allocations.load();
-  send_all(*port, set, count, rate);
+  send_all(*port, set, count, rate, sets_per_second);
   // Until the queue has drained: nothing more for 300 ms. The last change is timed to
   // within a millisecond.
   long seen = received.load();
@@ -256,8 +269,10 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   }
   const long allocations_after = allocations.load();
   const auto drops = engine->state().drop_counts();
+  long refused = 0;
   for (std::size_t reason = 0; reason < drops.size(); ++reason) {
-    if (drops[reason] > 0) {
+    refused += static_cast<long>(drops[reason]);
+    if (drops[reason] > 0 && show_refusals) {
       std::printf("  (dropped %llu: %s)\n", static_cast<unsigned long long>(drops[reason]),
                   std::string(drop_reason_text(static_cast<DropReason>(reason))).c_str());
     }
@@ -269,6 +284,7 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   for (auto& thread : load) thread.join();
   Result result;
   result.received = received.load();
+  result.refused = refused;
   result.seconds = std::chrono::duration<double>(last - first).count();
   result.cpu_seconds = cpu_last - cpu_first;
   result.allocations = allocations_after - allocations_before;
@@ -346,6 +362,44 @@ void compare_sources(const char* name, const std::vector<std::vector<std::uint8_
   report("  paced at 100 000/s", monitor_intake(Protocol::sACN, set, count, 100000, false), count, nullptr);
 }
 
+// What an ordinary user loses on a stock system, where SO_RCVBUF stops at net.core.rmem_max
+// (212 992 bytes, which the system counts twice: 332 datagrams of either protocol), beside
+// the 8 MiB the program asks for (what root gets, and anyone once the limit is raised).
+// A console's bursts, and a dense stream, each on a quiet machine and on one where as
+// many threads as there are cores spin beside the monitor.
+void compare_buffers(int count) {
+  constexpr int STOCK_LIMIT = 212992;
+  const auto set = e131_datagrams(512);
+  show_refusals = false;
+  struct Feed {
+    const char* name;
+    double rate;
+    double sets_per_second;
+  };
+  const Feed feeds[] = {{"512 universes in bursts 44 times a second", 0, 44}, {"paced at 100 000/s", 100000, 0}};
+  for (const bool busy : {false, true}) {
+    for (const Feed& feed : feeds) {
+      for (const int buffer : {STOCK_LIMIT, DEFAULT_RECEIVE_BUFFER_BYTES}) {
+        std::atomic<bool> done{false};
+        std::vector<std::thread> spinners;
+        if (busy) {
+          for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            spinners.emplace_back([&] {
+              while (!done.load(std::memory_order_relaxed)) {
+              }
+            });
+        }
+        const Result r = monitor_intake(Protocol::sACN, set, count, feed.rate, false, buffer, feed.sets_per_second);
+        done = true;
+        for (auto& spinner : spinners) spinner.join();
+        std::printf("%-5s %-42s asked %7d bytes: lost %6ld of %d (%.2f %%)\n", busy ? "busy" : "quiet", feed.name,
+                    buffer, count - r.received - r.refused, count,
+                    100.0 * static_cast<double>(count - r.received - r.refused) / static_cast<double>(count));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumivane
 
@@ -378,6 +432,10 @@ int main(int argc, char** argv) {
       compare_sources("(b) both at priority 100 (HTP merge)", e131_datagrams(512, {100, 100}), count,
                       one_source);
     }
+  }
+  if (only == "buffer") {  // not part of the default run: it takes a while
+    std::printf("-- E1.31, 512 universes, one source, %d datagrams, receive buffers\n", count);
+    compare_buffers(count);
   }
   if (wanted("paced")) {
     for (const double rate : {20000.0, 100000.0}) {

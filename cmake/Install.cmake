@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # What `cmake --install` and `cpack -G DEB` put on a technician's machine: the program and
-# its pictures, a menu entry, the icon in the hicolor theme, an AppStream description, and
-# the copyright file, changelog and manual page (cmake/PackageDocs.cmake).
+# its pictures, a menu entry, the icon in the hicolor theme, an AppStream description, the
+# copyright file, changelog and manual page (cmake/PackageDocs.cmake), and a sysctl
+# drop-in that lets an ordinary user's receive buffers hold a console's bursts.
 # Only the window is installable: without Qt there is nothing to install.
 if(NOT TARGET lumivane)
   return()
@@ -30,6 +31,10 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml.i
                ${PROJECT_BINARY_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Read by systemd-sysctl from <prefix>/lib/sysctl.d, which the package's /usr is; the
+# maintainer scripts apply it at installation and give the old limit back at removal.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/50-lumivane.conf DESTINATION lib/sysctl.d)
 
 # The theme icons are cut from assets/icon.ico at build time, so the ICO stays the one
 # picture to draw and the PNGs can never drift from it.
@@ -77,4 +82,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/postinst;${PROJECT_SOURCE_DIR}/packaging/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
