@@ -50,6 +50,13 @@ const std::vector<Case> CASES = {
       {4, 0, NONE, ROUND, true},
       {4, 1, NONE, PACE, false},
       {4, 0, NONE, PACE, false}}},
+    {"a round of a big cache still takes a second, at most at the usual pace",
+     {{300, 0, NONE, PACE, false},
+      {300, 0, NONE, PACE, false},
+      {300, 0, NONE, 500ms, true},      // two passes a round
+      {4096, 0, NONE, 62500us, true},   // sixteen
+      {16384, 0, NONE, PACE, true},     // 64 passes of 15.6 ms would outrun the pace
+      {65536, 0, NONE, PACE, true}}},
     {"an empty cache has no round",
      {{0, 0, NONE, PACE, false},
       {0, 0, NONE, PACE, false},
