@@ -43,12 +43,15 @@ double cpu_seconds() {
 
 // Every universe from the console, at levels that differ a little from one to the next.
 void feed_console(MonitorState& state) {
+  static std::uint8_t sequence = 0;
+  ++sequence;  // E1.31 receivers discard a sequence number they have seen
   const std::vector<std::uint8_t> name(SACN_SOURCE_NAME_SIZE, 'c');
   for (int u = 1; u <= UNIVERSES; ++u) {
     std::vector<std::uint8_t> levels(DMX_CHANNELS, static_cast<std::uint8_t>(u));
     DmxData data;
     data.frame = DmxFrame(levels);
     data.priority = 100;
+    data.sequence = sequence;
     data.cid = CONSOLE;
     data.source_name = name;
     state.record_packet({PacketTag::sACN, static_cast<UniverseId>(u), data, 0x0a000001, state.now()});

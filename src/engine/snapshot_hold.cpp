@@ -98,9 +98,10 @@ void _hold_loop(const HoldContext& context, const LevelSnapshot& snapshot, std::
     const auto sent = Clock::now();
     // Late: the pass ended after the next one was due, so the cadence slipped.
     context.board->note_pass(context.hold, sent - began, sent > next_pass + HOLD_PASS_INTERVAL);
-    if (sent >= next_compare) {
+    // On the passes' own schedule: a round due with this pass is not put off to the next.
+    if (began >= next_compare) {
       compare_all(context, snapshot, comparisons);
-      next_compare = sent + HOLD_COMPARE_INTERVAL;
+      next_compare = std::max(next_compare + HOLD_COMPARE_INTERVAL, began);
     }
     // A steady cadence: a pass that ran long is followed at once rather than the whole
     // schedule sliding, but passes missed are not made up in a burst.
