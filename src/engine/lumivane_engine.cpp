@@ -9,6 +9,7 @@
 #include "engine/link_forwarder.h"
 #include "engine/output_sender.h"
 #include "engine/receive_buffer_check.h"
+#include "engine/recording_text.h"
 #include "network/broadcast_artnet_sender.h"
 #include "network/net_interfaces.h"
 #include "network/sacn_sender.h"
@@ -28,6 +29,8 @@ constexpr auto VIEW_CHECK_INTERVAL = 250ms;
 // E1.31-2016 §6.2.7: data universes are 1 to 63999.
 constexpr std::int64_t FIRST_SACN_UNIVERSE = 1;
 constexpr std::int64_t LAST_SACN_UNIVERSE = 63999;
+// How soon a recording whose disk refused is ended and its file saved.
+constexpr auto RECORDING_CHECK_INTERVAL = 250ms;
 
 }  // namespace
 
@@ -56,6 +59,8 @@ LumivaneEngine::~LumivaneEngine() {
     receiver = std::move(receiver_);
   }
   receiver.reset();
+  // After the receiver's thread has ended, so that the file holds all it read.
+  if (recording_) recording_->finish();
   end_replay();
   if (ai_sender_) ai_sender_->close();
   workers_.join_all();
@@ -392,6 +397,7 @@ void LumivaneEngine::stop_app() {
     receiver->stop();
     receiver.reset();
   }
+  stop_recording();  // after the receiver's thread has ended, so that the file holds all it read
   end_replay();
   if (output_settings_.ai_mode.load() && ai_sender_) send_zero_frames_to_generator_universes();
   if (ai_sender_) {
@@ -484,6 +490,66 @@ std::vector<std::uint32_t> LumivaneEngine::own_addresses() {
     if (const auto address = parse_ipv4(entry.address)) addresses.push_back(host_order(*address));
   }
   return addresses;
+}
+
+std::optional<std::string> LumivaneEngine::start_recording(const std::string& path) {
+  std::optional<std::string> refused;
+  {
+    const std::lock_guard lock(receiver_mutex_);
+    if (recording_) {
+      refused = "a recording is under way";
+    } else if (!run_.is_running()) {
+      refused = "the monitor is not running";
+    } else if (!receiver_) {
+      refused = "this run has no receiver";
+    } else {
+      auto started = RunRecording::start(path, {clock_.now(), options_.wall_clock()});
+      if (auto* why = std::get_if<std::string>(&started)) {
+        refused = std::move(*why);
+      } else {
+        recording_ = std::get<std::unique_ptr<RunRecording>>(std::move(started));
+        receiver_->set_tap(recording_->tap());
+      }
+    }
+  }
+  if (refused) {
+    const std::string line = recording_refused_text(*refused);
+    host_.log(line);
+    return line;
+  }
+  host_.log("Recording to " + path + "...");
+  watch_recording(++recordings_started_);
+  return std::nullopt;
+}
+
+std::optional<std::string> LumivaneEngine::stop_recording() {
+  if (!recording_) return std::nullopt;
+  {
+    const std::lock_guard lock(receiver_mutex_);
+    if (receiver_) receiver_->set_tap({});
+  }
+  const std::unique_ptr<RunRecording> recording = std::move(recording_);
+  recording_outcome_ = recording_outcome_text(recording->finish(), recording->path());
+  host_.log(*recording_outcome_);
+  return recording_outcome_;
+}
+
+std::optional<RecordingProgress> LumivaneEngine::recording_progress() {
+  if (!recording_) return std::nullopt;
+  return recording_->progress(clock_.now());
+}
+
+// UI thread, while the recording lasts: a disk that refused ends it, so that its file is
+// saved with what it holds and the operator learns why at once.
+void LumivaneEngine::watch_recording(std::uint64_t number) {
+  host_.post_after(RECORDING_CHECK_INTERVAL, [this, number] {
+    if (!recording_ || recordings_started_ != number) return;
+    if (recording_->progress(clock_.now()).status.failure) {
+      stop_recording();
+      return;
+    }
+    watch_recording(number);
+  });
 }
 
 std::shared_ptr<BroadcastArtNetSender> LumivaneEngine::output_sender() const { return ai_sender_; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/one_shot_commands.h"
 #include "engine/output_settings.h"
 #include "engine/run_receiver.h"
+#include "engine/run_recording.h"
 #include "engine/snapshot_hold.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/monitor_state.h"
@@ -36,6 +38,7 @@ struct EngineOptions {
   std::uint16_t sacn_output_port = SACN_PORT;  // where sACN is sent: a hold
   DiagnosticSink diagnostics = print_diagnostic;
   SecondsClock clock = steady_seconds;  // live time; a replay runs the monitor on the capture's
+  WallClockNs wall_clock = system_time_ns;  // the times a recording gives its datagrams
   LinkTargetResolver::Lookup resolve_link_target = resolve_ipv4;  // the link's name look-up
 };
 
@@ -106,6 +109,20 @@ class LumivaneEngine {
   void release_hold();
   const HoldBoard& hold_board() const { return *holder_.board(); }
 
+  // Recording, UI thread. Every datagram the run's receiver reads from now on, refused ones
+  // included, goes with its arrival time and addresses into a new pcapng file at `path`,
+  // until stop_recording, STOP, a disk that refuses, or the engine's end; each of these
+  // saves the file complete and logs what it holds. Nothing when recording started, else
+  // the line saying why not (also logged).
+  std::optional<std::string> start_recording(const std::string& path);
+  // Ends the recording under way and saves its file: the line saying what came of it, or
+  // nothing when none was under way.
+  std::optional<std::string> stop_recording();
+  // What the recording under way holds so far; nothing when none is.
+  std::optional<RecordingProgress> recording_progress();
+  // The line said when the last recording ended, whichever way it ended.
+  const std::optional<std::string>& recording_outcome() const { return recording_outcome_; }
+
   // The run's output sender, shared with whoever sends through it; empty between runs.
   std::shared_ptr<BroadcastArtNetSender> output_sender() const;
 
@@ -129,6 +146,7 @@ class LumivaneEngine {
   void end_replay();
   void join_viewed_universes_locked();
   void take_viewer_universes();
+  void watch_recording(std::uint64_t number);
 
   EngineHost& host_;
   const EngineOptions options_;
@@ -150,6 +168,9 @@ class LumivaneEngine {
   std::vector<UniverseId> viewer_universes_;  // as the host last gave them, under viewer_mutex_
 
   std::shared_ptr<BroadcastArtNetSender> ai_sender_;  // UI thread only
+  std::unique_ptr<RunRecording> recording_;          // UI thread only, like the three below
+  std::uint64_t recordings_started_ = 0;
+  std::optional<std::string> recording_outcome_;
   std::atomic<std::uint64_t> generator_generation_{0};
   std::mutex generator_send_mutex_;
   // One link pass at a time, across the forwarders of successive runs.

@@ -16,6 +16,7 @@ class ArtNetRunReceiver final : public RunReceiver {
   bool offers_poll() const override { return true; }
   void send_poll() override { receiver_.send_poll(); }
   std::optional<UdpSocket> share_artnet_listener() const override { return receiver_.share_listener(); }
+  void set_tap(DatagramTap tap) override { receiver_.set_tap(std::move(tap)); }
 
  private:
   ArtNetReceiver receiver_;
@@ -31,6 +32,7 @@ class SacnRunReceiver final : public RunReceiver {
     receiver_.join_universes(universes);
   }
   std::optional<MembershipReport> memberships() const override { return receiver_.memberships(); }
+  void set_tap(DatagramTap tap) override { receiver_.set_tap(std::move(tap)); }
 
  private:
   sACNReceiver receiver_;

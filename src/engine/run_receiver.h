@@ -28,6 +28,9 @@ class RunReceiver {
   virtual void join_universes(const std::vector<UniverseId>&) {}
   // How its groups stand; nothing for a receiver that joins none.
   virtual std::optional<MembershipReport> memberships() const { return std::nullopt; }
+  // Shows every datagram the started receiver reads, refused ones included, to `tap` on
+  // its thread (a recording); an empty tap ends that.
+  virtual void set_tap(DatagramTap tap) = 0;
 };
 
 struct RunReceiverPorts {

@@ -22,6 +22,7 @@
 #include "ui/display_refresh.h"
 #include "ui/monitor_panels.h"
 #include "ui/open_game.h"
+#include "ui/panels/record_bar.h"
 #include "ui/system_log.h"
 #include "ui/theme.h"
 
@@ -180,6 +181,7 @@ void LumivaneApp::show_running(bool running) {
   paint_run_buttons(running);
   combo_ip->setEnabled(!running);
   panels_->show_running(running);
+  record_bar->show_running(running);
 }
 
 void LumivaneApp::paint_run_buttons(bool running) {

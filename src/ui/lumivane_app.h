@@ -25,6 +25,7 @@ namespace lumivane {
 
 class SystemLog;
 class MonitorPanels;
+class RecordBar;
 
 // Where the "My IP:" list comes from; tests give their own.
 struct AddressSources {
@@ -68,6 +69,7 @@ class LumivaneApp : public QWidget, private EngineHost {
   QWidget* scroll_frame = nullptr;
   QLabel* logo_label = nullptr;
   QPushButton* btn_game = nullptr;
+  RecordBar* record_bar = nullptr;
   SystemLog* system_log() const { return system_log_; }
   MonitorPanels* panels() const { return panels_; }
 

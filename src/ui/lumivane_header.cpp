@@ -20,6 +20,7 @@
 #include "ui/app_version.h"
 #include "ui/link_url.h"
 #include "ui/lumivane_app.h"
+#include "ui/panels/record_bar.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -208,6 +209,8 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
 
   parent->addWidget(header);
   parent->addWidget(create_control_bar());
+  record_bar = new RecordBar(*engine_);
+  parent->addWidget(record_bar);
 }
 
 }  // namespace lumivane

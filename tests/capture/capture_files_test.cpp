@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,12 +15,14 @@
 #include "capture/capture_recorder.h"
 #include "capture/pcapng_blocks.h"
 #include "support/command_output.h"
+#include "support/file_limits.h"
 #include "support/peer_fixtures.h"
 
 namespace lumivane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::FileSizeLimit;
 using testing::output_of;
 namespace fs = std::filesystem;
 
@@ -175,26 +174,6 @@ TEST_F(CaptureFiles, AFileNotFinishedLeavesNothingAndANameTakenMeanwhileIsNotRep
   std::ifstream original(path("show.pcapng"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(original), {}), "someone else's");
 }
-
-// The file-size limit makes the system refuse writes as a full disk does (EFBIG instead of
-// ENOSPC), without a file system of its own.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, SIG_DFL);
-  }
-
- private:
-  rlimit saved_{};
-};
 
 TEST_F(CaptureFiles, ADiskThatRefusesKeepsTheWholeBlocksWrittenAndSaysWhy) {
   const Bytes payload = testing::peer_packet("artdmx_530_ramp");

@@ -27,6 +27,8 @@ struct Wire {
   std::uint16_t sacn_port = ports[1];
   std::vector<std::string> diagnostics;
   std::mutex mutex;
+  // The wall clock's time when a recording starts, which its datagrams' times count from.
+  static constexpr std::int64_t WALL_CLOCK_NS = 1'765'000'000'000'000'000;  // December 2025
 
   std::vector<std::string> lines() {
     const std::lock_guard lock(mutex);
@@ -39,6 +41,7 @@ struct Wire {
     options.receivers.artnet.poll_target = {*parse_ipv4("127.0.0.1"), polls.port()};
     options.receivers.sacn.port = sacn_port;
     options.output_port = output.port();
+    options.wall_clock = [] { return WALL_CLOCK_NS; };
     const DiagnosticSink sink = [this](const std::string& line) {
       const std::lock_guard lock(mutex);
       diagnostics.push_back(line);

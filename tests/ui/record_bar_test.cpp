@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: Apache-2.0
+// The window's "Record" control, worked from the keyboard on a run fed over loopback.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <filesystem>
+#include <fstream>
+
+#include "app_fixture.h"
+#include "support/peer_fixtures.h"
+#include "ui/panels/elided_label.h"
+#include "ui/panels/record_bar.h"
+
+namespace lumivane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::pump_until;
+namespace fs = std::filesystem;
+
+class RecordBarTest : public testing::AppFixture {
+ protected:
+  RecordBarTest() {
+    std::string pattern = (fs::temp_directory_path() / "lumivane-record-bar-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) folder_ = pattern;
+    bar_.set_name_chooser([this](QWidget*, const QString& suggested) {
+      suggested_ = suggested;
+      return chosen_;
+    });
+  }
+  ~RecordBarTest() override { fs::remove_all(folder_); }
+
+  QString path(const char* name) const { return QString::fromStdString((folder_ / name).string()); }
+  QString shown() const { return bar_.label_record->whole_text(); }
+  // Space on the focused button, as the keyboard presses it.
+  void press_record_key() {
+    bar_.btn_record->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(bar_.btn_record, &down);
+    QApplication::sendEvent(bar_.btn_record, &up);
+  }
+
+  RecordBar& bar_ = *app_.record_bar;
+  fs::path folder_;
+  QString chosen_;
+  QString suggested_;
+};
+
+TEST_F(RecordBarTest, RecordsWhileRunningShowsProgressAndSaysWhereTheFileWent) {
+  EXPECT_FALSE(bar_.btn_record->isEnabled()) << "nothing to record before START";
+  EXPECT_EQ(shown(), "Not recording");
+  start();
+  ASSERT_TRUE(bar_.btn_record->isEnabled());
+
+  chosen_ = path("show.pcapng");
+  press_record_key();
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_TRUE(suggested_.startsWith(documents.isEmpty() ? QDir::homePath() : documents)) << suggested_.toStdString();
+  EXPECT_TRUE(QRegularExpression(R"(/lumivane-\d{4}-\d\d-\d\d-\d{6}\.pcapng$)").match(suggested_).hasMatch())
+      << suggested_.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(suggested_)) << "nothing is written under the offered name";
+  EXPECT_EQ(bar_.btn_record->text(), "Stop &Recording");
+
+  clock_.set(100 + 83);
+  // The receive thread takes the recording at its next wake: sent until one is recorded.
+  const auto recorded = [&] { return engine_.recording_progress()->status.datagrams; };
+  for (int i = 0; i < 200 && recorded() == 0; ++i) {
+    testing::send_to_loopback(wire_.ports[0], testing::peer_packet("artdmx_len4_255_128_0"));
+    pump_until([&] { return recorded() > 0; }, 10ms);
+  }
+  const QString count = QString::number(recorded()) + (recorded() == 1 ? " datagram" : " datagrams");
+  ASSERT_TRUE(pump_until([&] { return shown().startsWith("REC  0:01:23  ") && shown().endsWith(count); }, 5s))
+      << shown().toStdString();
+
+  press_record_key();
+  EXPECT_EQ(bar_.btn_record->text(), "&Record");
+  EXPECT_TRUE(shown().startsWith("Recording saved: " + path("show.pcapng") + " (")) << shown().toStdString();
+  EXPECT_TRUE(logged(shown()));
+  EXPECT_TRUE(fs::exists(folder_ / "show.pcapng"));
+}
+
+TEST_F(RecordBarTest, StopWhileRecordingSavesTheFileAndTheBarSaysSo) {
+  start();
+  chosen_ = path("show.pcapng");
+  bar_.btn_record->click();
+  ASSERT_TRUE(engine_.recording_progress());
+  stop();
+  EXPECT_FALSE(bar_.btn_record->isEnabled());
+  EXPECT_EQ(bar_.btn_record->text(), "&Record");
+  EXPECT_TRUE(shown().startsWith("Recording saved: " + path("show.pcapng"))) << shown().toStdString();
+  EXPECT_TRUE(fs::exists(folder_ / "show.pcapng"));
+}
+
+TEST_F(RecordBarTest, ANameTakenOrACancelledChoiceRecordsNothing) {
+  start();
+  std::ofstream((folder_ / "taken.pcapng").string()) << "mine";
+  chosen_ = path("taken.pcapng");
+  bar_.btn_record->click();
+  EXPECT_FALSE(engine_.recording_progress());
+  EXPECT_EQ(shown(), "Recording not started: " + path("taken.pcapng") + " already exists; choose another name.");
+  EXPECT_EQ(bar_.btn_record->text(), "&Record");
+
+  chosen_.clear();  // the dialog cancelled
+  bar_.btn_record->click();
+  EXPECT_FALSE(engine_.recording_progress());
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# The README's picture of a recording (docs/recording.png): the program under Xvfb inside
+# a private network namespace with only loopback up, START on 127.0.0.1, a console played
+# on loopback sending eight Art-Net universes at 44 Hz, and "Record" pressed from the
+# keyboard (Alt+R) into a file in a temporary folder. The top of the window is cut out
+# after a few seconds of recording.
+#
+#   tools/recording_screenshot.sh [OUT.png]
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+picture=${1:-$LUMIVANE_ROOT/docs/recording.png}
+lumivane_install_packages python3  # plays the console
+lumivane_isolate "$0" "$@"
+unset QT_QPA_PLATFORM
+
+xvfb=
+console=
+out=$(mktemp)
+folder=$(mktemp -d)
+cleanup() {
+  for pid in $console ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$out" "$folder"
+}
+trap cleanup EXIT
+lumivane_start_xvfb
+xvfb=$LUMIVANE_XVFB_PID
+
+# Eight universes of moving levels, 44 frames a second each, from 127.0.0.2.
+python3 - <<'PY' &
+import socket, struct, time
+sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+sender.bind(("127.0.0.2", 0))
+frame = 0
+while True:
+    for universe in range(8):
+        levels = bytes((frame * 3 + universe * 32 + channel) % 256 for channel in range(512))
+        d = b"Art-Net\0" + struct.pack("<H", 0x5000) + bytes([0, 14, frame % 256, 0])
+        d += struct.pack("<H", universe) + struct.pack(">H", 512) + levels
+        sender.sendto(d, ("127.0.0.1", 6454))
+    frame += 1
+    time.sleep(1 / 44)
+PY
+console=$!
+
+lumivane_open_window "$out"
+sleep 2
+lumivane_start_on_loopback "$out"
+sleep 1
+# Record from the keyboard; the dialog offers a name in the documents folder, replaced here.
+xdotool key --window "$LUMIVANE_WINDOW" alt+r
+sleep 1.5
+xdotool key ctrl+a
+xdotool type "$folder/show.pcapng"
+xdotool key Return
+sleep 7
+shot=$(mktemp --suffix=.png)
+import -window "$LUMIVANE_WINDOW" "$shot"
+convert "$shot" -crop "${LUMIVANE_CROP:-540x330+0+0}" +repage "$picture"
+rm -f "$shot"
+ls -l "$folder"
+echo "saved $picture"
