@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +19,12 @@ namespace lumivane {
 
 // What a recording holds so far.
 struct RecordingStatus {
-  std::uint64_t datagrams = 0;  // recorded (queued for the file)
+  std::uint64_t datagrams = 0;  // recorded (in the file, or waiting for it)
   std::uint64_t dropped = 0;    // not recorded: the disk fell behind or failed
   std::uint64_t file_bytes = 0;  // on disk so far
   std::int64_t first_ns = 0;     // arrival of the first datagram recorded, 0 before it
   std::int64_t last_ns = 0;
-  std::optional<std::string> failure;  // the disk refused; recording goes on as drops
+  std::optional<std::string> failure;  // the disk refused; what comes after is dropped
 };
 
 // The outcome of a recording: where it was saved, or why it was not.
@@ -33,12 +34,13 @@ struct RecordingResult {
   RecordingStatus status;
 };
 
-// Records datagrams into a pcapng file on a thread of its own ("lv-record"). record() may
-// be called from the receive thread: it only appends the datagram's block to a buffer
-// under a short lock and never waits for the disk. When the buffer is full because the
-// disk fell behind, the datagram is counted as dropped instead, so intake never stalls.
-// The file is written whole or not at all (CaptureFile); after a disk failure it keeps
-// the whole blocks written before, and says so.
+// Records datagrams into a pcapng file on a thread of its own ("lv-record"). record() is
+// called from the receive thread, so it does as little as it can: it copies the datagram
+// and its arrival into a ring of bytes, without a lock, and never waits for the disk; the
+// writer turns them into pcapng blocks. When the ring is full because the disk fell
+// behind, the datagram is counted as dropped instead, so intake never stalls. The file is
+// written whole or not at all (CaptureFile); after a disk failure it keeps the whole
+// blocks written before, and says so.
 class CaptureRecorder {
  public:
   // What may wait for the disk: about a second of 16 000 full E1.31 datagrams.
@@ -51,23 +53,38 @@ class CaptureRecorder {
   CaptureRecorder(const CaptureRecorder&) = delete;
   CaptureRecorder& operator=(const CaptureRecorder&) = delete;
 
+  // From one thread at a time (the receive thread's tap).
   void record(const CapturedDatagram& datagram);
   RecordingStatus status() const;
   // Writes what is queued, ends the thread and saves the file. Once only; later calls
-  // answer the same.
+  // answer the same, and datagrams recorded meanwhile are in neither the file nor the
+  // counts.
   RecordingResult finish();
 
  private:
   void write_loop();
+  // Turns the datagrams waiting in the ring into blocks and frees their room; how many.
+  std::uint64_t take_waiting(std::vector<std::uint8_t>& blocks);
+  std::uint64_t waiting_bytes() const;
 
   std::unique_ptr<CaptureFile> file_;
-  const std::size_t queue_bytes_;
+  std::vector<std::uint8_t> ring_;
+  // Bytes ever put into the ring and taken out of it: the recording thread moves the one,
+  // the writer the other, and what lies between waits.
+  std::atomic<std::uint64_t> put_{0};
+  std::atomic<std::uint64_t> taken_{0};
+  std::atomic<bool> refusing_{false};  // finishing, or the disk failed
+  std::atomic<std::uint64_t> queued_{0};
+  std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<std::int64_t> first_ns_{0};
+  std::atomic<std::int64_t> last_ns_{0};
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // the writer's side of the status, and its wake-up
   std::condition_variable wake_;
-  std::vector<std::uint8_t> filling_;  // blocks waiting for the writer
-  std::uint64_t filling_datagrams_ = 0;
-  RecordingStatus status_;
+  std::uint64_t written_ = 0;  // datagrams in the file
+  std::uint64_t lost_ = 0;     // datagrams whose write the disk refused
+  std::uint64_t file_bytes_ = 0;
+  std::optional<std::string> failure_;
   bool stopping_ = false;
   std::optional<RecordingResult> result_;
 

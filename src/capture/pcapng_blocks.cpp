@@ -23,9 +23,6 @@ constexpr std::uint16_t SHB_USERAPPL = 4;
 constexpr std::uint16_t IF_TSRESOL = 9;
 constexpr std::uint8_t NANOSECONDS = 9;  // if_tsresol: 10^-9 s per unit
 constexpr std::uint32_t SNAPLEN_UNLIMITED = 0;
-// An enhanced packet block around its frame: type, length, interface, stamp (2), captured
-// and original length, and the length again at the end.
-constexpr std::size_t ENHANCED_PACKET_OVERHEAD = 8 * sizeof(std::uint32_t);
 
 // Every block and option is padded to 32 bits.
 constexpr std::size_t padded(std::size_t size) { return (size + 3) & ~std::size_t{3}; }
@@ -119,10 +116,6 @@ void append_udp_datagram(std::vector<std::uint8_t>& out, std::uint32_t interface
   std::array<std::uint8_t, IPV4_UDP_HEADERS_SIZE> headers;
   write_ipv4_udp_headers(headers, datagram.endpoints, payload.size());
   append_packet_parts(out, interface_id, datagram.time_ns, headers, payload);
-}
-
-std::size_t udp_datagram_block_size(std::size_t payload_size) {
-  return ENHANCED_PACKET_OVERHEAD + padded(IPV4_UDP_HEADERS_SIZE + std::min(payload_size, UDP_PAYLOAD_MAX));
 }
 
 }  // namespace lumivane

@@ -30,7 +30,5 @@ void append_enhanced_packet(std::vector<std::uint8_t>& out, std::uint32_t interf
 // One UDP datagram as an enhanced packet block of a raw IPv4 interface: the IPv4 and UDP
 // headers built from its endpoints, then its payload (cut at UDP_PAYLOAD_MAX).
 void append_udp_datagram(std::vector<std::uint8_t>& out, std::uint32_t interface_id, const CapturedDatagram& datagram);
-// The bytes append_udp_datagram adds for a payload of `payload_size`.
-std::size_t udp_datagram_block_size(std::size_t payload_size);
 
 }  // namespace lumivane

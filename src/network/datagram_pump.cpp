@@ -53,25 +53,35 @@ void DatagramPump::post(SocketTask task) {
 void DatagramPump::set_tap(DatagramTap tap) {
   post([this, tap = std::move(tap)](std::vector<ListenSocket>& sockets) mutable {
     if (tap) {
-      for (auto& listen : sockets) listen.socket.enable_packet_info();
+      for (std::size_t i = 0; i < sockets.size(); ++i) learn_destination(sockets[i], i);
     }
     tap_ = std::move(tap);
   });
 }
 
+// A socket bound to one address (unicast, a broadcast address or a group) receives only
+// datagrams sent there, so its address is theirs; only one bound to every address needs
+// the system to report each datagram's, which costs the receive thread a control
+// message per datagram.
+const Ipv4Endpoint& DatagramPump::learn_destination(ListenSocket& listen, std::size_t index) {
+  // Tasks only ever add sockets, so a socket keeps its place and its address.
+  if (local_endpoints_.size() <= index) local_endpoints_.resize(sockets_.size());
+  auto& local = local_endpoints_[index];
+  if (!local) {
+    local = listen.socket.local_endpoint();
+    if (local->address == Ipv4Address{} && !listen.socket.reports_packet_info()) listen.socket.enable_packet_info();
+  }
+  return *local;
+}
+
 void DatagramPump::show_tap(ListenSocket& listen, const ReceivedDatagram& datagram, std::size_t index,
                             double received_at) {
-  // Tasks only ever add sockets, so a socket keeps its place and its port.
-  if (local_ports_.size() != sockets_.size()) local_ports_.resize(sockets_.size(), 0);
-  std::uint16_t& local_port = local_ports_[static_cast<std::size_t>(&listen - sockets_.data())];
-  if (local_port == 0) local_port = listen.socket.local_endpoint().port;
-  // A socket added after the tap was set (a multicast group joined later) learns to
-  // report destinations now; until then its own address stands in.
-  if (!listen.socket.reports_packet_info()) listen.socket.enable_packet_info();
-  const Ipv4Address destination =
-      datagram.destination == Ipv4Address{} ? listen.socket.local_endpoint().address : datagram.destination;
+  // A socket added after the tap was set (a multicast group joined later) learns now;
+  // until then its own address stands in.
+  const Ipv4Endpoint& local = learn_destination(listen, static_cast<std::size_t>(&listen - sockets_.data()));
+  const Ipv4Address destination = datagram.destination == Ipv4Address{} ? local.address : datagram.destination;
   try {
-    tap_({batch_.bytes(index), {datagram.source, datagram.source_port}, {destination, local_port}, received_at});
+    tap_({batch_.bytes(index), {datagram.source, datagram.source_port}, {destination, local.port}, received_at});
   } catch (const std::exception& error) {
     report_packet_error(error.what());
   }

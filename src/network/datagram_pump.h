@@ -83,7 +83,7 @@ class DatagramPump {
   void post(SocketTask task);
   // Any thread: from its next wake on, the pump shows every datagram it reads to `tap` on
   // its own thread before the handler, those the handler will refuse included; an empty
-  // tap ends that. The sockets then report each datagram's destination address.
+  // tap ends that. Sockets bound to every address then report each datagram's destination.
   void set_tap(DatagramTap tap);
 
  private:
@@ -94,6 +94,7 @@ class DatagramPump {
   void report_packet_error(const char* why) const;
   void wake();
   void run_tasks();
+  const Ipv4Endpoint& learn_destination(ListenSocket& listen, std::size_t index);
   void show_tap(ListenSocket& listen, const ReceivedDatagram& datagram, std::size_t index, double received_at);
 
   std::vector<ListenSocket> sockets_;
@@ -106,7 +107,7 @@ class DatagramPump {
   std::mutex tasks_mutex_;
   std::vector<SocketTask> tasks_;
   DatagramTap tap_;                       // the pump's thread's only
-  std::vector<std::uint16_t> local_ports_;  // by socket, read once a tap needs it; 0 until then
+  std::vector<std::optional<Ipv4Endpoint>> local_endpoints_;  // by socket, read once a tap needs it
 };
 
 }  // namespace lumivane
