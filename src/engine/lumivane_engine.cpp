@@ -500,6 +500,8 @@ std::optional<std::string> LumivaneEngine::start_recording(const std::string& pa
       refused = "a recording is under way";
     } else if (!run_.is_running()) {
       refused = "the monitor is not running";
+    } else if (player_) {
+      refused = "a replay plays a capture already";
     } else if (!receiver_) {
       refused = "this run has no receiver";
     } else {

@@ -74,7 +74,7 @@ class RunRecordingTest : public testing::EngineFixture {
     for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
     return names;
   }
-  std::uint64_t recorded_so_far() const {
+  std::uint64_t recorded_so_far() {
     const auto progress = engine_.recording_progress();
     return progress ? progress->status.datagrams : 0;
   }

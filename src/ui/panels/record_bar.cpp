@@ -81,7 +81,8 @@ void RecordBar::show_running(bool running) {
   // A focused button that is disabled hands the keyboard on down the tab chain, into the
   // panels, which would scroll: the window takes it, as it does from STOP.
   if (!running && btn_record->hasFocus()) window()->setFocus(Qt::OtherFocusReason);
-  btn_record->setEnabled(running);
+  // A replay plays a capture already: nothing to record.
+  btn_record->setEnabled(running && !engine_.capture_player());
   refresh();
 }
 

@@ -23,7 +23,7 @@ QString ask_for_recording_name(QWidget* parent, const QString& suggested);
 // where there is none): a name offered, nothing written until the operator records.
 QString default_recording_path(const QDateTime& now);
 
-// The "Record" control under the control bar: usable while the monitor runs, it asks for
+// The "Record" control under the control bar: usable while the monitor runs live, it asks for
 // a file name and records the run into it; while recording it shows the time, the file's
 // size and the datagrams recorded (and dropped), and when the recording ends, however it
 // ended, what came of it.
