@@ -352,6 +352,89 @@ TEST_F(Viewer, ChoosingARowOrSortingShowsThatUniverse) {
   EXPECT_EQ(window->cv_levels->cell_text(0), "255");
 }
 
+// Sorting reorders the rows under the viewer's choice; the universe shown must not follow a
+// row number. 300 universes whose rates change at every refresh, so that each refresh
+// reorders a list sorted by rate, while headings are clicked and rows pressed between
+// refreshes, with the keyboard's focus on the list.
+TEST_F(Viewer, SortingAndRefreshesNeverChangeTheUniverseShown) {
+  source_.summaries.clear();
+  for (int u = 0; u < 300; ++u) {
+    UniverseSummary row;
+    row.universe = static_cast<UniverseId>(u);
+    row.protocol = SourceProtocol::sACN;
+    row.live_sources = static_cast<std::size_t>(u % 3);
+    row.last_seen = 99.0 - u % 17;
+    source_.summaries.push_back(row);
+  }
+  const auto churn = [&](int round) {
+    for (UniverseSummary& row : source_.summaries) row.packets_per_second = (row.universe * 7919 + round * 104729) % 997;
+  };
+  churn(0);
+  const auto window = open(2);
+  QTableView& table = *window->table_universes;
+  table.setFocus();
+  QHeaderView& header = *table.horizontalHeader();
+  const int columns[] = {static_cast<int>(UniverseColumn::Universe), static_cast<int>(UniverseColumn::Rate),
+                         static_cast<int>(UniverseColumn::Sources), static_cast<int>(UniverseColumn::LastSeen)};
+  UniverseId expected = 2;
+  for (int round = 1; round <= 80; ++round) {
+    SCOPED_TRACE(round);
+    const int column = columns[round % 4];
+    const QPoint heading(header.sectionViewportPosition(column) + header.sectionSize(column) / 2, header.height() / 2);
+    testing::press(header.viewport(), heading);
+    EXPECT_EQ(window->universe(), expected);
+    churn(round);
+    window->refresh();
+    EXPECT_EQ(window->universe(), expected);
+    const auto current = window->universes_model()->universe_at(table.currentIndex().row());
+    EXPECT_EQ(current, expected) << "the list's current row is the universe shown";
+    if (round % 10 == 0) {
+      // A press on a row, a refresh that reorders the rows, then the release over the same
+      // spot: the press chose; what lies under the release after the reorder does not.
+      const QPoint spot = table.visualRect(window->universes_model()->index(3, 0)).center();
+      expected = *window->universes_model()->universe_at(3);
+      testing::send_mouse(table.viewport(), QEvent::MouseButtonPress, spot, Qt::LeftButton);
+      EXPECT_EQ(window->universe(), expected);
+      churn(round * 31);
+      window->refresh();
+      testing::send_mouse(table.viewport(), QEvent::MouseButtonRelease, spot, Qt::LeftButton);
+      EXPECT_EQ(window->universe(), expected);
+    }
+    testing::process_events();
+  }
+}
+
+// The list's current row is lost when sorting rebuilds the model; an item view then makes
+// its first row current as soon as it gains the focus other than by the mouse (its
+// window activated, Tab). Stopped, no refresh chose the row again, and the first row after
+// a descending sort by number is the highest universe: 2 became 256.
+TEST_F(Viewer, AHeadingClickThenTheListGainingTheFocusKeepsTheUniverse) {
+  UniverseSummary high;
+  high.universe = 256;
+  high.last_seen = 99;
+  source_.summaries.push_back(high);
+  const auto window = open(2);
+  window->show_running(false);
+  QTableView& table = *window->table_universes;
+  QHeaderView& header = *table.horizontalHeader();
+  const int column = static_cast<int>(UniverseColumn::Universe);
+  const QPoint heading(header.sectionViewportPosition(column) + header.sectionSize(column) / 2, header.height() / 2);
+  for (const auto reason : {Qt::ActiveWindowFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason}) {
+    SCOPED_TRACE(reason);
+    testing::press(header.viewport(), heading);
+    QFocusEvent focus_in(QEvent::FocusIn, reason);
+    QApplication::sendEvent(&table, &focus_in);
+    EXPECT_EQ(window->universe(), 2);
+    EXPECT_EQ(window->universes_model()->universe_at(table.currentIndex().row()), UniverseId{2});
+  }
+  // A universe the list does not show (Active only hides it): gaining the focus chooses none.
+  window->select_universe(7);
+  window->check_active->setChecked(true);
+  QFocusEvent focus_in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(&table, &focus_in);
+  EXPECT_EQ(window->universe(), 7);
+}
+
 // The nodes whose output ports are patched to the viewed universe, and what stands in the
 // way: a patch where no source sends (the node on 0:3:12 while the console sends 0:0:1).
 TEST_F(Viewer, NodesPatchedToTheUniverseAndAPatchWithoutData) {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStringList>
@@ -217,11 +218,19 @@ QWidget* ViewerWindow::build_universe_list() {
   table_universes->sortByColumn(static_cast<int>(UniverseColumn::Universe), Qt::AscendingOrder);
   table_universes->horizontalHeader()->setSortIndicatorShown(true);
   // A chosen row shows its universe, whether clicked, entered or reached with the arrow
-  // keys; the reselection after a refresh chooses nothing new.
+  // keys. Rows the window makes current itself choose nothing: its reselection after a
+  // refresh, and the first row an item view makes current when it gains the focus without
+  // a current row, which every sort leaves it (a heading click once turned universe 2
+  // into 256, the first row of a descending sort).
   const auto show_row = [this](const QModelIndex& index) {
+    if (placing_row_) return;
     const auto universe = universes_->universe_at(index.row());
     if (universe && *universe != universe_) select_universe(*universe);
   };
+  // A sort or filter rebuilds the rows: the shown universe's row is chosen again at once,
+  // not at the next refresh, which never comes while the monitor is stopped.
+  connect(universes_, &QAbstractItemModel::modelReset, this, [this] { select_row_of_universe(); });
+  table_universes->installEventFilter(this);
   connect(table_universes, &QTableView::clicked, this, show_row);
   connect(table_universes, &QTableView::activated, this, show_row);
   connect(table_universes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, show_row);
@@ -338,7 +347,17 @@ void ViewerWindow::show_patched_nodes(const std::optional<UniverseDetail>& detai
   lbl_nodes->setText(lines.isEmpty() ? "No node that answered a poll outputs this universe." : lines.join('\n'));
 }
 
+bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != table_universes || event->type() != QEvent::FocusIn) return QWidget::eventFilter(watched, event);
+  // Handled here so that the row the view makes current on gaining the focus is not taken
+  // for the operator's choice.
+  const QScopedValueRollback placing(placing_row_, true);
+  static_cast<QObject*>(table_universes)->event(event);
+  return true;
+}
+
 void ViewerWindow::select_row_of_universe() {
+  const QScopedValueRollback placing(placing_row_, true);
   QItemSelectionModel* selection = table_universes->selectionModel();
   const auto row = universes_->row_of(universe_);
   if (!row) {

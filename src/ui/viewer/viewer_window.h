@@ -72,6 +72,7 @@ class ViewerWindow : public QWidget {
   void show_heading(const std::optional<UniverseDetail>& detail);
   void show_patched_nodes(const std::optional<UniverseDetail>& detail);
   void select_row_of_universe();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void report(const std::string& what);
 
   const ViewerSource& source_;
@@ -80,6 +81,7 @@ class ViewerWindow : public QWidget {
   UniverseListModel* universes_ = nullptr;
   SourceTableModel* sources_ = nullptr;
   QTimer timer_;
+  bool placing_row_ = false;  // the window moves the list's current row, not the operator
   std::string last_failure_;  // so that a failing refresh is logged once, not 20 times a second
 };
 
