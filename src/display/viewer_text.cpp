@@ -154,6 +154,16 @@ std::string cid_short_text(const std::array<std::uint8_t, 16>& cid) {
   return printed("%02x%02x%02x%02x", cid[0], cid[1], cid[2], cid[3]);
 }
 
+std::string cid_text(const std::array<std::uint8_t, 16>& cid) {
+  std::string text;
+  for (std::size_t i = 0; i < cid.size(); ++i) {
+    // UUID groups of 4, 2, 2, 2 and 6 bytes.
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += printed("%02x", cid[i]);
+  }
+  return text;
+}
+
 std::string universe_hover_text(UniverseId universe, double packets_per_second) {
   return "Universe " + std::to_string(universe) + " (Art-Net " + artnet_address_text(universe) + " = " +
          window_address_text(static_cast<std::uint16_t>(universe)) + ")\n" + rate_text(packets_per_second) +
@@ -284,6 +294,18 @@ std::string source_cell_text(const SourceView& source, SourceColumn column, doub
       break;
   }
   return "";
+}
+
+std::string source_clipboard_text(const SourceView& source, double now) {
+  std::string text;
+  for (int c = 0; c < static_cast<int>(SourceColumn::Count); ++c) {
+    const auto column = static_cast<SourceColumn>(c);
+    if (c > 0) text += '\t';
+    const bool full_cid = column == SourceColumn::Cid && source.protocol == SourceProtocol::sACN;
+    text += full_cid ? cid_text(source.cid) + (source.cid_conflict ? " CID conflict" : "")
+                     : source_cell_text(source, column, now);
+  }
+  return text + '\n';
 }
 
 std::string_view universe_heading(UniverseColumn column) {

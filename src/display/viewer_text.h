@@ -47,6 +47,8 @@ std::string age_text(double seconds);
 std::string ipv4_text(std::uint32_t ip);
 // The CID's first four bytes in hex, enough to tell the sources of one show apart.
 std::string cid_short_text(const std::array<std::uint8_t, 16>& cid);
+// The whole CID as the UUID it is (E1.31-2016 §5.6): "deadbeef-0102-0304-0506-0708090a0b0c".
+std::string cid_text(const std::array<std::uint8_t, 16>& cid);
 
 // Main-window hover over a Universe square: the universe number, its Art-Net address with
 // the window's reading of it beside it, and its packets per second, on two lines.
@@ -81,6 +83,9 @@ enum class SourceColumn : std::uint8_t {
 };
 std::string_view source_heading(SourceColumn column);
 std::string source_cell_text(const SourceView& source, SourceColumn column, double now);
+// A source's row for the clipboard: its cells separated by tabs, the CID in full, ending
+// in a newline.
+std::string source_clipboard_text(const SourceView& source, double now);
 
 // The universe list.
 enum class UniverseColumn : std::uint8_t { Protocol, Universe, Address, Sources, Rate, LastSeen, Count };

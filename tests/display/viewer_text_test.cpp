@@ -355,6 +355,12 @@ TEST(ViewerText, SyncAddressOnTheSourcesAndInTheHeading) {
             " - sync 301: no sync packets");
 }
 
+TEST(ViewerText, TheWholeCidAsAUuid) {
+  EXPECT_EQ(cid_text({0xde, 0xad, 0xbe, 0xef, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+            "deadbeef-0102-0304-0506-0708090a0b0c");
+  EXPECT_EQ(cid_text({}), "00000000-0000-0000-0000-000000000000");
+}
+
 TEST(ViewerText, AUniverseWhoseGroupIsNotJoinedSaysWhy) {
   struct Case {
     GroupMembership membership;

@@ -207,6 +207,22 @@ TEST_F(Viewer, TwoSacnSourcesAtDifferentPrioritiesShowTheWinner) {
             "  10.0.0.1 \"Main\": 200 at priority 120\n  10.0.0.2 \"Backup\": 50 at per-address 100");
 }
 
+// The table shows four bytes of a CID; its hover and Copy give all sixteen.
+TEST_F(Viewer, TheWholeCidIsInTheHoverAndInCopy) {
+  const auto window = open(2);
+  const QAbstractItemModel& sources = *window->sources_model();
+  const int cid = static_cast<int>(SourceColumn::Cid);
+  EXPECT_EQ(sources.index(0, cid).data().toString(), "b1112233");
+  EXPECT_EQ(sources.index(0, cid).data(Qt::ToolTipRole).toString(), "CID b1112233-0405-0607-0809-0a0b0c0d0e0f");
+  window->table_sources->selectRow(1);
+  window->table_sources->setFocus();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(window->table_sources, &copy);
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "10.0.0.2\tBackup\tb2112233-0405-0607-0809-0a0b0c0d0e0f\tsACN\t100 per-address\t-\t44.0\t0\t0\tlive\t"
+            "10 s ago\t0.5 s ago\n");
+}
+
 TEST_F(Viewer, ArtNetHtpNamesTheSenderOfEachSlot) {
   const auto window = open(35);
   EXPECT_EQ(column_texts(*window->sources_model(), static_cast<int>(SourceColumn::Ip)),

@@ -42,8 +42,24 @@ QVariant SourceTableModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DecorationRole && column == SourceColumn::Ip && is_live(source)) {
     return source_marker_colour(row);
   }
+  // The table shows four bytes of the CID; the hover shows all of it.
+  if (role == Qt::ToolTipRole && column == SourceColumn::Cid && source.protocol == SourceProtocol::sACN) {
+    return QString::fromStdString("CID " + cid_text(source.cid));
+  }
+  // A long name may be cut by its column; the hover shows it whole.
+  if (role == Qt::ToolTipRole && column == SourceColumn::Name && !source.name.empty()) {
+    return QString::fromStdString(source_cell_text(source, column, now_));
+  }
   if (role != Qt::DisplayRole) return {};
   return QString::fromStdString(source_cell_text(source, column, now_));
+}
+
+std::string SourceTableModel::clipboard_text(const std::vector<int>& rows) const {
+  std::string text;
+  for (const int row : rows) {
+    if (row >= 0 && row < rowCount()) text += source_clipboard_text(sources_[static_cast<std::size_t>(row)], now_);
+  }
+  return text;
 }
 
 QVariant SourceTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <string>
 #include <vector>
 
 #include "display/viewer_data.h"
@@ -21,6 +22,8 @@ class SourceTableModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // The rows as tab-separated lines, each CID in full.
+  std::string clipboard_text(const std::vector<int>& rows) const;
 
  private:
   std::vector<SourceView> sources_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/viewer/viewer_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -247,6 +248,13 @@ QWidget* ViewerWindow::build_sources_and_drops() {
   QGroupBox* sources_box = panel("Sources", right);
   auto* sources_column = section_column(section_body(*sources_box, 5));
   table_sources = themed_table(sources_, sources_box);
+  auto* copy_rows = new QAction("Copy", table_sources);
+  copy_rows->setShortcut(QKeySequence::Copy);
+  copy_rows->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy_rows, &QAction::triggered, this, [this] { copy_sources(); });
+  table_sources->addAction(copy_rows);
+  table_sources->setContextMenuPolicy(Qt::ActionsContextMenu);
+  table_sources->setFocusPolicy(Qt::StrongFocus);
   sources_column->addWidget(table_sources);
   column->addWidget(sources_box, 1);
 
@@ -383,6 +391,19 @@ void ViewerWindow::copy_levels() {
   }
   clipboard->setText(QString::fromStdString(levels_clipboard_text(frame)));
   if (log_) log_("Viewer: copied the levels of universe " + std::to_string(universe_));
+}
+
+void ViewerWindow::copy_sources() {
+  std::vector<int> rows;
+  for (const QModelIndex& index : table_sources->selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::ranges::sort(rows);
+  if (rows.empty()) return;
+  QClipboard* clipboard = QApplication::clipboard();
+  if (clipboard == nullptr) {
+    report("Viewer: Copy failed: no clipboard");
+    return;
+  }
+  clipboard->setText(QString::fromStdString(sources_->clipboard_text(rows)));
 }
 
 void ViewerWindow::report(const std::string& what) {

@@ -48,6 +48,8 @@ class ViewerWindow : public QWidget {
   void refresh();
   // Puts the shown levels on the clipboard as "channel<TAB>level" lines.
   void copy_levels();
+  // Puts the chosen sources' rows on the clipboard, CIDs in full (Ctrl+C or the table's menu).
+  void copy_sources();
 
   QLabel* lbl_universe = nullptr;
   QLabel* lbl_control = nullptr;    // who is in control of the universe
