@@ -62,6 +62,7 @@ LumivaneEngine::~LumivaneEngine() {
   // After the receiver's thread has ended, so that the file holds all it read.
   if (recording_) recording_->finish();
   end_replay();
+  network_replay_.reset();
   if (ai_sender_) ai_sender_->close();
   workers_.join_all();
 }
@@ -462,6 +463,42 @@ void LumivaneEngine::end_replay() {
   if (!player_) return;
   clock_.follow({});
   player_.reset();
+}
+
+std::optional<std::string> LumivaneEngine::send_capture(const std::string& path, const std::string& interface_address,
+                                                        const std::string& destination, std::optional<double> speed) {
+  stop_sending_capture();
+  auto target = network_replay_target(interface_address, destination);
+  std::optional<std::string> refusal;
+  if (auto* why = std::get_if<std::string>(&target)) {
+    refusal = *why;
+  } else {
+    auto started = NetworkReplay::start(path, std::get<NetworkReplayTarget>(target),
+                                        {options_.receivers.artnet.port, options_.receivers.sacn.port},
+                                        [this](const std::string& line) { host_.log("Network replay: " + line); });
+    if (auto* why_not = std::get_if<std::string>(&started)) {
+      refusal = *why_not;
+    } else {
+      network_replay_ = std::get<std::unique_ptr<NetworkReplay>>(std::move(started));
+    }
+  }
+  if (refusal) {
+    host_.log("Network replay: nothing sent: " + *refusal);
+    return refusal;
+  }
+  CapturePlayer& player = network_replay_->player();
+  player.set_fastest(!speed);
+  if (speed) player.set_speed(*speed);
+  host_.log("Network replay: sending " + path + " out of " + interface_address + " to " +
+            (destination.empty() ? std::string("the captured destinations") : destination) + "...");
+  return std::nullopt;
+}
+
+void LumivaneEngine::stop_sending_capture() {
+  if (!network_replay_) return;
+  network_replay_->stop();
+  host_.log("Network replay: stopped; " + std::to_string(network_replay_->sent()) + " datagrams sent.");
+  network_replay_.reset();
 }
 
 void LumivaneEngine::send_poll() { poll(true); }

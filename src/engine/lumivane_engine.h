@@ -15,6 +15,7 @@
 #include "engine/engine_host.h"
 #include "engine/link_target.h"
 #include "engine/monitor_clock.h"
+#include "engine/network_replay.h"
 #include "engine/one_shot_commands.h"
 #include "engine/output_settings.h"
 #include "engine/run_receiver.h"
@@ -90,6 +91,16 @@ class LumivaneEngine {
   std::optional<std::string> replay_capture(const std::string& path);
   // The replay under way, for its controls and status; nothing between replays. UI thread.
   CapturePlayer* capture_player() const { return player_.get(); }
+
+  // UI thread, once the operator has confirmed: sends a capture's Art-Net and sACN
+  // datagrams onto the network out of the interface with `interface_address`, to their
+  // original destinations or, when `destination` is not empty, all to that unicast
+  // address; at `speed` times the capture's pace, or as fast as possible without one.
+  // Independent of runs. Nothing when it sends, else why not (also logged).
+  std::optional<std::string> send_capture(const std::string& path, const std::string& interface_address,
+                                          const std::string& destination, std::optional<double> speed);
+  void stop_sending_capture();
+  NetworkReplay* network_replay() const { return network_replay_.get(); }
   // The operator's and START's poll, logged; while a run is up, polls follow every 3 s.
   void send_poll();
 
@@ -183,6 +194,7 @@ class LumivaneEngine {
   // The link sleeps on run_ until the frames change; the display on the host.
   FrameChanges::Watch link_watch_ = 0;
   FrameChanges::Watch display_watch_ = 0;
+  std::unique_ptr<NetworkReplay> network_replay_;  // UI thread only
 
   // Last, so that its destructor joins the threads while everything they use still exists;
   // a worker that fails reports to options_'s sink.

@@ -51,7 +51,9 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
 
   generator = new GeneratorPanel(engine, parent);
   add(generator, 5, 5);
-  replay = new ReplaySection(engine, [this](const std::string& path) { app_.replay_capture(path); }, parent);
+  replay = new ReplaySection(
+      engine, [this](const std::string& path) { app_.replay_capture(path); }, [this] { return app_.chosen_address(); },
+      parent);
   add(replay, 0, 8);
   traffic = new TrafficSection(engine.settings(), parent);
   add(traffic, 0, 8);

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -28,8 +30,13 @@ const QString CAPTURE_FILTER = "Packet captures (*.pcapng *.pcap *.cap *.ntar);;
 
 }  // namespace
 
-ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const std::string&)> open, QWidget* parent)
-    : QGroupBox(parent), engine_(engine), open_(std::move(open)) {
+ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const std::string&)> open,
+                             std::function<std::string()> interface, QWidget* parent)
+    : QGroupBox(parent), engine_(engine), open_(std::move(open)), interface_(std::move(interface)) {
+  confirm = [this](const QString& question) {
+    return QMessageBox::warning(this, "Send onto the network?", question, QMessageBox::Yes | QMessageBox::Cancel,
+                                QMessageBox::Cancel) == QMessageBox::Yes;
+  };
   style_section(*this, "Replay", quiet_section_look());
   QWidget* body = section_body(*this, 0);
   QVBoxLayout* column = section_column(body);
@@ -77,6 +84,24 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const st
   info->addWidget(lbl_clock);
   column->addLayout(info);
 
+  auto* network = new QHBoxLayout;
+  network->setContentsMargins(5, 2, 5, 5);
+  network->setSpacing(5);
+  btn_send = new QPushButton("Send to Network…", body);
+  btn_send->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, font));
+  network->addWidget(btn_send);
+  network->addWidget(caption("To:", TEXT_CAPTION, font, body));
+  entry_send_to = new QLineEdit(body);
+  entry_send_to->setPlaceholderText("captured destinations");
+  entry_send_to->setFont(font);
+  entry_send_to->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: none; }").arg(BG_FIELD, TEXT_BRIGHT));
+  entry_send_to->setFixedWidth(char_width(*entry_send_to, 20));
+  network->addWidget(entry_send_to);
+  lbl_sending = caption("", TEXT_CAPTION, font, body);
+  network->addWidget(lbl_sending, 1);
+  column->addLayout(network);
+  connect(btn_send, &QPushButton::clicked, this, [this] { send_or_stop(); });
+
   connect(btn_open, &QPushButton::clicked, this, [this] { choose_file(); });
   connect(btn_play, &QPushButton::clicked, this, [this] { toggle_play(); });
   connect(combo_speed, &QComboBox::currentIndexChanged, this, [this] { apply_speed(); });
@@ -103,6 +128,32 @@ void ReplaySection::choose_file() {
   // The new player takes the speed and loop shown.
   apply_speed();
   if (CapturePlayer* player = engine_.capture_player()) player->set_loop(chk_loop->isChecked());
+  show_status();
+}
+
+void ReplaySection::send_or_stop() {
+  if (engine_.network_replay()) {
+    engine_.stop_sending_capture();
+    show_status();
+    return;
+  }
+  const QString path = QFileDialog::getOpenFileName(this, "Open a capture to send onto the network", QString(),
+                                                    CAPTURE_FILTER);
+  if (path.isEmpty()) return;
+  const std::string destination = entry_send_to->text().trimmed().toStdString();
+  const int index = combo_speed->currentIndex();
+  const auto factor = index >= 0 && index < static_cast<int>(replay_speeds().size())
+                          ? replay_speeds()[static_cast<std::size_t>(index)].factor
+                          : std::optional<double>(1.0);
+  const QString question =
+      QString("Send every Art-Net and sACN datagram of\n%1\nout of %2 to %3, at %4?\n\nEvery device on that network "
+              "takes them as if the console sent them: lights will change.")
+          .arg(path, QString::fromStdString(interface_()),
+               destination.empty() ? QString("the destinations the capture holds (broadcast and multicast included)")
+                                   : QString::fromStdString(destination),
+               combo_speed->currentText());
+  if (!confirm(question)) return;
+  engine_.send_capture(path.toStdString(), interface_(), destination, factor);
   show_status();
 }
 
@@ -135,6 +186,18 @@ void ReplaySection::seek_to_slider() {
 }
 
 void ReplaySection::show_status() {
+  if (NetworkReplay* sending = engine_.network_replay()) {
+    btn_send->setText("Stop Sending");
+    const PlayerStatus status = sending->player().status();
+    lbl_sending->setText(status.scanning ? "Reading…"
+                         : status.at_end
+                             ? QString("Sent %1").arg(sending->sent())
+                             : QString("Sending %1").arg(QString::fromStdString(
+                                   replay_position_text(status.position_ns, status.first_ns, status.last_ns))));
+  } else {
+    btn_send->setText("Send to Network…");
+    lbl_sending->clear();
+  }
   const CapturePlayer* player = engine_.capture_player();
   for (QWidget* control : std::initializer_list<QWidget*>{btn_play, slider_position}) {
     control->setEnabled(player != nullptr);

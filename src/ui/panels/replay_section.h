@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -24,14 +25,21 @@ class LumivaneEngine;
 // changes on.
 class ReplaySection : public QGroupBox {
  public:
-  // `open` replays a file (the window's, so that a run is stopped first); the section
-  // asks the engine for the player under way.
-  ReplaySection(LumivaneEngine& engine, std::function<void(const std::string&)> open, QWidget* parent);
+  // `open` replays a file (the window's, so that a run is stopped first); `interface`
+  // answers the chosen "My IP:" address, which a capture sent onto the network leaves
+  // from. The section asks the engine for the players under way.
+  ReplaySection(LumivaneEngine& engine, std::function<void(const std::string&)> open,
+                std::function<std::string()> interface, QWidget* parent);
 
   // Asks for a capture with the file dialog and replays it.
   void choose_file();
   // Reads the player's status into the controls.
   void show_status();
+  // Asks for a capture, warns what sending it means and, once confirmed, sends it onto
+  // the network; while one is being sent, stops it.
+  void send_or_stop();
+  // Asks the operator to confirm a send; a test replaces it.
+  std::function<bool(const QString& question)> confirm;
 
   QPushButton* btn_open = nullptr;
   QPushButton* btn_play = nullptr;
@@ -41,6 +49,9 @@ class ReplaySection : public QGroupBox {
   QLabel* lbl_position = nullptr;
   QLabel* lbl_clock = nullptr;
   ElidedLabel* lbl_file = nullptr;
+  QLineEdit* entry_send_to = nullptr;
+  QPushButton* btn_send = nullptr;
+  QLabel* lbl_sending = nullptr;
 
  private:
   void toggle_play();
@@ -49,6 +60,7 @@ class ReplaySection : public QGroupBox {
 
   LumivaneEngine& engine_;
   std::function<void(const std::string&)> open_;
+  std::function<std::string()> interface_;
   QTimer* refresh_ = nullptr;
 };
 
