@@ -28,8 +28,18 @@ struct Desk {
     packet.universe = 1;
     packet.channels = std::move(levels);
   }
+  // Per-address priorities (START code 0xDD) sent after each frame of levels, when set;
+  // one sequence counts both, as E1.31 asks of a source.
+  std::vector<std::uint8_t> priorities;
+
   void send(std::uint16_t port) {
     testing::send_to_loopback(port, packet.build());
+    ++packet.sequence;
+    if (priorities.empty()) return;
+    testing::E131Packet priority_packet = packet;
+    priority_packet.start_code = 0xDD;
+    priority_packet.channels = priorities;
+    testing::send_to_loopback(port, priority_packet.build());
     ++packet.sequence;
   }
 };
@@ -155,6 +165,60 @@ TEST_F(ViewerOnLiveTraffic, TwoSacnDesksShowTheWinnerBothSourcesAndTheirAgesThen
   EXPECT_EQ(list_cell(UniverseColumn::Sources), "1");
   EXPECT_EQ(list_cell(UniverseColumn::LastSeen), "0.0 s ago");
   EXPECT_THAT(window->lbl_universe->text().toStdString(), ::testing::HasSubstr("1 live source "));
+}
+
+// Three desks on universe 1, all at universe priority 100: Desk A also sends per-address
+// priorities (0xDD), 150 on channels 1-10 and 50 elsewhere, so it wins 1-10 by priority and
+// leaves the rest to the other two, which merge by highest level: Desk C's 250 on 21-35
+// beats Desk B's 200, Desk B wins everything else.
+TEST_F(ViewerOnLiveTraffic, ThreeDesksByPriorityPerAddressPriorityAndHtp) {
+  Desk a{0xa1, "Desk A", 100, std::vector<std::uint8_t>(512, 100)};
+  a.priorities.assign(512, 50);
+  std::fill_n(a.priorities.begin(), 10, 150);
+  Desk b{0xb1, "Desk B", 100, std::vector<std::uint8_t>(512, 200)};
+  std::vector<std::uint8_t> c_levels(512, 0);
+  std::fill(c_levels.begin() + 20, c_levels.begin() + 35, 250);
+  Desk c{0xc1, "Desk C", 100, c_levels};
+  ASSERT_TRUE(send_until({&a, &b, &c}, [&] {
+    const LevelGridCanvas& grid = *window->cv_levels;
+    return window->sources_model()->rowCount() == 3 && grid.cell_text(4) == "100" && grid.cell_text(24) == "250" &&
+           grid.cell_text(100) == "200";
+  }));
+  const LevelGridCanvas& grid = *window->cv_levels;
+  const auto winner_name = [&](int cell) {
+    const auto source = grid.winner(cell);
+    return source ? grid.shown().sources.at(*source).name : std::string("(none)");
+  };
+  const std::pair<int, const char*> winners[] = {{0, "Desk A"}, {9, "Desk A"},  {10, "Desk B"}, {19, "Desk B"},
+                                                 {20, "Desk C"}, {34, "Desk C"}, {35, "Desk B"}, {511, "Desk B"}};
+  for (const auto& [cell, name] : winners) {
+    SCOPED_TRACE(cell);
+    EXPECT_EQ(winner_name(cell), name);
+    // The cell's mark is the colour beside its winner's row in the sources table.
+    const QAbstractItemModel& table = *window->sources_model();
+    const auto row = static_cast<int>(*grid.winner(cell));
+    EXPECT_EQ(table.index(row, static_cast<int>(SourceColumn::Name)).data().toString(), name);
+    EXPECT_EQ(grid.mark_colour(cell),
+              table.index(row, static_cast<int>(SourceColumn::Ip)).data(Qt::DecorationRole).value<QColor>());
+  }
+  EXPECT_EQ(window->lbl_control->text(), "3 sources: Desk B 487 channels, Desk C 15, Desk A 10 (per-address priority, HTP)");
+  EXPECT_EQ(source_cell("Desk A", SourceColumn::Priority), "100 per-address");
+
+  const std::string order_free = grid.tooltip_text(4).toStdString();
+  EXPECT_THAT(order_free, ::testing::StartsWith("Channel 5\nLevel 100 = 39% = 0x64\n"
+                                                "Source: 127.0.0.1 \"Desk A\" (sACN, priority 100)\n"
+                                                "Winning priority 150 (per-address)\n"
+                                                "Merge winner: highest priority\nLive sources:\n"));
+  EXPECT_THAT(order_free, ::testing::HasSubstr("  127.0.0.1 \"Desk A\": 100 at per-address 150"));
+  EXPECT_THAT(order_free, ::testing::HasSubstr("  127.0.0.1 \"Desk B\": 200 at priority 100"));
+  EXPECT_THAT(order_free, ::testing::HasSubstr("  127.0.0.1 \"Desk C\": 0 at priority 100"));
+  const std::string htp = grid.tooltip_text(24).toStdString();
+  EXPECT_THAT(htp, ::testing::StartsWith("Channel 25\nLevel 250 = 98% = 0xFA\n"
+                                         "Source: 127.0.0.1 \"Desk C\" (sACN, priority 100)\n"
+                                         "Winning priority 100 (universe priority)\n"
+                                         "Merge winner: highest level (HTP)\n"));
+  EXPECT_THAT(htp, ::testing::HasSubstr("  127.0.0.1 \"Desk A\": 100 at per-address 50"));
+  EXPECT_THAT(htp, ::testing::HasSubstr("  127.0.0.1 \"Desk B\": 200 at priority 100"));
 }
 
 }  // namespace
