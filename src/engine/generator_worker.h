@@ -15,7 +15,7 @@
 
 namespace lumivane {
 
-class BroadcastArtNetSender;
+struct ToolSenders;
 
 // The generator's view of the program: what it reads, where it sends and stores, and
 // what tells it to end.
@@ -35,10 +35,14 @@ struct GeneratorContext {
 
 // The generator thread: a band pattern pass about every 40 ms while its run lasts and
 // generator mode stays on, sent to `amount` universes from the selected one and stored
-// in the cache, up to the last Port-Address: when that drives fewer universes than the
-// Amount asks for, the System Log says so, again whenever the number driven changes.
-// Starts at phase 0.
-void _ai_loop(GeneratorContext context, RunTicket ticket, std::uint64_t generation,
-              std::shared_ptr<BroadcastArtNetSender> sender);
+// in the cache, up to the last Port-Address (Art-Net) or universe 63999 (sACN): when that
+// drives fewer universes than the Amount asks for, the System Log says so, again whenever
+// the number driven changes. Starts at phase 0.
+//
+// Through an sACN source each pass goes at the priority of the moment, followed by a
+// synchronisation packet when asked; a universe that leaves the range is terminated at
+// once, and a priority or sync address out of range sends nothing until it is mended
+// (said once on the System Log).
+void _ai_loop(GeneratorContext context, RunTicket ticket, std::uint64_t generation, ToolSenders senders);
 
 }  // namespace lumivane

@@ -10,6 +10,7 @@
 #include "engine/output_sender.h"
 #include "engine/receive_buffer_check.h"
 #include "engine/recording_text.h"
+#include "engine/sacn_output.h"
 #include "network/broadcast_artnet_sender.h"
 #include "network/net_interfaces.h"
 #include "network/sacn_sender.h"
@@ -31,6 +32,13 @@ constexpr std::int64_t FIRST_SACN_UNIVERSE = 1;
 constexpr std::int64_t LAST_SACN_UNIVERSE = 63999;
 // How soon a recording whose disk refused is ended and its file saved.
 constexpr auto RECORDING_CHECK_INTERVAL = 250ms;
+
+// The universe a blackout or highlight sends to: a Port-Address, or an sACN universe.
+std::optional<UniverseId> one_shot_universe(Protocol protocol, std::int64_t number) {
+  if (protocol == Protocol::ArtNet) return to_port_address(number);
+  if (sacn_universes_from(number, 1) == 0) return std::nullopt;
+  return static_cast<UniverseId>(number);
+}
 
 }  // namespace
 
@@ -64,6 +72,7 @@ LumivaneEngine::~LumivaneEngine() {
   end_replay();
   network_replay_.reset();
   if (ai_sender_) ai_sender_->close();
+  if (sacn_sender_) sacn_sender_->close();  // ends every universe it sent
   workers_.join_all();
 }
 
@@ -128,9 +137,26 @@ void LumivaneEngine::_threaded_start_receiver(std::uint64_t attempt, std::string
     options_.diagnostics(std::string("Receiver Error: ") + error.what());
     host_.log(std::string("Receiver could not be started: ") + error.what());
   }
+  // An sACN run's source is made here, off the window's thread, as its destination may be
+  // a name to look up.
+  std::shared_ptr<SacnSender> sacn;
+  if (protocol == Protocol::sACN) sacn = open_run_sacn_output(ip);
   // After the receiver, so that the run's sender can send from its listening socket. Binding
   // takes no time worth showing the operator a switch to running earlier.
-  host_.post([this, attempt, ip] { _on_start_ui_update(attempt, ip); });
+  host_.post([this, attempt, ip, protocol, sacn = std::move(sacn)] { _on_start_ui_update(attempt, ip, protocol, sacn); });
+}
+
+std::shared_ptr<SacnSender> LumivaneEngine::open_run_sacn_output(const std::string& ip) {
+  const auto log = [this](const std::string& line) { host_.log(line); };
+  const auto choice = read_sacn_route(output_settings_);
+  if (const auto* message = std::get_if<std::string>(&choice)) {
+    host_.log(*message + " The generator, blackout and highlight send nothing in this run.");
+    return nullptr;
+  }
+  auto opened = open_sacn_output(ip, std::get<SacnOutputChoice>(choice), options_.sacn_output_port,
+                                 options_.resolve_sacn_destination, log);
+  if (!opened.sender) host_.log(opened.error + " The generator, blackout and highlight send nothing in this run.");
+  return std::move(opened.sender);
 }
 
 // A stock system grants an unprivileged process a fraction of the buffer the receivers ask
@@ -153,14 +179,34 @@ RunReceiverPorts LumivaneEngine::receiver_options() {
   return ports;
 }
 
-void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::string& ip) {
+void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::string& ip, Protocol protocol,
+                                         std::shared_ptr<SacnSender> sacn) {
   {
     const std::lock_guard lock(receiver_mutex_);
-    if (stopped_through_ >= attempt) return;  // STOP or close came first
+    if (stopped_through_ >= attempt) {  // STOP or close came first
+      if (sacn) sacn->close();
+      return;
+    }
   }
   start_pending_ = false;
   const RunTicket ticket = run_.begin_run();
   host_.show_running(true);
+  sacn_sender_ = std::move(sacn);
+  if (protocol == Protocol::ArtNet) open_run_artnet_output(ip);
+  state_.device_table().set_own_addresses(own_addresses());
+  host_.post_after(FIRST_POLL_DELAY, [this, ticket] {
+    if (!run_.is_current(ticket)) return;
+    send_poll();
+    poll_periodically(ticket);
+  });
+  host_.start_refresh_cycle();
+  host_.post_after(VIEW_CHECK_INTERVAL, [this, ticket] { follow_viewed_universes(ticket); });
+  start_link(ticket, host_.link_target());
+  if (output_settings_.ai_mode.load()) start_ai(ticket);
+}
+
+// The Art-Net run's sender, from its listening socket when there is one.
+void LumivaneEngine::open_run_artnet_output(const std::string& ip) {
   try {
     std::optional<UdpSocket> listener;
     {
@@ -175,16 +221,6 @@ void LumivaneEngine::_on_start_ui_update(std::uint64_t attempt, const std::strin
     host_.log("Art-Net output could not be opened on " + ip + ": " + error.code().message() +
               "; the generator, blackout and highlight send nothing in this run.");
   }
-  state_.device_table().set_own_addresses(own_addresses());
-  host_.post_after(FIRST_POLL_DELAY, [this, ticket] {
-    if (!run_.is_current(ticket)) return;
-    send_poll();
-    poll_periodically(ticket);
-  });
-  host_.start_refresh_cycle();
-  host_.post_after(VIEW_CHECK_INTERVAL, [this, ticket] { follow_viewed_universes(ticket); });
-  start_link(ticket, host_.link_target());
-  if (output_settings_.ai_mode.load()) start_ai(ticket);
 }
 
 std::vector<UniverseId> LumivaneEngine::viewed_universes() const {
@@ -320,8 +356,8 @@ void LumivaneEngine::start_ai(RunTicket ticket) {
                            generator_generation_,
                            generator_send_mutex_,
                            [this](const std::string& line) { host_.log(line); }};
-  workers_.spawn("lv-pattern", [context, ticket, generation, sender = ai_sender_] {
-    _ai_loop(context, ticket, generation, sender);
+  workers_.spawn("lv-pattern", [context, ticket, generation, senders = run_senders()] {
+    _ai_loop(context, ticket, generation, senders);
   });
 }
 
@@ -329,7 +365,7 @@ bool LumivaneEngine::toggle_ai() {
   if (output_settings_.ai_mode.load()) {
     output_settings_.ai_mode.store(false);
     host_.log("RU Dovuro: STOPPING...");
-    if (ai_sender_) send_zero_frames_to_generator_universes();
+    send_zero_frames_to_generator_universes();
     return false;  // the generator thread ends at its next look
   }
   output_settings_.ai_mode.store(true);
@@ -344,9 +380,31 @@ bool LumivaneEngine::toggle_fade() {
   return fade;
 }
 
-OneShotContext LumivaneEngine::one_shot_context(const std::string& ip) {
-  return {run_, ai_sender_, ip, options_.output_port, [this](const std::string& line) { host_.log(line); },
-          options_.diagnostics};
+ToolSenders LumivaneEngine::run_senders() const { return {ai_sender_, sacn_sender_}; }
+
+std::optional<OneShotContext> LumivaneEngine::one_shot_context(const std::string& ip, const std::string& command) {
+  // A run speaks its own protocol; between runs the tools speak the one chosen now.
+  const Protocol protocol = run_.is_running() ? (sacn_sender_ ? Protocol::sACN : Protocol::ArtNet)
+                                              : settings_.protocol_mode.load();
+  OneShotContext context{run_,
+                         run_senders(),
+                         ip,
+                         options_.output_port,
+                         [this](const std::string& line) { host_.log(line); },
+                         options_.diagnostics,
+                         protocol,
+                         {},
+                         options_.sacn_output_port,
+                         options_.resolve_sacn_destination};
+  if (context.protocol == Protocol::sACN) {
+    const auto choice = read_sacn_output(output_settings_);
+    if (const auto* message = std::get_if<std::string>(&choice)) {
+      host_.log(command + ": " + *message);
+      return std::nullopt;
+    }
+    context.sacn = std::get<SacnOutputChoice>(choice);
+  }
+  return context;
 }
 
 void LumivaneEngine::do_uni_blackout(int clicked_uni_idx, const std::string& ip) {
@@ -357,12 +415,14 @@ void LumivaneEngine::do_uni_blackout(int clicked_uni_idx, const std::string& ip)
   }
   const std::int64_t target_u = universe_number(*net, settings_.monitor_sub.load(), clicked_uni_idx);
   host_.log("Blackout: Sending ALL 0 to Universe " + std::to_string(target_u) + " (0.5s)...");
-  const auto universe = to_port_address(target_u);
+  auto context = one_shot_context(ip, "Blackout");
+  if (!context) return;
+  const auto universe = one_shot_universe(context->protocol, target_u);
   if (!universe) {
     host_.log("Blackout: Universe " + std::to_string(target_u) + " does not exist; nothing sent.");
     return;
   }
-  workers_.spawn("lv-blackout", [context = one_shot_context(ip), universe = *universe] {
+  workers_.spawn("lv-blackout", [context = std::move(*context), universe = *universe] {
     _send_one_shot_zero(context, universe);
   });
 }
@@ -373,14 +433,16 @@ void LumivaneEngine::highlight(int start_ch, int stride, const std::string& ip) 
     host_.log("Highlight: Net is not a number; nothing sent.");
     return;
   }
-  const auto universe = to_port_address(*target);
+  auto context = one_shot_context(ip, "Highlight");
+  if (!context) return;
+  const auto universe = one_shot_universe(context->protocol, *target);
   if (!universe) {
     host_.log("Highlight: Universe " + std::to_string(*target) + " does not exist; nothing sent.");
     return;
   }
   host_.log("Highlight: Flashing Ch " + std::to_string(start_ch) + " (3s)");
   workers_.spawn("lv-highlight",
-                 [context = one_shot_context(ip), ticket = run_.latest(), universe = *universe, start_ch,
+                 [context = std::move(*context), ticket = run_.latest(), universe = *universe, start_ch,
                   stride] { _do_highlight(context, ticket, universe, start_ch, stride); });
 }
 
@@ -400,24 +462,44 @@ void LumivaneEngine::stop_app() {
   }
   stop_recording();  // after the receiver's thread has ended, so that the file holds all it read
   end_replay();
-  if (output_settings_.ai_mode.load() && ai_sender_) send_zero_frames_to_generator_universes();
+  if (output_settings_.ai_mode.load()) send_zero_frames_to_generator_universes();
   if (ai_sender_) {
     ai_sender_->close();
     ai_sender_.reset();
+  }
+  if (sacn_sender_) {
+    sacn_sender_->close();  // ends every universe the run's tools sent
+    sacn_sender_.reset();
   }
   host_.show_running(false);
   host_.log("Stopped.");
 }
 
-// One all-zero frame to each of the generator's universes. Taken under the generator's
-// send lock after its mode or run has ended, so no pattern frame can follow them.
+// One all-zero frame to each of the generator's universes, and with sACN their termination.
+// Taken under the generator's send lock after its mode or run has ended, so no pattern
+// frame can follow them.
 void LumivaneEngine::send_zero_frames_to_generator_universes() {
   const auto start = settings_.get_target_universe_id();
   if (!start) return;  // Net unreadable: no zero frames, the caller goes on
-  const std::int64_t driven = port_addresses_from(*start, output_settings_.ai_amount.load().value_or(1));
+  const std::int64_t amount = output_settings_.ai_amount.load().value_or(1);
   const std::vector<std::uint8_t> zeros(DMX_CHANNELS, 0);
   const std::lock_guard lock(generator_send_mutex_);
-  for (std::int64_t j = 0; j < driven; ++j) ai_sender_->send_dmx(static_cast<UniverseId>(*start + j), zeros);
+  if (ai_sender_) {
+    const std::int64_t driven = port_addresses_from(*start, amount);
+    for (std::int64_t j = 0; j < driven; ++j) ai_sender_->send_dmx(static_cast<UniverseId>(*start + j), zeros);
+  }
+  if (sacn_sender_) {
+    const std::int64_t driven = sacn_universes_from(*start, amount);
+    const auto pass = read_sacn_pass(output_settings_);
+    // With a priority out of range the generator sent nothing that needs zero frames.
+    if (const auto* choice = std::get_if<SacnPassChoice>(&pass)) {
+      for (std::int64_t j = 0; j < driven; ++j) {
+        sacn_sender_->send_levels(static_cast<UniverseId>(*start + j), zeros, choice->priority);
+      }
+      if (choice->sync_address != 0) sacn_sender_->send_sync();
+    }
+    for (std::int64_t j = 0; j < driven; ++j) sacn_sender_->terminate(static_cast<UniverseId>(*start + j));
+  }
 }
 
 std::optional<std::string> LumivaneEngine::replay_capture(const std::string& path) {
@@ -592,5 +674,7 @@ void LumivaneEngine::watch_recording(std::uint64_t number) {
 }
 
 std::shared_ptr<BroadcastArtNetSender> LumivaneEngine::output_sender() const { return ai_sender_; }
+
+std::shared_ptr<SacnSender> LumivaneEngine::sacn_output() const { return sacn_sender_; }
 
 }  // namespace lumivane

@@ -31,12 +31,14 @@
 namespace lumivane {
 
 class BroadcastArtNetSender;
+class SacnSender;
 
 // The ports and sinks the engine uses; tests move them off the real ones.
 struct EngineOptions {
   RunReceiverPorts receivers;               // listening ports, poll target, diagnostics
   std::uint16_t output_port = ARTNET_PORT;  // where the run's sender sends ArtDmx
-  std::uint16_t sacn_output_port = SACN_PORT;  // where sACN is sent: a hold
+  std::uint16_t sacn_output_port = SACN_PORT;  // where sACN is sent: a hold and the output tools
+  SacnDestinationLookup resolve_sacn_destination = resolve_ipv4;  // the typed unicast destination
   DiagnosticSink diagnostics = print_diagnostic;
   SecondsClock clock = steady_seconds;  // live time; a replay runs the monitor on the capture's
   WallClockNs wall_clock = system_time_ns;  // the times a recording gives its datagrams
@@ -106,7 +108,8 @@ class LumivaneEngine {
 
   // Output tools, UI thread. toggle_ai and toggle_fade answer the new state. The blackout
   // and the highlight take the chosen interface address, for a sender of their own when
-  // no run is up.
+  // no run is up. They speak the run's protocol, or the chosen one between runs: ArtDmx,
+  // or E1.31 as the output settings ask (a choice out of range sends nothing and says why).
   bool toggle_ai();
   bool toggle_fade();
   void do_uni_blackout(int clicked_uni_idx, const std::string& ip);
@@ -134,12 +137,20 @@ class LumivaneEngine {
   // The line said when the last recording ended, whichever way it ended.
   const std::optional<std::string>& recording_outcome() const { return recording_outcome_; }
 
-  // The run's output sender, shared with whoever sends through it; empty between runs.
+  // The run's output sender, shared with whoever sends through it; empty between runs and
+  // in an sACN run.
   std::shared_ptr<BroadcastArtNetSender> output_sender() const;
+  // UI thread. The sACN run's source, shared likewise; empty between runs, in an Art-Net run
+  // and when it could not be opened. STOP closes it, which ends every universe it sent.
+  std::shared_ptr<SacnSender> sacn_output() const;
 
  private:
   void _threaded_start_receiver(std::uint64_t attempt, std::string ip, Protocol protocol);
-  void _on_start_ui_update(std::uint64_t attempt, const std::string& ip);
+  void _on_start_ui_update(std::uint64_t attempt, const std::string& ip, Protocol protocol,
+                           std::shared_ptr<SacnSender> sacn);
+  std::shared_ptr<SacnSender> open_run_sacn_output(const std::string& ip);
+  void open_run_artnet_output(const std::string& ip);
+  ToolSenders run_senders() const;
   void send_zero_frames_to_generator_universes();
   // One ArtPoll through the run's receiver, logged when `announce`; the device table
   // counts it for the ageing of nodes.
@@ -150,7 +161,9 @@ class LumivaneEngine {
   void start_link(RunTicket ticket, LinkTarget target);
   RunReceiverPorts receiver_options();
   void warn_of_a_small_receive_buffer(Protocol protocol);
-  OneShotContext one_shot_context(const std::string& ip);
+  // The context of a blackout or highlight, or nothing when its sACN choice is out of
+  // range (said on the System Log with `command` before it).
+  std::optional<OneShotContext> one_shot_context(const std::string& ip, const std::string& command);
   PacketCallback packet_callback();
   void follow_viewed_universes(RunTicket ticket);
   void replay_datagram(const CapturedDatagram& datagram);
@@ -182,6 +195,7 @@ class LumivaneEngine {
   std::unique_ptr<RunRecording> recording_;          // UI thread only, like the three below
   std::uint64_t recordings_started_ = 0;
   std::optional<std::string> recording_outcome_;
+  std::shared_ptr<SacnSender> sacn_sender_;           // likewise
   std::atomic<std::uint64_t> generator_generation_{0};
   std::mutex generator_send_mutex_;
   // One link pass at a time, across the forwarders of successive runs.

@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/output_sender.h"
 
+#include "network/sacn_sender.h"
+
 namespace lumivane {
+
+void ToolSenders::close() {
+  if (artnet) artnet->close();
+  if (sacn) sacn->close();
+}
 
 std::shared_ptr<BroadcastArtNetSender> open_output_sender(const std::string& ip, std::uint16_t target_port,
                                                           std::optional<UdpSocket> listener,

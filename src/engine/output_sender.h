@@ -11,6 +11,18 @@
 
 namespace lumivane {
 
+class SacnSender;
+
+// Where the output tools send: ArtDmx in an Art-Net run or command, E1.31 in an sACN one.
+// At most one is set; neither when the output could not be opened.
+struct ToolSenders {
+  std::shared_ptr<BroadcastArtNetSender> artnet;
+  std::shared_ptr<SacnSender> sacn;
+
+  explicit operator bool() const { return artnet || sacn; }
+  void close();
+};
+
 // An ArtDmx sender for the chosen interface address: from `listener` (the run's Art-Net
 // listening socket, so from port 6454) when there is one, else from a socket of its own.
 // A socket of its own that cannot bind the address still sends, from wherever the system

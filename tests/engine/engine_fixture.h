@@ -22,6 +22,7 @@ struct Wire {
   UdpCapture polls;   // where ArtPoll goes
   UdpCapture output;  // where the run's sender and the one-shot senders send
   UdpCapture link;    // the external link's target
+  UdpCapture sacn_output;  // where the tools send E1.31, unicast to 127.0.0.1
   std::vector<std::uint16_t> ports = free_udp_ports(2);
   std::uint16_t artnet_port = ports[0];
   std::uint16_t sacn_port = ports[1];
@@ -42,6 +43,12 @@ struct Wire {
     options.receivers.sacn.port = sacn_port;
     options.output_port = output.port();
     options.wall_clock = [] { return WALL_CLOCK_NS; };
+    options.sacn_output_port = sacn_output.port();
+    // Names are never looked up: "console.example" stands for loopback, anything else for none.
+    options.resolve_sacn_destination = [](const std::string& name) -> std::optional<Ipv4Address> {
+      if (name == "console.example") return parse_ipv4("127.0.0.1");
+      return parse_ipv4(name);
+    };
     const DiagnosticSink sink = [this](const std::string& line) {
       const std::lock_guard lock(mutex);
       diagnostics.push_back(line);

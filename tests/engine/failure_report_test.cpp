@@ -117,14 +117,20 @@ TEST_F(FailureReport, AnUnusableLinkTargetIsLoggedAndPrinted) {
 }
 
 // The run's output sender cannot bind the chosen address (it has gone since the list was
-// made): ArtDmx still leaves, from an address the system picks, and the operator is told.
+// made): ArtDmx or E1.31 still leaves, from an address the system picks, and the operator is told.
 TEST_F(FailureReport, AnOutputSenderThatCannotBindIsLoggedAndPrinted) {
-  start("192.0.2.1", Protocol::sACN);  // no Art-Net listener whose socket the sender could share
+  start("192.0.2.1", Protocol::ArtNet);  // no Art-Net listener whose socket the sender could share
   const std::string said =
       "Art-Net output could not bind to 192.0.2.1: Cannot assign requested address; ArtDmx leaves from an "
       "address the system chooses.";
   EXPECT_TRUE(logged(said)) << everything();
   EXPECT_TRUE(printed("[ArtNet] Sender Bind Error: Cannot assign requested address")) << everything();
+  engine_.stop_app();
+
+  start("192.0.2.1", Protocol::sACN);
+  EXPECT_TRUE(logged("sACN output could not use 192.0.2.1: Cannot assign requested address; E1.31 leaves from "
+                     "an address and interface the system chooses."))
+      << everything();
   engine_.stop_app();
 }
 

@@ -79,7 +79,7 @@ TEST_F(EngineRace, StartPressedTwiceBeforeItsWorkerRanMakesOneRunEveryTime) {
       ASSERT_FALSE(engine().start_app("127.0.0.1", c.protocol)) << "accepted before its worker ran";
       ASSERT_TRUE(host_.pump_until([&] { return engine().is_running(); }));
       ASSERT_FALSE(engine().start_app("127.0.0.1", c.protocol)) << "accepted while running";
-      ASSERT_TRUE(engine().output_sender() != nullptr);
+      ASSERT_TRUE(engine().output_sender() != nullptr || engine().sacn_output() != nullptr);
       ASSERT_TRUE(host_.pump_until(
           [&] { return diagnostics_count(listening_line(c, wire_)) == listening_before + round + 1; }));
       shift(host_, static_cast<int>(round));
@@ -119,7 +119,7 @@ TEST_F(EngineRace, StopBeforeTheStartWorkerStoredItsReceiverLeavesNothingRunning
     host_.pump();
     EXPECT_FALSE(engine().is_running());
     EXPECT_FALSE(host_.shown_running());
-    EXPECT_TRUE(engine().output_sender() == nullptr);
+    EXPECT_TRUE(engine().output_sender() == nullptr && engine().sacn_output() == nullptr);
     EXPECT_TRUE(back_to(baseline)) << "a receiver left running keeps its thread and sockets";
   }
 
