@@ -35,6 +35,7 @@ struct SourceView {
   bool cid_conflict = false;           // another address sends with the same CID
   bool beyond_node_merge = false;      // a third live Art-Net sender or later: a node ignores it
   bool per_address_priority = false;   // sends START code 0xDD
+  bool this_machine = false;           // sends with this program's own CID
   std::uint16_t sync_address = 0;      // waits for sync packets on this universe; 0: none
   bool sync_arriving = false;          // and they come
   double packets_per_second = 0;

@@ -263,7 +263,7 @@ std::string source_cell_text(const SourceView& source, SourceColumn column, doub
     case SourceColumn::Ip:
       return ipv4_text(source.ip);
     case SourceColumn::Name:
-      return visible_text(source.name);
+      return visible_text(source.name) + (source.this_machine ? " (this machine)" : "");
     case SourceColumn::Cid:
       if (!sacn) return "-";
       return cid_short_text(source.cid) + (source.cid_conflict ? " CID conflict" : "");

@@ -48,6 +48,7 @@ LumivaneEngine::LumivaneEngine(EngineHost& host, EngineOptions options)
       clock_(options_.clock),
       state_(clock_.reader()),
       link_resolver_(options_.resolve_link_target) {
+  state_.set_own_cid(local_sacn_cid());
   // Both only notify or post: they run on whichever thread changed a frame.
   link_watch_ = state_.frame_changes().add_watch([this] { run_.nudge(); });
   display_watch_ = state_.frame_changes().add_watch([this] { host_.post([this] { host_.frames_changed(); }); });

@@ -256,6 +256,11 @@ std::vector<UniverseSummary> MonitorState::universe_summaries() const {
   return rows;
 }
 
+void MonitorState::set_own_cid(const std::array<std::uint8_t, 16>& cid) {
+  const std::lock_guard lock(data_lock);
+  own_cid_ = cid;
+}
+
 std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe) const {
   const std::lock_guard lock(data_lock);
   const double now = clock_();
@@ -272,6 +277,7 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
     sources->owners(now, detail.owners);
   }
   for (SourceView& source : detail.sources) {
+    source.this_machine = source.protocol == SourceProtocol::sACN && own_cid_ && source.cid == *own_cid_;
     if (source.sync_address == 0) continue;
     const SyncView sync = sync_.view(source.sync_address, now);
     source.sync_arriving = sync.arriving;

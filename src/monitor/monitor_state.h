@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -114,6 +115,9 @@ class MonitorState {
 
   double now() const { return clock_(); }
 
+  // This program's own sACN CID: its sources are shown as this machine's.
+  void set_own_cid(const std::array<std::uint8_t, 16>& cid);
+
  private:
   static constexpr std::int32_t NOT_CACHED = -1;
 
@@ -149,6 +153,7 @@ class MonitorState {
   SacnSync sync_;
   DropCounts drops_{};
   std::uint64_t polls_ = 0;
+  std::optional<std::array<std::uint8_t, 16>> own_cid_;
   DeviceTable device_table_;
 };
 

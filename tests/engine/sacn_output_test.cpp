@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "display/viewer_text.h"
 #include "engine_fixture.h"
 #include "network/sacn_sender.h"
 #include "wire/sacn_codec.h"
@@ -274,6 +275,33 @@ TEST_F(SacnOutput, ChoicesOutOfRangeSendNothingAndSayWhy) {
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back().priority, 180);
   engine_.stop_app();
+}
+
+// Sent to the run's own receiver, the generator's universe shows this program as a source
+// with its own CID, marked as this machine.
+TEST(SacnOwnSource, TheMonitorShowsItsOwnOutputAsThisMachine) {
+  testing::Wire wire;
+  testing::FakeHost host;
+  EngineOptions options = wire.options();
+  options.sacn_output_port = wire.sacn_port;  // where the run's sACN receiver listens
+  LumivaneEngine engine(host, options);
+  engine.output_settings().set_sacn_destination("127.0.0.1");
+  engine.output_settings().set_palette_slot(0, Rgb{255, 255, 255});
+  engine.settings().target_uni.store(1);
+  engine.toggle_ai();
+  ASSERT_TRUE(engine.start_app("127.0.0.1", Protocol::sACN));
+  const auto own_source = [&]() -> std::optional<SourceView> {
+    const auto detail = engine.state().universe_detail(1);
+    if (!detail || detail->sources.empty()) return std::nullopt;
+    return detail->sources.front();
+  };
+  ASSERT_TRUE(host.pump_until([&] { return own_source().has_value(); }, 5000ms));
+  const SourceView source = *own_source();
+  EXPECT_EQ(source.cid, local_sacn_cid());
+  EXPECT_EQ(source.name, local_sacn_source_name());
+  EXPECT_TRUE(source.this_machine);
+  EXPECT_EQ(source_cell_text(source, SourceColumn::Name, 0), local_sacn_source_name() + " (this machine)");
+  engine.stop_app();
 }
 
 TEST_F(SacnOutput, ANamedDestinationIsLookedUpAtStart) {

@@ -16,4 +16,10 @@ std::string output_of(const std::string& command) {
   return output;
 }
 
+std::string line_of(const std::string& command) {
+  std::string line = output_of(command);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 }  // namespace lumivane::testing

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/panels/generator_panel.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -127,6 +129,53 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   control_row->addWidget(btn_ai);
   control_row->addSpacing(5);
   rows->addLayout(control_row);
+
+  // sACN output: read when sACN is the protocol, at each pass (priority, sync) or at START
+  // and at each command (TTL, destination).
+  auto* sacn_row = new QHBoxLayout;
+  sacn_row->setContentsMargins(0, 5, 0, 0);
+  sacn_row->setSpacing(0);
+  const QFont small = ui_font(Face::Arial, 8);
+  const auto small_caption = [&](const QString& text) {
+    sacn_row->addWidget(caption(text, TEXT_CAPTION, small, body));
+    sacn_row->addSpacing(3);
+  };
+  sacn_row->addWidget(row_caption("sACN:", body));
+  sacn_row->addSpacing(5);
+  small_caption("Prio");
+  spin_priority = new SpinField(1, 200, settings.sacn_priority, 3, small, body);
+  spin_priority->setToolTip("E1.31 priority, 1 to 200 (receivers take the highest)");
+  sacn_row->addWidget(spin_priority);
+  sacn_row->addSpacing(6);
+  small_caption("TTL");
+  spin_ttl = new SpinField(1, 255, settings.sacn_ttl, 3, small, body);
+  spin_ttl->setToolTip("Routers multicast may cross; 1 keeps it on this network (read at START)");
+  sacn_row->addWidget(spin_ttl);
+  sacn_row->addSpacing(6);
+  small_caption("To");
+  edit_destination = new QLineEdit(body);
+  edit_destination->setObjectName("edit_sacn_destination");
+  edit_destination->setFont(small);
+  edit_destination->setPlaceholderText("multicast");
+  edit_destination->setToolTip("Empty: each universe's multicast group. Else one address or host name "
+                               "that receives every universe (read at START)");
+  edit_destination->setFixedWidth(char_width(*edit_destination, 11));
+  connect(edit_destination, &QLineEdit::textChanged, this,
+          [this](const QString& text) { engine_.output_settings().set_sacn_destination(text.trimmed().toStdString()); });
+  sacn_row->addWidget(edit_destination);
+  sacn_row->addSpacing(6);
+  chk_sync = new QCheckBox("Sync", body);
+  chk_sync->setFont(small);
+  chk_sync->setStyleSheet(QString("QCheckBox { color: %1; }").arg(TEXT_CAPTION));
+  chk_sync->setToolTip("A synchronisation packet after each pass, on this sync address");
+  chk_sync->setChecked(settings.sacn_sync.load());
+  connect(chk_sync, &QCheckBox::toggled, this, [this](bool on) { engine_.output_settings().sacn_sync.store(on); });
+  sacn_row->addWidget(chk_sync);
+  sacn_row->addSpacing(3);
+  spin_sync = new SpinField(1, 63999, settings.sacn_sync_address, 5, small, body);
+  sacn_row->addWidget(spin_sync);
+  sacn_row->addStretch(1);
+  rows->addLayout(sacn_row);
 
   // Each button keeps one height in both its states: "ACTIVE \u258D\u258D" is partly drawn from a
   // stand-in face whose line is taller than Arial's, and every panel moved with it.

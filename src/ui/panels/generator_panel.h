@@ -9,6 +9,8 @@
 
 #include "output/pattern_generator.h"
 
+class QCheckBox;
+class QLineEdit;
 class QPushButton;
 
 namespace lumivane {
@@ -40,8 +42,10 @@ class Swatch : public QLabel {
 };
 
 // The pattern generator's panel, "RU Dovuro": speed and width sliders, the ten palette
-// swatches, the fade switch, the amount of universes and the generator's on/off button.
-// Its controls write the output settings at once; the switches act through the engine.
+// swatches, the fade switch, the amount of universes and the generator's on/off button,
+// and how the tools send when sACN is the protocol (priority, TTL, a unicast destination,
+// synchronisation and its address). Its controls write the output settings at once; the
+// switches act through the engine.
 class GeneratorPanel : public QGroupBox {
  public:
   GeneratorPanel(LumivaneEngine& engine, QWidget* parent);
@@ -60,6 +64,11 @@ class GeneratorPanel : public QGroupBox {
   QPushButton* btn_fade = nullptr;
   SpinField* spin_amt = nullptr;
   QPushButton* btn_ai = nullptr;
+  SpinField* spin_priority = nullptr;
+  SpinField* spin_ttl = nullptr;
+  QLineEdit* edit_destination = nullptr;
+  QCheckBox* chk_sync = nullptr;
+  SpinField* spin_sync = nullptr;
 
  private:
   void paint_fade(bool on);
