@@ -92,7 +92,9 @@ std::string capture_side(const std::function<void()>& ready) {
   };
   if (all < 100) return "only " + std::to_string(all) + " datagrams captured";
   expect_none("_ws.malformed || _ws.expert.severity == error", "malformed");
-  expect_none("!acn", "not dissected as E1.31");
+  // Wireshark releases older than E1.31-2016's extended packets leave discovery and
+  // synchronisation undissected; every data packet must be E1.31.
+  expect_none("!acn && ip.dst != 239.255.250.214 && ip.dst != 239.255.0.9", "data packets not dissected as E1.31");
   expect_none("ip.ttl != 1", "with a TTL other than 1");
   expect_none("ip.src != " + std::string(NETNS_A_ADDRESS), "from elsewhere");
   if (count("ip.dst == 239.255.0.9") == 0 && failure.empty()) failure = "no synchronisation to universe 9's group";
