@@ -37,27 +37,6 @@ lumivane_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The OLA daemon, an independent sACN receiver the tests check the output against. Its
-# packages are unpacked under build/peers/ola, never installed: installing Debian's "ola"
-# starts olad as a service on every interface of the machine, which a build must not do.
-# The tests run it only inside a network namespace; without it they skip. Best effort: with
-# no package source reachable nothing is unpacked.
-LUMIVANE_OLA_PACKAGES=(ola libola1 libftdi1-2 liblo7 libmicrohttpd12 libusb-1.0-0)
-lumivane_unpack_ola() {
-  local root=$LUMIVANE_BUILD/peers/ola
-  export LUMIVANE_OLA_ROOT=$root
-  [ -x "$root/usr/bin/olad" ] && return 0
-  local debs
-  debs=$(mktemp -d)
-  if (cd "$debs" && apt-get download -qq "${LUMIVANE_OLA_PACKAGES[@]}" >/dev/null 2>&1); then
-    mkdir -p "$root"
-    for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$root"; done
-  else
-    echo "Could not fetch the OLA packages; the tests against olad will skip."
-  fi
-  rm -rf "$debs"
-}
-
 lumivane_build() {
   if [ ! -f "$LUMIVANE_BUILD/build.ninja" ]; then
     cmake -S "$LUMIVANE_ROOT" -B "$LUMIVANE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
