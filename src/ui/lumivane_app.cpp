@@ -21,6 +21,7 @@
 #include "platform/resource_path.h"
 #include "ui/display_refresh.h"
 #include "ui/monitor_panels.h"
+#include "ui/panels/replay_section.h"
 #include "ui/open_game.h"
 #include "ui/panels/record_bar.h"
 #include "ui/system_log.h"
@@ -154,7 +155,10 @@ void LumivaneApp::start_app() {
 
 void LumivaneApp::stop_app() { engine_->stop_app(); }
 
-void LumivaneApp::replay_capture(const std::string& path) { engine_->replay_capture(path); }
+void LumivaneApp::replay_capture(const std::string& path) {
+  engine_->replay_capture(path);
+  panels_->replay->show_status();
+}
 
 void LumivaneApp::send_poll() { engine_->send_poll(); }
 

@@ -117,7 +117,6 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const st
   refresh_ = new QTimer(this);
   refresh_->setInterval(STATUS_INTERVAL_MS);
   connect(refresh_, &QTimer::timeout, this, [this] { show_status(); });
-  refresh_->start();
   show_status();
 }
 
@@ -186,6 +185,18 @@ void ReplaySection::seek_to_slider() {
 }
 
 void ReplaySection::show_status() {
+  paint_status();
+  // Only a replay under way changes the status by itself; without one the section keeps
+  // the program asleep.
+  const bool replaying = engine_.capture_player() != nullptr || engine_.network_replay() != nullptr;
+  if (replaying && !refresh_->isActive()) {
+    refresh_->start();
+  } else if (!replaying && refresh_->isActive()) {
+    refresh_->stop();
+  }
+}
+
+void ReplaySection::paint_status() {
   if (NetworkReplay* sending = engine_.network_replay()) {
     btn_send->setText("Stop Sending");
     const PlayerStatus status = sending->player().status();

@@ -21,7 +21,7 @@ class LumivaneEngine;
 
 // "Replay": opens a packet capture and plays it into the monitor, with play and pause,
 // the speed, loop, a position slider and the capture's time. The replay itself runs in
-// the engine; this shows its status a few times a second and passes the operator's
+// the engine; this shows its status a few times a second while one runs and passes the operator's
 // changes on.
 class ReplaySection : public QGroupBox {
  public:
@@ -33,7 +33,8 @@ class ReplaySection : public QGroupBox {
 
   // Asks for a capture with the file dialog and replays it.
   void choose_file();
-  // Reads the player's status into the controls.
+  // Reads the player's status into the controls, and reads it again a few times a second
+  // while a replay is under way.
   void show_status();
   // Asks for a capture, warns what sending it means and, once confirmed, sends it onto
   // the network; while one is being sent, stops it.
@@ -57,6 +58,7 @@ class ReplaySection : public QGroupBox {
   void toggle_play();
   void apply_speed();
   void seek_to_slider();
+  void paint_status();
 
   LumivaneEngine& engine_;
   std::function<void(const std::string&)> open_;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "engine/lumivane_engine.h"
 #include "ui/panels/elided_label.h"
@@ -16,7 +17,8 @@ namespace lumivane {
 
 namespace {
 
-// The hold's state is read as often as a viewer refreshes.
+// While a hold runs, its state is read as often as a viewer refreshes; otherwise nothing
+// changes without the operator, so the section does not wake the program.
 constexpr int REFRESH_MS = 250;
 
 // The scopes in the order the box lists them.
@@ -82,10 +84,11 @@ SnapshotSection::SnapshotSection(LumivaneEngine& engine, std::function<std::stri
   follow_scope();
   connect(btn_snapshot, &QPushButton::clicked, this, [this] { take_snapshot(); });
   connect(btn_hold, &QPushButton::clicked, this, [this] { toggle_hold(); });
+  timer_ = new QTimer(this);
+  timer_->setInterval(REFRESH_MS);
+  connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
   paint_hold(false);
   say("No snapshot taken", false);
-  connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
-  timer_.start(REFRESH_MS);
 }
 
 SnapshotScope SnapshotSection::scope() const {
@@ -158,6 +161,11 @@ void SnapshotSection::say(const std::string& text, bool refusal) {
 
 void SnapshotSection::paint_hold(bool holding) {
   shown_holding_ = holding;
+  if (holding) {
+    timer_->start();
+  } else {
+    timer_->stop();
+  }
   btn_hold->setText(holding ? "Release" : "Hold");
   btn_hold->setStyleSheet(flat_button_style(holding ? COLOR_SELECTED : BG_CONTROL,
                                             holding ? TEXT_ON_LIGHT : TEXT_CAPTION, btn_hold->font()));

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QTimer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace lumivane {
 
@@ -56,7 +56,7 @@ class SnapshotSection : public QGroupBox {
   AtomicReading priority_{HOLD_PRIORITY_DEFAULT};
   std::optional<LevelSnapshot> snapshot_;
   bool shown_holding_ = false;
-  QTimer timer_;
+  QTimer* timer_ = nullptr;  // runs only while a hold is shown
 };
 
 }  // namespace lumivane
