@@ -17,6 +17,7 @@
 #include "support/command_output.h"
 #include "support/file_limits.h"
 #include "support/peer_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace lumivane {
 namespace {
@@ -31,12 +32,6 @@ constexpr std::int64_t SOME_TIME_NS = 1'765'000'000'123'456'789;  // December 20
 // A folder of its own for each test, removed after it.
 class CaptureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumivane-capture-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
 
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
   std::vector<std::string> names_in_folder() const {
@@ -45,7 +40,8 @@ class CaptureFiles : public ::testing::Test {
     return names;
   }
 
-  fs::path folder_;
+  testing::TempFolder temp_{"capture"};
+  const fs::path& folder_ = temp_.path();
 };
 
 struct Sent {

@@ -14,6 +14,7 @@
 
 #include "capture/capture_player.h"
 #include "support/capture_builder.h"
+#include "support/temp_folder.h"
 
 namespace lumivane {
 namespace {
@@ -38,16 +39,10 @@ std::vector<testing::CaptureEntry> numbered_datagrams() {
 class CapturePlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumivane-player-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     path_ = (folder_ / "show.pcapng").string();
     testing::write_bytes(path_, testing::pcapng_bytes(numbered_datagrams()));
   }
-  void TearDown() override {
-    player_.reset();
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { player_.reset(); }
 
   // Opens path_ paused, on the test's clock.
   void open(const std::string& path) {
@@ -95,7 +90,8 @@ class CapturePlayerTest : public ::testing::Test {
     return values;
   }
 
-  fs::path folder_;
+  testing::TempFolder temp_{"player"};
+  const fs::path& folder_ = temp_.path();
   std::string path_;
   std::atomic<double> clock_{100.0};
   std::mutex mutex_;

@@ -15,6 +15,7 @@
 #include "network/artnet_receiver.h"
 #include "support/peer_fixtures.h"
 #include "support/udp_capture.h"
+#include "support/temp_folder.h"
 
 namespace lumivane {
 namespace {
@@ -24,9 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
 TEST(ReceiverRecording, EveryDatagramReadIsKeptWithItsEndpointsRefusedOnesIncluded) {
-  std::string folder = (fs::temp_directory_path() / "lumivane-recording-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-  const std::string path = folder + "/run.pcapng";
+  const testing::TempFolder folder("recording");
+  const std::string path = folder.file("run.pcapng");
   auto created = CaptureFile::create(path);
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CaptureFile>>(created));
   CaptureRecorder recorder(std::get<std::unique_ptr<CaptureFile>>(std::move(created)), "Lumivane test");
@@ -72,7 +72,6 @@ TEST(ReceiverRecording, EveryDatagramReadIsKeptWithItsEndpointsRefusedOnesInclud
     EXPECT_EQ(datagram->endpoints.destination_port, options.port);
   }
   EXPECT_FALSE(reader.next());
-  fs::remove_all(folder);
 }
 
 }  // namespace

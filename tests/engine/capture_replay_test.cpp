@@ -10,6 +10,7 @@
 #include "engine_fixture.h"
 #include "support/capture_builder.h"
 #include "wire/link_frame.h"
+#include "support/temp_folder.h"
 
 namespace lumivane {
 namespace {
@@ -26,13 +27,6 @@ constexpr std::uint32_t NODE = 0x0A000003;     // 10.0.0.3
 
 class CaptureReplay : public testing::EngineFixture {
  protected:
-  CaptureReplay() {
-    std::string pattern = (fs::temp_directory_path() / "lumivane-replay-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-    folder_ = pattern;
-  }
-  ~CaptureReplay() override { fs::remove_all(folder_); }
-
   std::string write_capture(const std::string& name, const std::vector<testing::CaptureEntry>& entries) {
     const std::string path = (folder_ / name).string();
     testing::write_bytes(path, testing::pcapng_bytes(entries));
@@ -47,7 +41,8 @@ class CaptureReplay : public testing::EngineFixture {
         << ::testing::PrintToString(host_.log_lines());
   }
 
-  fs::path folder_;
+  testing::TempFolder temp_{"replay"};
+  const fs::path& folder_ = temp_.path();
 };
 
 TEST_F(CaptureReplay, FeedsEveryPanelAsALiveRunWouldOnTheCapturesClock) {

@@ -9,6 +9,7 @@
 
 #include "engine_fixture.h"
 #include "support/capture_builder.h"
+#include "support/temp_folder.h"
 
 namespace lumivane {
 namespace {
@@ -71,13 +72,8 @@ TEST(NetworkReplayTarget, SendsOutOfOneInterfaceAndMulticastOnlyWhereTheCaptureD
 
 class NetworkReplaySending : public testing::EngineFixture {
  protected:
-  NetworkReplaySending() {
-    std::string pattern = (fs::temp_directory_path() / "lumivane-send-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-    folder_ = pattern;
-  }
-  ~NetworkReplaySending() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  testing::TempFolder temp_{"send"};
+  const fs::path& folder_ = temp_.path();
 };
 
 TEST_F(NetworkReplaySending, SendsEveryLightingDatagramInOrderToTheChosenAddress) {

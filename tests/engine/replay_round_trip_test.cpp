@@ -12,6 +12,7 @@
 #include "network/artnet_receiver.h"
 #include "wire/artnet_codec.h"
 #include "wire/link_frame.h"
+#include "support/temp_folder.h"
 
 namespace lumivane {
 namespace {
@@ -69,9 +70,8 @@ class LinkRecord {
 };
 
 TEST(ReplayRoundTrip, TheLinkEmitsWhatItEmittedLive) {
-  std::string folder = (fs::temp_directory_path() / "lumivane-round-trip-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-  const std::string path = folder + "/run.pcapng";
+  const testing::TempFolder folder("round-trip");
+  const std::string path = folder.file("run.pcapng");
 
   // The live run: its link forwards what a receiver reads off loopback, and the receiver
   // shows each datagram to a recording first, as a run's Record does.
@@ -137,7 +137,6 @@ TEST(ReplayRoundTrip, TheLinkEmitsWhatItEmittedLive) {
   ASSERT_TRUE(link.read_until([&] { return link.shows_step(STEPS - 1); }));
   EXPECT_EQ(link.emitted(), live);
   engine.stop_app();
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 // A window with nothing to follow keeps no timer running, so an idle program sleeps; a
 // section's timer runs only while what it shows can change by itself.
-#include <stdlib.h>
-
 #include <QTimer>
-#include <filesystem>
 
 #include "app_fixture.h"
 #include "support/capture_builder.h"
 #include "support/peer_fixtures.h"
 #include "ui/panels/replay_section.h"
+#include "support/temp_folder.h"
 
 namespace lumivane {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::pump_until;
 
 // Where a timer lives: its owners' classes and names, outermost last.
@@ -37,14 +34,7 @@ QStringList running_timers(const QObject& owner) {
 
 class WindowAtRest : public testing::AppFixture {
  protected:
-  WindowAtRest() {
-    std::string pattern = (fs::temp_directory_path() / "lumivane-rest-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-    folder_ = pattern;
-  }
-  ~WindowAtRest() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
+  testing::TempFolder folder_{"rest"};
 };
 
 TEST_F(WindowAtRest, RunsNoTimerAndAReplayKeepsItsSectionsTimerOnlyWhileItRuns) {
@@ -52,7 +42,7 @@ TEST_F(WindowAtRest, RunsNoTimerAndAReplayKeepsItsSectionsTimerOnlyWhileItRuns) 
   EXPECT_TRUE(pump_until([&] { return running_timers(app_).isEmpty(); }))
       << running_timers(app_).join(", ").toStdString();
 
-  const std::string path = (folder_ / "one.pcapng").string();
+  const std::string path = folder_.file("one.pcapng");
   const testing::CaptureEntry dmx{.time_ns = 1'765'000'000'000'000'000,
                                   .endpoints = {0x0A000002, 0x0A000003, 6454, wire_.ports[0]},
                                   .payload = testing::peer_packet("artdmx_len4_255_128_0")};
