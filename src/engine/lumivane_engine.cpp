@@ -302,20 +302,25 @@ void LumivaneEngine::follow_viewed_universes(RunTicket ticket) {
 std::optional<std::string> LumivaneEngine::hold(LevelSnapshot snapshot, std::uint8_t priority, const std::string& ip) {
   if (!run_.is_running()) return "press START first: a hold lasts while the monitor runs";
   if (snapshot.universes.empty()) return "the snapshot holds no levels";
-  std::shared_ptr<SacnSender> sender;
-  try {
-    sender = std::make_shared<SacnSender>(SacnSenderSetup{.interface_ip = ip,
-                                                          .destination = std::nullopt,
-                                                          .port = options_.sacn_output_port,
-                                                          .cid = local_sacn_cid(),
-                                                          .source_name = local_sacn_source_name(),
-                                                          .priority = priority});
-  } catch (const std::system_error& error) {
-    return std::string("no sACN socket: ") + error.what();
-  }
-  if (sender->setup_error()) {
-    host_.log("Hold: " + ip + " is not this machine's: sending from the system's default interface (" +
-              sender->setup_error().message() + ")");
+  // The run's own sACN source when it sends to the groups, so that a universe both the
+  // generator and the hold send keeps one sequence and discovery names every universe
+  // this program sends; a source of the hold's own otherwise, under the same CID.
+  std::shared_ptr<SacnSender> sender = sacn_output();
+  if (!sender || !sender->multicast()) {
+    try {
+      sender = std::make_shared<SacnSender>(SacnSenderSetup{.interface_ip = ip,
+                                                            .destination = std::nullopt,
+                                                            .port = options_.sacn_output_port,
+                                                            .cid = local_sacn_cid(),
+                                                            .source_name = local_sacn_source_name(),
+                                                            .priority = priority});
+    } catch (const std::system_error& error) {
+      return std::string("no sACN socket: ") + error.what();
+    }
+    if (sender->setup_error()) {
+      host_.log("Hold: " + ip + " is not this machine's: sending from the system's default interface (" +
+                sender->setup_error().message() + ")");
+    }
   }
   const RunTicket ticket = run_.latest();
   holder_.start(workers_,

@@ -81,6 +81,7 @@ bool SacnSender::send_data_locked(UniverseId universe, std::span<const std::uint
   }
   const auto datagram = encode_sacn_data(source_.next_data(universe, slots, start_code));
   if (!datagram) return false;
+  last_priority_[universe] = source_.priority;
   const bool sent = send_locked(datagram->view(), universe);
   if (!active_.test(universe)) {
     active_.set(universe);
@@ -120,7 +121,8 @@ void SacnSender::terminate_locked(UniverseId universe) {
   if (closed_ || !active_.test(universe)) return;
   active_.reset(universe);
   --active_count_;
-  source_.priority = default_priority_;
+  // At the priority the universe was last sent at, as the stream it ends.
+  source_.priority = last_priority_[universe];
   for (int i = 0; i < SACN_TERMINATION_PACKETS; ++i) {
     const auto datagram =
         encode_sacn_data(source_.next_data(universe, {}, DMX_NULL_START_CODE, SACN_OPTION_STREAM_TERMINATED));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <mutex>
@@ -86,6 +87,8 @@ class SacnSender {
   void close();
 
   const Cid& cid() const { return cid_; }
+  // True when each universe goes to its multicast group, false when to one address.
+  bool multicast() const { return !destination_; }
   std::error_code setup_error() const { return setup_error_; }
   // The universes sent and not yet terminated, ascending.
   std::vector<UniverseId> universes() const;
@@ -120,6 +123,7 @@ class SacnSender {
   SacnSource source_;
   std::uint8_t default_priority_;
   std::bitset<65536> active_;
+  std::array<std::uint8_t, 65536> last_priority_{};  // of each universe's last data packet
   std::size_t active_count_ = 0;
   std::optional<double> last_announced_;
   std::uint64_t sent_ = 0;

@@ -6,6 +6,7 @@
 
 #include "display/viewer_text.h"
 #include "engine_fixture.h"
+#include "monitor/snapshot.h"
 #include "network/sacn_sender.h"
 #include "wire/sacn_codec.h"
 
@@ -146,6 +147,25 @@ TEST_F(SacnOutput, StopEndsEveryUniverseTheRunSent) {
   auto ended = universes_of(sent, Sent::Kind::Terminated);
   EXPECT_EQ(ended, (std::vector<UniverseId>{3, 3, 3, 4, 4, 4}));
   EXPECT_EQ(sent.back().kind, Sent::Kind::Terminated);
+}
+
+TEST_F(SacnOutput, AHoldSendsThroughTheRunsMulticastSource) {
+  SKIP_UNLESS_ISOLATED();  // the groups are reached out of loopback
+  engine_.output_settings().set_sacn_destination("");
+  engine_.state().store_frame(5, DmxFrame(std::vector<std::uint8_t>{1, 2, 3}));
+  start("127.0.0.1", Protocol::sACN);
+  const std::shared_ptr<SacnSender> source = engine_.sacn_output();
+  ASSERT_NE(source, nullptr);
+  ASSERT_TRUE(source->multicast());
+
+  const UniverseId held[] = {5};
+  ASSERT_EQ(engine_.hold(take_snapshot(held, [&](UniverseId u) { return engine_.state().cached_frame(u); }), 150,
+                         "127.0.0.1"),
+            std::nullopt);
+  // One source for the program: the universe's sequence and the discovery list are the run's.
+  EXPECT_TRUE(host_.pump_until([&] { return source->universes() == std::vector<UniverseId>{5}; }));
+  engine_.release_hold();
+  EXPECT_TRUE(host_.pump_until([&] { return source->universes().empty(); })) << "released, the universe is ended";
 }
 
 TEST_F(SacnOutput, SynchronisedPassesNameTheSyncAddressAndEndWithASyncPacket) {

@@ -163,7 +163,8 @@ TEST_F(SacnSenderTest, RefusesWhatAReceiverWouldDropAndSendsNothing) {
 TEST_F(SacnSenderTest, TerminationEndsEachUniverseSentWithThreePacketsOnce) {
   SacnSender sender(setup());
   const std::vector<std::uint8_t> levels(512, 40);
-  for (const UniverseId universe : {UniverseId{3}, UniverseId{4}, UniverseId{3}}) sender.send_levels(universe, levels);
+  for (const UniverseId universe : {UniverseId{3}, UniverseId{4}}) sender.send_levels(universe, levels);
+  sender.send_levels(3, levels, 150);  // a hold's priority through the shared source
   drain();
   sender.terminate(3);
   sender.terminate(3);    // already ended
@@ -176,6 +177,7 @@ TEST_F(SacnSenderTest, TerminationEndsEachUniverseSentWithThreePacketsOnce) {
     EXPECT_EQ(data[i]->universe, 3);
     EXPECT_TRUE(data[i]->terminated());
     EXPECT_EQ(data[i]->sequence, 2 + i);  // counting on from the levels
+    EXPECT_EQ(data[i]->priority, 150) << "the stream ends at the priority it was sent at";
   }
   EXPECT_EQ(sender.universes(), (std::vector<UniverseId>{4}));
 
