@@ -111,10 +111,13 @@ TEST_F(CaptureReplay, LoopingNeverTurnsTheMonitorsClockBack) {
                                    });
   ASSERT_EQ(engine_.replay_capture(path), std::nullopt);
   CapturePlayer& player = *engine_.capture_player();
-  player.set_fastest(true);
+  // Loop, and the clock read, before going as fast as possible: the two datagrams may
+  // otherwise be through before a later set_loop (a replay that has ended stays ended),
+  // or many passes before the first reading.
   player.set_loop(true);
   const double began = engine_.state().now();
   double previous = began;
+  player.set_fastest(true);
   ASSERT_TRUE(host_.pump_until(
       [&] {
         const double now = engine_.state().now();
