@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "capture/capture_recorder.h"
+#include "engine/run_recording.h"
 #include "engine_fixture.h"
 #include "network/artnet_receiver.h"
 #include "wire/artnet_codec.h"
@@ -85,21 +86,16 @@ TEST(ReplayRoundTrip, TheLinkEmitsWhatItEmittedLive) {
     ASSERT_TRUE(engine.start_app("127.0.0.1", Protocol::ArtNet));
     ASSERT_TRUE(host.pump_until([&] { return engine.is_running(); }));
 
-    auto created = CaptureFile::create(path);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CaptureFile>>(created));
-    CaptureRecorder recorder(std::get<std::unique_ptr<CaptureFile>>(std::move(created)), "Lumivane test");
+    auto started = RunRecording::start(path, RecordingClock{});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RunRecording>>(started));
+    RunRecording& recording = *std::get<std::unique_ptr<RunRecording>>(started);
     ArtNetReceiverOptions options;
     options.port = recorded_port = testing::free_udp_ports(1)[0];
     options.diagnostics = [](const std::string&) {};
     ArtNetReceiver receiver("127.0.0.1", [&](const ReceivedPacket& packet) { engine.on_packet_received(packet); },
                             options);
     ASSERT_TRUE(receiver.start());
-    receiver.set_tap([&](const TappedDatagram& datagram) {
-      recorder.record({.time_ns = static_cast<std::int64_t>(datagram.received_at * 1e9),
-                       .endpoints = {host_order(datagram.source.address), host_order(datagram.destination.address),
-                                     datagram.source.port, datagram.destination.port},
-                       .payload = datagram.bytes});
-    });
+    receiver.set_tap(recording.tap());
 
     // Each step goes out once the link has shown the one before, at least 50 ms apart.
     LinkRecord link(wire.link);
@@ -116,7 +112,7 @@ TEST(ReplayRoundTrip, TheLinkEmitsWhatItEmittedLive) {
     live = link.emitted();
     receiver.set_tap({});
     receiver.stop();
-    const RecordingResult result = recorder.finish();
+    const RecordingResult result = recording.finish();
     ASSERT_EQ(result.saved_as, path);
     ASSERT_EQ(result.status.datagrams, STEPS * UNIVERSES.size());
     engine.stop_app();
