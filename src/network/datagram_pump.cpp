@@ -98,17 +98,21 @@ void DatagramPump::run_tasks() {
   for (auto& task : tasks) task(sockets_);
 }
 
+bool DatagramPump::may_gather(const std::vector<ListenSocket>& sockets) {
+  return std::ranges::all_of(sockets, [](const ListenSocket& listen) {
+    return listen.socket.receive_buffer_bytes() >= GATHER_BUFFER_BYTES;
+  });
+}
+
 void DatagramPump::run(const Handler& handler) {
   std::vector<pollfd> waits;
-  bool may_gather = false;
+  bool gathering_allowed = false;
   bool failed = false;
   while (running() && !failed) {
     if (waits.size() != sockets_.size() + 1) {  // a task added sockets
       waits.assign(1, {wake_fd_, POLLIN, 0});
       for (const auto& listen : sockets_) waits.push_back({listen.socket.native_handle(), POLLIN, 0});
-      may_gather = std::ranges::all_of(sockets_, [](const ListenSocket& listen) {
-        return listen.socket.receive_buffer_bytes() >= GATHER_BUFFER_BYTES;
-      });
+      gathering_allowed = may_gather(sockets_);
     }
     const auto waited_from = std::chrono::steady_clock::now();
     if (::poll(waits.data(), waits.size(), -1) < 0) {
@@ -128,7 +132,7 @@ void DatagramPump::run(const Handler& handler) {
       }
     }
     const bool gather_now = gather_rule_.gather_after(wake);
-    if (may_gather && gather_now && running() && !failed) gather();
+    if (gathering_allowed && gather_now && running() && !failed) gather();
   }
   sockets_.clear();
 }

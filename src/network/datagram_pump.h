@@ -77,6 +77,9 @@ class DatagramPump {
 
   void run(const Handler& handler);
   void stop();
+  // Whether datagrams may gather on these sockets: only where every receive buffer has
+  // GATHER_BUFFER_BYTES of room.
+  static bool may_gather(const std::vector<ListenSocket>& sockets);
   bool running() const { return running_.load(std::memory_order_acquire); }
   // Any thread: `task` runs on the pump's thread at its next wake, in order of posting;
   // tasks still waiting when run() ends are dropped.

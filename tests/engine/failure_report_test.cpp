@@ -150,14 +150,19 @@ TEST_F(FailureReport, AnOutputSenderThatCannotBeMadeIsLogged) {
   // taken it reports sound objects as invalid.
   GTEST_SKIP() << "needs every file descriptor, which the sanitizer runtime also uses";
 #endif
-  // Every descriptor taken once the receiver listens: the run's sender, made on the
-  // user-interface turn that follows, finds none.
+  // Every descriptor taken once the start worker has built the receiver and handed the
+  // rest of START to the user-interface turn: the run's sender, made on that turn, finds
+  // none. (Taken earlier, the worker's own sockets would fail instead.)
   ASSERT_TRUE(engine_.start_app("127.0.0.1", Protocol::ArtNet));
   const std::string listening = "[ArtNet] Listening on 127.0.0.1:" + std::to_string(wire_.artnet_port);
-  for (int i = 0; i < 400 && std::ranges::count(wire_.lines(), listening) == 0; ++i) {
+  const auto ready = [&] {
+    return engine_.background_threads() == 0 && std::ranges::count(wire_.lines(), listening) == 1;
+  };
+  for (int i = 0; i < 400 && !ready(); ++i) {
     std::this_thread::sleep_for(5ms);  // the start worker runs on its own; nothing to pump yet
   }
-  ASSERT_EQ(std::ranges::count(wire_.lines(), listening), 1);
+  ASSERT_TRUE(ready()) << everything();
+  ASSERT_FALSE(engine_.is_running()) << "the start's user-interface turn has not run yet";
   rlimit original{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
   rlimit lowered = original;

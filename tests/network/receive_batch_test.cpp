@@ -118,6 +118,10 @@ TEST(DatagramPump, HandsOnEveryQueuedDatagramInOrder) {
 // task posted halfway.
 struct PacedRun {
   static constexpr int COUNT = 2000;
+  // The sender waits while this many are unread: a loaded machine may leave the pump's
+  // thread unscheduled for longer than a small receive buffer lasts, and a datagram the
+  // system drops then is no fault of the pump's.
+  static constexpr int MOST_UNREAD = 128;
   std::vector<int> seen;
   bool task_ran = false;
   int clock_reads = 0;  // once per batch read
@@ -134,24 +138,25 @@ PacedRun run_paced(UdpSocket receiver) {
     return 0.0;
   });
   PacedRun run;
-  std::atomic<bool> all_seen{false};
+  std::atomic<int> handed{0};
   std::thread reader([&] {
     pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
       run.seen.push_back(datagram[0] << 8 | datagram[1]);
-      if (run.seen.size() == PacedRun::COUNT) all_seen.store(true);
+      handed.store(static_cast<int>(run.seen.size()));
     });
   });
   std::atomic<bool> task_ran{false};
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < PacedRun::COUNT; ++i) {
-    while (std::chrono::steady_clock::now() < start + i * std::chrono::microseconds(100)) {
+    while (std::chrono::steady_clock::now() < start + i * std::chrono::microseconds(100) ||
+           i - handed.load() > PacedRun::MOST_UNREAD) {
     }
     const std::vector<std::uint8_t> datagram = {static_cast<std::uint8_t>(i >> 8),
                                                 static_cast<std::uint8_t>(i)};
     EXPECT_FALSE(sender.send_to(datagram, target));
     if (i == PacedRun::COUNT / 2) pump.post([&](std::vector<ListenSocket>&) { task_ran.store(true); });
   }
-  for (int i = 0; i < 500 && !all_seen.load(); ++i)
+  for (int i = 0; i < 500 && handed.load() < PacedRun::COUNT; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   pump.stop();
   reader.join();
@@ -160,25 +165,47 @@ PacedRun run_paced(UdpSocket receiver) {
   return run;
 }
 
-// Where the socket's receive buffer has room, the pump lets paced datagrams gather and
-// reads them in batches; where it has not, it reads them as they come. Either way every
-// one is handed on in order, a task posted meanwhile runs, and stop ends the pump.
-TEST(DatagramPump, PacedDatagramsGatherOnlyWhereTheBufferHasRoomAndNoneIsLost) {
-  for (const int requested : {DEFAULT_RECEIVE_BUFFER_BYTES, 256 * 1024}) {
-    SCOPED_TRACE("receive buffer requested: " + std::to_string(requested));
-    UdpSocket receiver = open_listening_socket({LOOPBACK, 0}, requested);
-    // What the system granted decides, as it does for the program.
-    const bool room = receiver.receive_buffer_bytes() >= DatagramPump::GATHER_BUFFER_BYTES;
-    const PacedRun run = run_paced(std::move(receiver));
-    ASSERT_EQ(run.seen.size(), static_cast<std::size_t>(PacedRun::COUNT));
-    for (int i = 0; i < PacedRun::COUNT; ++i) ASSERT_EQ(run.seen[static_cast<std::size_t>(i)], i);
-    EXPECT_TRUE(run.task_ran);
-    if (room) {
-      EXPECT_LE(run.clock_reads, PacedRun::COUNT / 4) << "about one wake-up per datagram: nothing gathered";
-    } else {
-      EXPECT_GT(run.clock_reads, PacedRun::COUNT / 4) << "gathered without the room for it";
-    }
-  }
+// Paced datagrams gather where the socket's receive buffer has room: the pump reads them in
+// batches. Every one is handed on in order, a task posted meanwhile runs, and stop ends
+// the pump.
+TEST(DatagramPump, PacedDatagramsGatherAndNoneIsLost) {
+  UdpSocket receiver = open_listening_socket({LOOPBACK, 0}, DEFAULT_RECEIVE_BUFFER_BYTES);
+  if (receiver.receive_buffer_bytes() < DatagramPump::GATHER_BUFFER_BYTES)
+    GTEST_SKIP() << "the system grants no receive buffer with room to gather";
+  const PacedRun run = run_paced(std::move(receiver));
+  ASSERT_EQ(run.seen.size(), static_cast<std::size_t>(PacedRun::COUNT));
+  for (int i = 0; i < PacedRun::COUNT; ++i) ASSERT_EQ(run.seen[static_cast<std::size_t>(i)], i);
+  EXPECT_TRUE(run.task_ran);
+  EXPECT_LE(run.clock_reads, PacedRun::COUNT / 4) << "about one wake-up per datagram: nothing gathered";
+}
+
+// What the system granted decides, as it does for the program: a small buffer, or one
+// small buffer among large ones, reads datagrams as they come. (How often a pump without
+// room wakes depends on how the machine schedules it, so only the decision is checked.)
+TEST(DatagramPump, GathersOnlyWhereEveryReceiveBufferHasRoom) {
+  auto socket_with = [](int requested) {
+    return ListenSocket{open_listening_socket({LOOPBACK, 0}, requested), std::nullopt};
+  };
+  std::vector<ListenSocket> large;
+  large.push_back(socket_with(DEFAULT_RECEIVE_BUFFER_BYTES));
+  if (large[0].socket.receive_buffer_bytes() < DatagramPump::GATHER_BUFFER_BYTES)
+    GTEST_SKIP() << "the system grants no receive buffer with room to gather";
+  EXPECT_TRUE(DatagramPump::may_gather(large));
+  std::vector<ListenSocket> small;
+  small.push_back(socket_with(256 * 1024));
+  EXPECT_FALSE(DatagramPump::may_gather(small));
+  large.push_back(socket_with(256 * 1024));
+  EXPECT_FALSE(DatagramPump::may_gather(large)) << "one small buffer among large ones";
+}
+
+// Without room the pump reads as datagrams come; nothing is lost and order is kept.
+TEST(DatagramPump, PacedDatagramsWithoutRoomToGatherAreAllHandedOnInOrder) {
+  UdpSocket receiver = open_listening_socket({LOOPBACK, 0}, 256 * 1024);
+  ASSERT_LT(receiver.receive_buffer_bytes(), DatagramPump::GATHER_BUFFER_BYTES);
+  const PacedRun run = run_paced(std::move(receiver));
+  ASSERT_EQ(run.seen.size(), static_cast<std::size_t>(PacedRun::COUNT));
+  for (int i = 0; i < PacedRun::COUNT; ++i) ASSERT_EQ(run.seen[static_cast<std::size_t>(i)], i);
+  EXPECT_TRUE(run.task_ran);
 }
 
 // A datagram whose handling fails is lost alone, and says why; the next ones arrive.
