@@ -24,6 +24,7 @@
 #include "quiet_engine_options.h"
 #include "support/command_output.h"
 #include "support/e131_packet_builder.h"
+#include "support/hex_text.h"
 #include "support/netns_pair.h"
 #include "wire/sacn_source.h"
 
@@ -34,6 +35,7 @@ using namespace std::chrono_literals;
 using testing::NETNS_A_ADDRESS;
 using testing::NETNS_B_ADDRESS;
 using testing::output_of;
+using testing::hex_of;
 
 // Side B tells side A here that it has heard enough of the hold, and later that its capture
 // is complete; it marks the end of its capture with a datagram to the other port.
@@ -45,16 +47,6 @@ std::vector<std::uint8_t> console_levels() {
   std::vector<std::uint8_t> levels(512);
   for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i * 7 + 3);
   return levels;
-}
-
-std::string hex_of(const std::vector<std::uint8_t>& bytes) {
-  std::string hex;
-  char pair[3];
-  for (const std::uint8_t b : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", b);
-    hex += pair;
-  }
-  return hex;
 }
 
 // Whether a process runs: an ended one the shell left unreaped reads as a zombie.

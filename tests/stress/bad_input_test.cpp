@@ -33,12 +33,7 @@ Bytes ramp(std::size_t count, std::uint8_t first = 1) {
 }
 
 Bytes artdmx(UniverseId universe, std::uint16_t length, const Bytes& data) {
-  const Bytes header = testing::artdmx_header(static_cast<std::uint8_t>(universe & 0xFF),
-                                              static_cast<std::uint8_t>(universe >> 8), length);
-  Bytes datagram(header.size() + data.size());
-  std::ranges::copy(header, datagram.begin());
-  std::ranges::copy(data, datagram.begin() + static_cast<std::ptrdiff_t>(header.size()));
-  return datagram;
+  return testing::artdmx_datagram(universe, length, data);
 }
 
 // An ArtPollReply as long as `size`: OEM code, and the long name in its field.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,16 @@ inline std::vector<std::uint8_t> artdmx_header(std::uint8_t universe_low, std::u
           static_cast<std::uint8_t>(length >> 8),                      // Length, BE
           static_cast<std::uint8_t>(length & 0xFF)};
   // clang-format on
+}
+
+// An ArtDmx datagram: the header for `universe` (a Port-Address) announcing `length`, then `data`.
+inline std::vector<std::uint8_t> artdmx_datagram(std::uint16_t universe, std::uint16_t length,
+                                                 const std::vector<std::uint8_t>& data) {
+  const std::vector<std::uint8_t> header =
+      artdmx_header(static_cast<std::uint8_t>(universe & 0xFF), static_cast<std::uint8_t>(universe >> 8), length);
+  std::vector<std::uint8_t> datagram(header.size() + data.size());
+  std::copy(data.begin(), data.end(), std::copy(header.begin(), header.end(), datagram.begin()));
+  return datagram;
 }
 
 }  // namespace lumivane::testing
