@@ -500,8 +500,9 @@ TEST_F(Viewer, TheKeyboardReachesEveryControlWalksTheListAndSwitchesTheFormat) {
     QApplication::sendEvent(to, &release);
     testing::process_events();
   };
-  const QWidget* tab_order[] = {window->btn_copy, window->check_active, window->table_universes,
-                                window->table_sources, window->combo_format};
+  // Top to bottom: the sources under the grid, then the list below them.
+  const QWidget* tab_order[] = {window->btn_copy, window->table_sources, window->check_active,
+                                window->table_universes, window->combo_format};
   for (const QWidget* next : tab_order) {
     key(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStringList>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,10 +49,26 @@ constexpr int CELL_PADDING = 12;
 // opens with every column readable.
 constexpr std::array<const char*, static_cast<std::size_t>(UniverseColumn::Count)> LIST_WIDEST_TEXT = {
     "Art-Net", "63999", "Net 128 \u00B7 15 \u00B7 15", "8", "9999.9", "59 min 59 s ago"};
-// ... and of the source table; a source name may be longer, and is cut.
-constexpr std::array<const char*, static_cast<std::size_t>(SourceColumn::Count)> SOURCE_WIDEST_TEXT = {
-    "255.255.255.255", "Desk B (backup)", "a1b2c3d4 CID conflict", "Art-Net", "201 (out of range) per-address",
-    "63999 (no sync packets)", "9999.9", "99999", "99999", "live, ignored by nodes", "59 min 59 s ago", "59 min 59 s ago"};
+// ... and of the source table in the usual case: an address beside its colour, four bytes
+// of a CID, "terminated", an age under an hour. A console's name takes the width the others
+// leave (this one is the name the window opens wide enough for).
+constexpr std::array<const char*, static_cast<std::size_t>(SourceColumn::Count)> SOURCE_USUAL_TEXT = {
+    "255.255.255.255", "Main Console Stage Left (backup)", "a1b2c3d4", "Art-Net", "200 per-address", "63999",
+    "9999.9", "99999", "99999", "terminated", "59 min 59 s ago", "59 min 59 s ago"};
+// Rarer, longer texts widen their column when they show; the window opens with room for
+// the widest of them too, so that one of them does not cut the name.
+constexpr std::array<const char*, static_cast<std::size_t>(SourceColumn::Count)> SOURCE_RARE_TEXT = {
+    "", "", "a1b2c3d4 CID conflict", "", "201 (out of range) per-address", "63999 (no sync packets)",
+    "", "", "", "live, ignored by nodes", "", ""};
+constexpr int NAME_COLUMN = static_cast<int>(SourceColumn::Name);
+constexpr int IP_COLUMN = static_cast<int>(SourceColumn::Ip);
+// The window's opening height: the grid, a few sources and several rows of the list, within a
+// 1280x1024 screen with the title bar and borders a window manager adds.
+constexpr int OPENING_HEIGHT = 920;
+constexpr int TITLE_BAR_ROOM = 40;
+constexpr int BORDER_ROOM = 16;
+// The source rows the window opens with room for, before the list below takes the rest.
+constexpr int SOURCE_ROWS_SHOWN = 4;
 
 // The main window's dark panels carried over to tables: canvas background, grey headings.
 QString table_style() {
@@ -86,16 +103,23 @@ QTableView* themed_table(QAbstractItemModel* model, QWidget* parent) {
   return table;
 }
 
+// The width a cell needs for `text`: the text, the item view's margins and, with a swatch
+// (a source's colour beside its address), the swatch.
+int cell_width(const QTableView& table, const QString& text, bool swatch) {
+  const int swatch_width =
+      swatch ? table.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &table) + CELL_PADDING / 2 : 0;
+  return table.fontMetrics().horizontalAdvance(text) + CELL_PADDING + swatch_width;
+}
+
 // Gives each column the width of its heading (sort arrow included) or of its widest text,
 // whichever is wider, and answers the width the table needs to show them all.
-int fit_columns(QTableView& table, std::span<const char* const> widest) {
+int fit_columns(QTableView& table, std::span<const char* const> widest, int swatch_column = -1) {
   table.ensurePolished();  // the style sheet sets the header's padding and the frame
-  const QFontMetrics metrics(table.font());
   const QHeaderView& header = *table.horizontalHeader();
   int total = 0;
   for (int column = 0; column < header.count(); ++column) {
     const auto index = static_cast<std::size_t>(column);
-    const int text = index < widest.size() ? metrics.horizontalAdvance(widest[index]) + CELL_PADDING : 0;
+    const int text = index < widest.size() ? cell_width(table, widest[index], column == swatch_column) : 0;
     const int width = std::max(header.sectionSizeHint(column), text);
     table.setColumnWidth(column, width);
     total += width;
@@ -142,33 +166,59 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
   cv_levels = new LevelGridCanvas(this);
   layout->addWidget(cv_levels, 0, Qt::AlignHCenter);
 
-  auto* lower = new QSplitter(Qt::Horizontal, this);
+  // The sources run the window's whole width under the grid: a dozen columns and a console's
+  // name fit a 1280 px screen only there. The universe list and the counters share the row
+  // below; a splitter between them lets either have more of the height.
+  auto* lower = new QSplitter(Qt::Vertical, this);
   lower->setChildrenCollapsible(false);
+  QWidget* sources = build_sources();
+  auto* bottom = new QSplitter(Qt::Horizontal, lower);
+  bottom->setChildrenCollapsible(false);
   QWidget* list = build_universe_list();
-  QWidget* right = build_sources_and_drops();
-  lower->addWidget(list);
-  lower->addWidget(right);
+  QWidget* right = build_nodes_and_drops();
+  lower->addWidget(sources);
+  lower->addWidget(bottom);
+  bottom->addWidget(list);
+  bottom->addWidget(right);
   layout->addWidget(lower, 1);
 
   timer_.setInterval(REFRESH_INTERVAL);
   connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
-  // The list opens as wide as its columns need; the sources take the rest, and any width
-  // the window gains later. The window opens wide enough for the columns of both tables
-  // as far as the screen allows, and always for the list's. Both tables sit in the same
-  // kind of titled box, so the list's box tells the frame around either.
+  // The list opens as wide as its columns need and the counters take the rest. The window
+  // opens wide enough for the columns of both tables, a long console name included, as far
+  // as the screen allows, and always for the list's; a narrower window cuts the names first.
+  // Both tables sit in the same kind of titled box, so the list's box tells the frame around
+  // either.
   const int box_frame = list->sizeHint().width() - table_universes->sizeHint().width();
   const int list_width = fit_columns(*table_universes, LIST_WIDEST_TEXT) + box_frame;
-  const int sources_width = fit_columns(*table_sources, SOURCE_WIDEST_TEXT) + box_frame;
+  const int sources_width = fit_columns(*table_sources, SOURCE_USUAL_TEXT, IP_COLUMN) + box_frame;
+  int rare_growth = 0;
+  for (int column = 0; column < table_sources->horizontalHeader()->count(); ++column) {
+    source_widths_.push_back(table_sources->columnWidth(column));
+    const int rare = cell_width(*table_sources, SOURCE_RARE_TEXT.at(static_cast<std::size_t>(column)), false);
+    rare_growth = std::max(rare_growth, rare - table_sources->columnWidth(column));
+  }
+  table_sources->horizontalHeader()->setMinimumSectionSize(cell_width(*table_sources, "Main", false));
   const QMargins margins = layout->contentsMargins();
-  const int around = margins.left() + lower->handleWidth() + margins.right();
-  const int list_readable = around + list_width + right->minimumSizeHint().width();
-  const int all_readable = around + list_width + std::max(sources_width, right->minimumSizeHint().width());
-  const int screen_width = screen() != nullptr ? screen()->availableGeometry().width() : all_readable;
-  resize(std::max({sizeHint().width(), list_readable, std::min(all_readable, screen_width)}), 860);
+  const int list_readable =
+      margins.left() + list_width + bottom->handleWidth() + right->minimumSizeHint().width() + margins.right();
+  const int all_readable =
+      std::max(list_readable, margins.left() + sources_width + rare_growth + margins.right());
+  const QRect screen_room =
+      screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, all_readable, OPENING_HEIGHT + TITLE_BAR_ROOM);
+  // Room for a few sources under the grid; the list below takes what is left.
+  const int sources_height = sources->sizeHint().height() - table_sources->sizeHint().height() +
+                             table_sources->horizontalHeader()->sizeHint().height() +
+                             SOURCE_ROWS_SHOWN * ROW_HEIGHT + 2 * table_sources->frameWidth();
+  resize(std::max({sizeHint().width(), list_readable, std::min(all_readable, screen_room.width() - BORDER_ROOM)}),
+         std::max(minimumSizeHint().height(), std::min(OPENING_HEIGHT, screen_room.height() - TITLE_BAR_ROOM)));
   lower->setStretchFactor(0, 0);
   lower->setStretchFactor(1, 1);
-  layout->activate();  // the splitter's own width is known once the layout has run
-  lower->setSizes({list_width, std::max(1, lower->width() - lower->handleWidth() - list_width)});
+  bottom->setStretchFactor(0, 0);
+  bottom->setStretchFactor(1, 1);
+  layout->activate();  // the splitters' own sizes are known once the layout has run
+  lower->setSizes({sources_height, std::max(1, lower->height() - lower->handleWidth() - sources_height)});
+  bottom->setSizes({list_width, std::max(1, bottom->width() - bottom->handleWidth() - list_width)});
   select_universe(universe);
 }
 
@@ -239,15 +289,16 @@ QWidget* ViewerWindow::build_universe_list() {
   return box;
 }
 
-QWidget* ViewerWindow::build_sources_and_drops() {
-  auto* right = new QWidget(this);
-  auto* column = new QVBoxLayout(right);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-
-  QGroupBox* sources_box = panel("Sources", right);
+QWidget* ViewerWindow::build_sources() {
+  QGroupBox* sources_box = panel("Sources", this);
   auto* sources_column = section_column(section_body(*sources_box, 5));
   table_sources = themed_table(sources_, sources_box);
+  // The name takes the width the other columns leave; a name cut short shows whole in its
+  // hover, and the other columns keep their texts whole.
+  QHeaderView& header = *table_sources->horizontalHeader();
+  header.setStretchLastSection(false);
+  header.setSectionResizeMode(NAME_COLUMN, QHeaderView::Stretch);
+  table_sources->setTextElideMode(Qt::ElideRight);
   auto* copy_rows = new QAction("Copy", table_sources);
   copy_rows->setShortcut(QKeySequence::Copy);
   copy_rows->setShortcutContext(Qt::WidgetShortcut);
@@ -256,7 +307,14 @@ QWidget* ViewerWindow::build_sources_and_drops() {
   table_sources->setContextMenuPolicy(Qt::ActionsContextMenu);
   table_sources->setFocusPolicy(Qt::StrongFocus);
   sources_column->addWidget(table_sources);
-  column->addWidget(sources_box, 1);
+  return sources_box;
+}
+
+QWidget* ViewerWindow::build_nodes_and_drops() {
+  auto* right = new QWidget(this);
+  auto* column = new QVBoxLayout(right);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
 
   QGroupBox* nodes_box = panel("Art-Net Nodes Patched Here", right);
   auto* nodes_column = section_column(section_body(*nodes_box, 5));
@@ -294,6 +352,7 @@ QWidget* ViewerWindow::build_sources_and_drops() {
   lbl_polls->setMinimumWidth(char_width(*lbl_polls, 6));
   grid->addWidget(lbl_polls, polls_row, 1);
   column->addWidget(drops_box);
+  column->addStretch(1);  // the list beside takes the height, these keep theirs
   return right;
 }
 
@@ -322,12 +381,16 @@ void ViewerWindow::refresh() {
     select_row_of_universe();
     std::optional<UniverseDetail> detail = source_.universe_detail(universe_);
     show_heading(detail);
-    lbl_control->setText(QString::fromStdString(control_text(detail, now)));
+    const QString control = QString::fromStdString(control_text(detail, now));
+    lbl_control->setText(control);
+    lbl_control->setToolTip(control);  // eight long names may not fit the line
     // A universe outside the joined groups would otherwise just look empty.
     const auto reception = group_membership_text(universe_, source_.group_membership(universe_));
     lbl_reception->setText(reception ? QString::fromStdString(*reception) : QString());
+    lbl_reception->setVisible(reception.has_value());  // the line above is whole when all is well
     show_patched_nodes(detail);
     sources_->set_sources(detail ? detail->sources : std::vector<SourceView>{}, now);
+    widen_source_columns();
     if (detail) {
       cv_levels->show_detail(std::move(*detail));
     } else {
@@ -339,6 +402,24 @@ void ViewerWindow::refresh() {
     last_failure_.clear();
   } catch (const std::exception& failure) {
     report(std::string("Viewer: refresh failed: ") + failure.what());
+  }
+}
+
+void ViewerWindow::widen_source_columns() {
+  for (int column = 0; column < static_cast<int>(source_widths_.size()); ++column) {
+    if (column == NAME_COLUMN) continue;
+    int widest = 0;
+    for (int row = 0; row < sources_->rowCount(); ++row) {
+      const QModelIndex cell = sources_->index(row, column);
+      const bool swatch = sources_->data(cell, Qt::DecorationRole).isValid();
+      widest = std::max(widest, cell_width(*table_sources, cell.data().toString(), swatch));
+    }
+    // Only past the widest it has had: a column the operator narrowed stays so until a
+    // wider text comes, and no column shrinks back as values change.
+    auto& width = source_widths_[static_cast<std::size_t>(column)];
+    if (widest <= width) continue;
+    width = widest;
+    table_sources->setColumnWidth(column, width);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/viewer_data.h"
 #include "wire/drop_reason.h"
@@ -70,7 +71,10 @@ class ViewerWindow : public QWidget {
  private:
   QWidget* build_top_bar();
   QWidget* build_universe_list();
-  QWidget* build_sources_and_drops();
+  QWidget* build_sources();
+  QWidget* build_nodes_and_drops();
+  // Widens a source column whose text has grown past it (the name's excepted, which is cut).
+  void widen_source_columns();
   void show_heading(const std::optional<UniverseDetail>& detail);
   void show_patched_nodes(const std::optional<UniverseDetail>& detail);
   void select_row_of_universe();
@@ -84,6 +88,7 @@ class ViewerWindow : public QWidget {
   SourceTableModel* sources_ = nullptr;
   QTimer timer_;
   bool placing_row_ = false;  // the window moves the list's current row, not the operator
+  std::vector<int> source_widths_;  // each source column's widest width so far
   std::string last_failure_;  // so that a failing refresh is logged once, not 20 times a second
 };
 
