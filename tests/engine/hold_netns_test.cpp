@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "support/e131_packet_builder.h"
 #include "support/hex_text.h"
 #include "support/netns_pair.h"
+#include "support/temp_folder.h"
 #include "wire/sacn_source.h"
 
 namespace lumivane {
@@ -38,9 +38,11 @@ using testing::output_of;
 using testing::hex_of;
 
 // Side B tells side A here that it has heard enough of the hold, and later that its capture
-// is complete; it marks the end of its capture with a datagram to the other port.
+// is complete; it marks the end of its capture with a datagram to the other port, and
+// knows the capture has begun when a probe to the third is in it.
 constexpr std::uint16_t ENOUGH_PORT = 5998;
 constexpr std::uint16_t END_OF_CAPTURE_PORT = 5997;
+constexpr std::uint16_t PROBE_PORT = 5996;
 constexpr std::uint8_t HOLD_PRIORITY = 150;
 
 std::vector<std::uint8_t> console_levels() {
@@ -105,10 +107,8 @@ std::string program_side(const std::function<void()>&) {
 
 // Side B: a console on 2.0.0.2 sending universe 1 at priority 100, and tshark on its veth.
 std::string console_side(const std::function<void()>& ready) {
-  const std::string folder = (std::filesystem::temp_directory_path() /
-                              ("lumivane-hold-" + std::to_string(::getpid())))
-                                 .string();
-  std::filesystem::create_directories(folder);
+  const testing::TempFolder temp("hold");
+  const std::string folder = temp.path().string();
   const std::string capture = folder + "/veth.pcapng";
   const std::string fields = folder + "/fields.csv";
   // Writes the capture and, a line per datagram as it comes (-l -P), the fields read below:
@@ -139,6 +139,18 @@ std::string console_side(const std::function<void()>& ready) {
   listener.enable_address_reuse();
   listener.bind({Ipv4Address{}, SACN_PORT});
   if (listener.join_group(from_host_order(sacn_multicast_group(1)), local)) return "cannot join universe 1";
+  // tshark says it captures a moment before it does: the console begins, and side A with
+  // it, only once a probe of its own is in the capture.
+  const std::string probe_mark = "," + std::to_string(PROBE_PORT) + ",";
+  if (!wait_for(
+          [&] {
+            console.send_to(std::vector<std::uint8_t>{0}, {*parse_ipv4(NETNS_A_ADDRESS), PROBE_PORT});
+            return output_of("cat '" + fields + "'").find(probe_mark) != std::string::npos;
+          },
+          10000ms)) {
+    stop_capture();
+    return "tshark never captured the probe";
+  }
   ready();
 
   testing::E131Packet packet;
@@ -202,7 +214,6 @@ std::string console_side(const std::function<void()>& ready) {
   const std::string malformed = output_of("tshark --enable-heuristic acn -r '" + capture +
                                           "' -Y '_ws.malformed || _ws.expert.severity >= \"error\"' 2>/dev/null");
   if (!malformed.empty()) return "tshark found malformed datagrams: " + malformed.substr(0, 200);
-  std::filesystem::remove_all(folder);
   return "";
 }
 

@@ -27,6 +27,9 @@ using testing::line_of;
 using testing::output_of;
 
 constexpr std::uint16_t DONE_PORT = 5999;
+// dumpcap has made its file a moment before it captures: side A begins only once a probe to
+// this port is in the capture.
+constexpr std::uint16_t PROBE_PORT = 5996;
 
 std::string capture_path() {
   return (std::filesystem::temp_directory_path() / ("lumivane-sacn-wire-" + std::to_string(::getppid()) + ".pcapng"))
@@ -64,13 +67,19 @@ std::string tools_side(const std::function<void()>&) {
 std::string capture_side(const std::function<void()>& ready) {
   const std::string path = capture_path();
   std::filesystem::remove(path);
-  const std::string pid =
-      line_of("dumpcap -q -i lv1 -f 'udp port 5568' -w '" + path + "' >/dev/null 2>&1 & echo $!");
+  const std::string pid = line_of("dumpcap -q -i lv1 -f 'udp port 5568 or udp port " + std::to_string(PROBE_PORT) +
+                                  "' -w '" + path + "' >/dev/null 2>&1 & echo $!");
+  const std::string read = "tshark --enable-heuristic acn -r '" + path + "' ";
+  UdpSocket probe;
   const auto started = std::chrono::steady_clock::now();
-  while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() - started < 10s) {
-    std::this_thread::sleep_for(20ms);
+  bool capturing = false;
+  while (!capturing && std::chrono::steady_clock::now() - started < 10s) {
+    probe.send_to(std::vector<std::uint8_t>{0}, {*parse_ipv4(NETNS_A_ADDRESS), PROBE_PORT});
+    std::this_thread::sleep_for(50ms);
+    capturing = std::filesystem::exists(path) &&
+                !output_of(read + "-Y 'udp.dstport == " + std::to_string(PROBE_PORT) + "' 2>/dev/null").empty();
   }
-  if (!std::filesystem::exists(path)) return "dumpcap did not start";
+  if (!capturing) return "dumpcap never captured the probe";
   UdpSocket done = open_listening_socket({*parse_ipv4(NETNS_B_ADDRESS), DONE_PORT}, 1 << 16);
   ready();
   std::vector<std::uint8_t> buffer(16);
@@ -80,9 +89,9 @@ std::string capture_side(const std::function<void()>& ready) {
   output_of("kill -INT " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done");
   if (!finished) return "side A never finished";
 
-  const std::string read = "tshark --enable-heuristic acn -r '" + path + "' ";
   const auto count = [&](const std::string& filter) {
-    const std::string lines = output_of(read + "-Y '" + filter + "' 2>/dev/null | wc -l");
+    const std::string lines = output_of(read + "-Y '(" + filter + ") && udp.dstport != " +
+                                        std::to_string(PROBE_PORT) + "' 2>/dev/null | wc -l");
     return std::stoi(lines.empty() ? "0" : lines);
   };
   const int all = count("udp");
