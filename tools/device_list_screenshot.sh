@@ -13,18 +13,8 @@ source "$(dirname "$0")/setup.sh"
 picture=${1:-$LUMIVANE_ROOT/docs/device_list_ports.png}
 lumivane_install_packages python3  # plays the nodes
 lumivane_isolate "$0" "$@"
-unset QT_QPA_PLATFORM
-
-xvfb=
-nodes=
-out=$(mktemp)
-cleanup() {
-  for pid in $nodes ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$out"
-}
-trap cleanup EXIT
-lumivane_start_xvfb
-xvfb=$LUMIVANE_XVFB_PID
+lumivane_window_session
+lumivane_temp_files out shot
 
 # The nodes: one wildcard socket hears the polls (a broadcast reaches no socket bound to a
 # unicast address), and each node answers from its own address to the poller's port 6454.
@@ -83,7 +73,7 @@ while True:
         for d in splitter:
             senders["127.0.0.3"].sendto(d, (source, 6454))
 PY
-nodes=$!
+lumivane_track $!
 
 lumivane_open_window "$out"
 sleep 2
@@ -95,12 +85,10 @@ sleep 15
 # The Device List is below the fold: scroll the window's content to its end.
 for _ in $(seq 15); do xdotool mousemove --window "$LUMIVANE_WINDOW" 270 500 click 5; done
 sleep 1
-shot=$(mktemp --suffix=.png)
 # The six-port node's branch, in the address column of the table's first row, and the
 # section around the table, in window coordinates.
 lumivane_click "${LUMIVANE_EXPAND_AT:-90 618}"
 sleep 1.5
-import -window "$LUMIVANE_WINDOW" "$shot"
-convert "$shot" -crop "${LUMIVANE_CROP:-504x296+11+527}" +repage "$picture"
-rm -f "$shot"
+import -window "$LUMIVANE_WINDOW" "png:$shot"
+convert "png:$shot" -crop "${LUMIVANE_CROP:-504x296+11+527}" +repage "$picture"
 echo "saved $picture"

@@ -11,19 +11,8 @@ set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 spell=${1:-10}
 lumivane_isolate "$0" "$@"
-unset QT_QPA_PLATFORM  # the real window system, as an operator has it
-
-xvfb=
-out=$(mktemp)
-before=$(mktemp)
-after=$(mktemp)
-cleanup() {
-  for pid in ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$out" "$before" "$after"
-}
-trap cleanup EXIT
-lumivane_start_xvfb
-xvfb=$LUMIVANE_XVFB_PID
+lumivane_window_session
+lumivane_temp_files out before after
 
 lumivane_open_window "$out"
 app=$LUMIVANE_APP_PID

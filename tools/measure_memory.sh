@@ -12,18 +12,8 @@ source "$(dirname "$0")/setup.sh"
 universes=${1:-512}
 feed_seconds=${2:-8}
 lumivane_isolate "$0" "$@"
-unset QT_QPA_PLATFORM  # the real window system, as an operator has it
-
-xvfb=
-feed=
-out=$(mktemp)
-cleanup() {
-  for pid in $feed ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$out"
-}
-trap cleanup EXIT
-lumivane_start_xvfb
-xvfb=$LUMIVANE_XVFB_PID
+lumivane_window_session
+lumivane_temp_files out
 
 memory() {  # "VmRSS VmHWM" in KiB
   awk '/^VmRSS:/ {rss=$2} /^VmHWM:/ {hwm=$2} END {print rss, hwm}' "/proc/$app/status"
@@ -44,6 +34,7 @@ lumivane_start_on_loopback "$out"
 
 "$LUMIVANE_BUILD/bench/universe_feed" "$universes" "$feed_seconds" &
 feed=$!
+lumivane_track "$feed"
 sleep 3
 report "running, $universes universes cached"
 lumivane_click "$LUMIVANE_AT_GAME"
@@ -51,7 +42,7 @@ xdotool search --sync --onlyvisible --name '^Blinkstorm' >/dev/null
 sleep 3
 report "running, $universes universes, game open"
 if wait "$feed"; then feed_ok=1; else feed_ok=0; fi
-feed=
+lumivane_untrack "$feed"
 report "at the end"
 read -r _ hwm < <(memory)
 awk -v hwm="$hwm" 'BEGIN { printf "peak RSS: %.1f MiB (VmHWM)\n", hwm / 1024 }'

@@ -13,18 +13,8 @@ universes=${1:-4096}
 rate=${2:-50000}
 seconds=${3:-10}
 lumivane_isolate "$0" "$@"
-unset QT_QPA_PLATFORM  # the real window system, as an operator has it
-
-xvfb=
-out=$(mktemp)
-feed_out=$(mktemp)
-cleanup() {
-  for pid in ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$out" "$feed_out"
-}
-trap cleanup EXIT
-lumivane_start_xvfb
-xvfb=$LUMIVANE_XVFB_PID
+lumivane_window_session
+lumivane_temp_files out feed_out
 
 cpu_ticks() {  # user + system time of every thread of the program, in clock ticks
   awk '{print $14 + $15}' "/proc/$app/stat"

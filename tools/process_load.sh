@@ -19,20 +19,8 @@ spell=${1:-10}
 universes=${2:-512}
 sets=${3:-44}
 lumivane_isolate "$0" "$@"
-unset QT_QPA_PLATFORM  # the real window system, as an operator has it
-
-xvfb=
-feed=
-out=$(mktemp)
-before=$(mktemp)
-after=$(mktemp)
-cleanup() {
-  for pid in $feed ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$out" "$before" "$after"
-}
-trap cleanup EXIT
-lumivane_start_xvfb
-xvfb=$LUMIVANE_XVFB_PID
+lumivane_window_session
+lumivane_temp_files out before after
 
 lumivane_open_window "$out"
 app=$LUMIVANE_APP_PID
@@ -70,10 +58,11 @@ spell "running, nothing received" 1.58
 
 "$LUMIVANE_BUILD/bench/universe_feed" "$universes" $((spell + 4)) burst "$sets" > /dev/null &
 feed=$!
+lumivane_track "$feed"
 sleep 2  # every universe cached, the link and the window at their pace
 spell "show load: $universes x $sets Hz" 8.95
 wait "$feed" || true
-feed=
+lumivane_untrack "$feed"
 
 lumivane_click "$LUMIVANE_AT_STOP"
 sleep 2

@@ -12,19 +12,9 @@ source "$(dirname "$0")/setup.sh"
 picture=${1:-$LUMIVANE_ROOT/docs/recording.png}
 lumivane_install_packages python3  # plays the console
 lumivane_isolate "$0" "$@"
-unset QT_QPA_PLATFORM
-
-xvfb=
-console=
-out=$(mktemp)
-folder=$(mktemp -d)
-cleanup() {
-  for pid in $console ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$out" "$folder"
-}
-trap cleanup EXIT
-lumivane_start_xvfb
-xvfb=$LUMIVANE_XVFB_PID
+lumivane_window_session
+lumivane_temp_files out shot
+lumivane_temp_folder folder
 
 # Eight universes of moving levels, 44 frames a second each, from 127.0.0.2.
 python3 - <<'PY' &
@@ -41,7 +31,7 @@ while True:
     frame += 1
     time.sleep(1 / 44)
 PY
-console=$!
+lumivane_track $!
 
 lumivane_open_window "$out"
 sleep 2
@@ -54,9 +44,7 @@ xdotool key ctrl+a
 xdotool type "$folder/show.pcapng"
 xdotool key Return
 sleep 7
-shot=$(mktemp --suffix=.png)
-import -window "$LUMIVANE_WINDOW" "$shot"
-convert "$shot" -crop "${LUMIVANE_CROP:-540x330+0+0}" +repage "$picture"
-rm -f "$shot"
+import -window "$LUMIVANE_WINDOW" "png:$shot"
+convert "png:$shot" -crop "${LUMIVANE_CROP:-540x330+0+0}" +repage "$picture"
 ls -l "$folder"
 echo "saved $picture"

@@ -15,13 +15,9 @@ if [ "${LUMIVANE_IN_NETNS:-}" != 1 ]; then
 fi
 ip link set lo up
 source "$here/tools/setup.sh"
-app=
-xvfb=
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
-lumivane_start_xvfb
-xvfb=$LUMIVANE_XVFB_PID
+lumivane_window_session
 "$exe" > /tmp/lumivane-screenshot.log 2>&1 &
-app=$!
+lumivane_track $!
 sleep "$wait_s"
 for step in "$@"; do
   # shellcheck disable=SC2086

@@ -75,6 +75,47 @@ lumivane_start_xvfb() {
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
 }
 
+# For a tool that drives the window as an operator sees it: the real window system (a
+# private Xvfb) instead of Qt's offscreen one, and when the tool ends, however it ends,
+# every process it started ended (the program, Xvfb and whatever lumivane_track names)
+# and every temporary file lumivane_temp_files made removed.
+LUMIVANE_TRACKED=()
+LUMIVANE_TEMPORARY=()
+lumivane_window_session() {
+  unset QT_QPA_PLATFORM
+  trap lumivane_end_session EXIT
+  lumivane_start_xvfb
+}
+lumivane_track() {  # process ids to end with the session, before the program and Xvfb
+  LUMIVANE_TRACKED+=("$@")
+}
+lumivane_untrack() {  # a process id waited for already, which may be another's by now
+  local pid kept=()
+  for pid in "${LUMIVANE_TRACKED[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  LUMIVANE_TRACKED=("${kept[@]}")
+}
+lumivane_temp_files() {  # names of variables, each given a new temporary file
+  local name path
+  for name in "$@"; do
+    path=$(mktemp)
+    LUMIVANE_TEMPORARY+=("$path")
+    printf -v "$name" '%s' "$path"
+  done
+}
+lumivane_temp_folder() {  # the name of a variable, given a new temporary folder
+  local path
+  path=$(mktemp -d)
+  LUMIVANE_TEMPORARY+=("$path")
+  printf -v "$1" '%s' "$path"
+}
+lumivane_end_session() {
+  local pid
+  for pid in "${LUMIVANE_TRACKED[@]}" ${LUMIVANE_APP_PID:-} ${LUMIVANE_XVFB_PID:-}; do
+    kill "$pid" 2>/dev/null || true
+  done
+  rm -rf "${LUMIVANE_TEMPORARY[@]}"
+}
+
 # Where the controls sit in the main window as built (540 px wide, header on top), in
 # window coordinates for xdotool.
 LUMIVANE_AT_COMBO_IP="456 99"
