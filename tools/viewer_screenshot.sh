@@ -22,18 +22,8 @@ folder=$(realpath -m "${1:-$LUMIVANE_ROOT/docs}")  # the window starts in the bu
 mkdir -p "$folder"
 lumivane_install_packages python3  # plays the desks
 lumivane_isolate "$0" "$@"
-unset QT_QPA_PLATFORM
-
-xvfb=
-desks=
-out=$(mktemp)
-cleanup() {
-  for pid in $desks ${LUMIVANE_APP_PID:-} $xvfb; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$out"
-}
-trap cleanup EXIT
-lumivane_start_xvfb
-xvfb=$LUMIVANE_XVFB_PID
+lumivane_window_session
+lumivane_temp_files out shot
 
 # The desks: E1.31-2016 data packets (and 0xDD per-address priority packets, which share
 # the source's sequence), each desk from its own loopback address to its universe's group
@@ -91,7 +81,7 @@ while True:
     frame += 1
     time.sleep(1 / 44)
 PY
-desks=$!
+lumivane_track $!
 
 # Where the sACN choice and the Universe squares 1 and 2 sit in the main window.
 LUMIVANE_AT_SACN="445 46"
@@ -141,8 +131,6 @@ eval "$(xdotool getwindowgeometry --shell "$viewer")"
 grid_left=$(( (WIDTH - LUMIVANE_GRID_WIDTH) / 2 ))
 xdotool mousemove --window "$viewer" $(( grid_left + LUMIVANE_CELL_WIDTH * 9 / 2 )) "$LUMIVANE_FIRST_ROW_Y"
 sleep 3
-shot=$(mktemp --suffix=.png)
-import -window root "$shot"
-convert "$shot" -crop "${WIDTH}x${LUMIVANE_LEVELS_HEIGHT}+0+0" +repage "$folder/universe_viewer_levels.png"
-rm -f "$shot"
+import -window root "png:$shot"
+convert "png:$shot" -crop "${WIDTH}x${LUMIVANE_LEVELS_HEIGHT}+0+0" +repage "$folder/universe_viewer_levels.png"
 echo "saved $folder/universe_viewer_levels.png"
