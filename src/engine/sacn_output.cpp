@@ -5,7 +5,6 @@ namespace lumivane {
 
 namespace {
 
-static_assert(SACN_PRIORITY_DEFAULT_VALUE == SACN_PRIORITY_DEFAULT);
 constexpr int TTL_MAX = 255;
 
 }  // namespace

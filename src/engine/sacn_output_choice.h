@@ -9,19 +9,16 @@
 #include "core/dmx_types.h"
 #include "network/udp_socket.h"
 #include "wire/sacn_codec.h"
+#include "wire/sacn_encoder.h"
 
 namespace lumivane {
 
-// The choices alone, without the sender: this header reaches the window's code, where Qt's
-// `slots` keyword would break the E1.31 encoder's fields.
-
-// E1.31's default universe priority (SACN_PRIORITY_DEFAULT of the encoder).
-inline constexpr std::uint8_t SACN_PRIORITY_DEFAULT_VALUE = 100;
+// The choices alone, without the sender: this header reaches the window's code.
 
 // What the window asks of sACN output, read and checked: priority 1-200, TTL 1-255, a sync
 // address 1-63999 when synchronised, and the destination as typed ("" for multicast).
 struct SacnOutputChoice {
-  std::uint8_t priority = SACN_PRIORITY_DEFAULT_VALUE;
+  std::uint8_t priority = SACN_PRIORITY_DEFAULT;
   int ttl = 1;
   UniverseId sync_address = 0;  // 0: not synchronised
   std::string destination;
@@ -29,7 +26,7 @@ struct SacnOutputChoice {
 
 // What may change from pass to pass.
 struct SacnPassChoice {
-  std::uint8_t priority = SACN_PRIORITY_DEFAULT_VALUE;
+  std::uint8_t priority = SACN_PRIORITY_DEFAULT;
   UniverseId sync_address = 0;  // 0: not synchronised
 };
 

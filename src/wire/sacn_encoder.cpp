@@ -68,10 +68,10 @@ std::optional<SacnDataDatagram> encode_sacn_data(const SacnDataFields& fields) {
   if (fields.sync_address != 0 && !sacn_universe_valid(fields.sync_address)) return std::nullopt;
   if (fields.start_code != DMX_NULL_START_CODE && fields.start_code != DMX_PER_ADDRESS_PRIORITY_START_CODE)
     return std::nullopt;
-  if (fields.slots.size() > DMX_CHANNELS) return std::nullopt;
+  if (fields.dmx_slots.size() > DMX_CHANNELS) return std::nullopt;
 
   SacnDataDatagram datagram;
-  datagram.size = SACN_CHANNELS_OFFSET + fields.slots.size();
+  datagram.size = SACN_CHANNELS_OFFSET + fields.dmx_slots.size();
   ByteWriter writer(datagram.bytes);
   write_head(writer, datagram.size, VECTOR_ROOT_E131_DATA, fields.cid, VECTOR_E131_DATA_PACKET);
   write_source_name(writer, fields.source_name);
@@ -86,9 +86,9 @@ std::optional<SacnDataDatagram> encode_sacn_data(const SacnDataFields& fields) {
   writer.u16_be(SACN_FIRST_PROPERTY_ADDRESS_OFFSET, DMP_FIRST_PROPERTY_ADDRESS);
   writer.u16_be(SACN_ADDRESS_INCREMENT_OFFSET, DMP_ADDRESS_INCREMENT);
   // The count includes the START code (E1.31-2016 §7.6).
-  writer.u16_be(SACN_PROPERTY_VALUE_COUNT_OFFSET, static_cast<std::uint16_t>(fields.slots.size() + 1));
+  writer.u16_be(SACN_PROPERTY_VALUE_COUNT_OFFSET, static_cast<std::uint16_t>(fields.dmx_slots.size() + 1));
   writer.u8(SACN_START_CODE_OFFSET, fields.start_code);
-  writer.bytes(SACN_CHANNELS_OFFSET, fields.slots);
+  writer.bytes(SACN_CHANNELS_OFFSET, fields.dmx_slots);
   return datagram;
 }
 

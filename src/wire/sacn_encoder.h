@@ -44,7 +44,7 @@ struct SacnDataFields {
   std::uint8_t options = 0;  // SACN_OPTION_PREVIEW_DATA, SACN_OPTION_STREAM_TERMINATED
   UniverseId universe = SACN_UNIVERSE_FIRST;  // 1-63999
   std::uint8_t start_code = DMX_NULL_START_CODE;  // levels, or DMX_PER_ADDRESS_PRIORITY_START_CODE
-  std::span<const std::uint8_t> slots{};          // channel 1 first, at most 512
+  std::span<const std::uint8_t> dmx_slots{};      // channel 1 first, at most 512
 };
 
 // One page of the universes a source sends (E1.31-2016 §8): at most 512 of them, in

@@ -39,7 +39,7 @@ SacnDataFields SacnSource::next_data(UniverseId universe, std::span<const std::u
           .options = options,
           .universe = universe,
           .start_code = start_code,
-          .slots = slots};
+          .dmx_slots = slots};
 }
 
 SacnSyncFields SacnSource::next_sync() {

@@ -31,10 +31,10 @@ TEST(SacnEncoderDissection, TsharkReadsEveryEncodedPacketWithoutAMalformedOne) {
   std::iota(universes.begin(), universes.end(), UniverseId{1});
 
   const auto levels_packet = encode_sacn_data({.cid = cid, .source_name = "Lumivane test", .sync_address = 9,
-                                               .sequence = 17, .universe = 1, .slots = levels});
+                                               .sequence = 17, .universe = 1, .dmx_slots = levels});
   const auto priority_packet =
       encode_sacn_data({.cid = cid, .source_name = "Lumivane test", .priority = 200, .sequence = 18, .universe = 1,
-                        .start_code = DMX_PER_ADDRESS_PRIORITY_START_CODE, .slots = priorities});
+                        .start_code = DMX_PER_ADDRESS_PRIORITY_START_CODE, .dmx_slots = priorities});
   const auto terminated =
       encode_sacn_data({.cid = cid, .source_name = "Lumivane test", .sequence = 19,
                         .options = SACN_OPTION_STREAM_TERMINATED | SACN_OPTION_PREVIEW_DATA, .universe = 63999});

@@ -66,7 +66,7 @@ TEST(SacnEncodeData, DecodesBackFieldForField) {
     SCOPED_TRACE(c.label);
     c.fields.cid = TEST_CID;
     c.fields.source_name = c.name;
-    c.fields.slots = c.slots;
+    c.fields.dmx_slots = c.slots;
     const auto encoded = encode_sacn_data(c.fields);
     ASSERT_TRUE(encoded);
     EXPECT_EQ(encoded->size, SACN_CHANNELS_OFFSET + c.slots.size());
@@ -122,7 +122,7 @@ TEST(SacnEncodeData, RefusesFieldsAReceiverWouldDropOrMisread) {
       {"priority 201", {.priority = 201}},
       {"sync address 64000", {.sync_address = 64000}},
       {"an alternate START code", {.start_code = 0x17}},
-      {"513 slots", {.slots = slots}},
+      {"513 slots", {.dmx_slots = slots}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -138,7 +138,7 @@ TEST(SacnEncodeData, ReproducesThePeersBytes) {
     SacnDataFields fields;
   } cases[] = {
       {"e131_universe7_pvc5_10_20_30_40",
-       {.cid = PEER_CID, .source_name = "harness OLA peer", .universe = 7, .slots = levels}},
+       {.cid = PEER_CID, .source_name = "harness OLA peer", .universe = 7, .dmx_slots = levels}},
       {"e131_universe7_stream_terminated",
        {.cid = PEER_CID, .source_name = "harness OLA peer", .sequence = 1, .options = SACN_OPTION_STREAM_TERMINATED,
         .universe = 7}},
