@@ -114,10 +114,12 @@ class ViewerAt1280 : public ::testing::Test {
     const QAbstractItemModel& model = *window_->sources_model();
     ASSERT_EQ(header.count(), static_cast<int>(SourceColumn::Count));
     for (int column = 0; column < header.count(); ++column) {
-      const std::string heading = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+      const std::string heading =
+          model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
       SCOPED_TRACE(heading);
       EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column)) << "the heading is whole";
-      EXPECT_LE(header.sectionViewportPosition(column) + header.sectionSize(column), table.viewport()->width())
+      EXPECT_LE(header.sectionViewportPosition(column) + header.sectionSize(column),
+                table.viewport()->width())
           << "in view without scrolling";
       for (int row = 0; row < model.rowCount(); ++row) {
         if (cut_ok && cut_ok(row, column)) continue;
@@ -134,7 +136,8 @@ class ViewerAt1280 : public ::testing::Test {
 };
 
 TEST_F(ViewerAt1280, OpensOnTheScreenWithEveryColumnOfThreeDesksReadable) {
-  ASSERT_EQ(QApplication::primaryScreen()->geometry().size(), QSize(1280, 1024)) << "the screen this test is for";
+  ASSERT_EQ(QApplication::primaryScreen()->geometry().size(), QSize(1280, 1024))
+      << "the screen this test is for";
   open();
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
   EXPECT_LE(window_->frameGeometry().width(), screen.width());
@@ -165,7 +168,8 @@ TEST_F(ViewerAt1280, ALongerTextWidensItsColumnAndEveryColumnStaysReadable) {
     const char* text;
   };
   const Case cases[] = {
-      {"CID conflict", [](SourceView& s) { s.cid_conflict = true; }, SourceColumn::Cid, "c33e7109 CID conflict"},
+      {"CID conflict", [](SourceView& s) { s.cid_conflict = true; }, SourceColumn::Cid,
+       "c33e7109 CID conflict"},
       {"priority above 200",
        [](SourceView& s) {
          s.priority = 201;
@@ -210,9 +214,8 @@ TEST_F(ViewerAt1280, ANameTooLongForAnyWidthIsCutAndWholeInItsHover) {
   const QModelIndex name = window_->sources_model()->index(2, static_cast<int>(SourceColumn::Name));
   EXPECT_GT(overflow(*window_->table_sources, name), 0) << "the name is cut";
   EXPECT_EQ(name.data(Qt::ToolTipRole).toString().toStdString(), longest);
-  expect_every_column_readable([](int row, int column) {
-    return row == 2 && column == static_cast<int>(SourceColumn::Name);
-  });
+  expect_every_column_readable(
+      [](int row, int column) { return row == 2 && column == static_cast<int>(SourceColumn::Name); });
 }
 
 }  // namespace

@@ -184,12 +184,20 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
 
   timer_.setInterval(REFRESH_INTERVAL);
   connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
+  open_at_readable_size(*lower, *bottom);
+  select_universe(universe);
+}
+
+void ViewerWindow::open_at_readable_size(QSplitter& lower, QSplitter& bottom) {
   // The list opens as wide as its columns need and the counters take the rest. The window
   // opens wide enough for the columns of both tables, a long console name included, as far
   // as the screen allows, and always for the list's; a narrower window cuts the names first.
   // Both tables sit in the same kind of titled box, so the list's box tells the frame around
   // either.
-  const int box_frame = list->sizeHint().width() - table_universes->sizeHint().width();
+  QWidget& sources = *lower.widget(0);
+  QWidget& list = *bottom.widget(0);
+  QWidget& right = *bottom.widget(1);
+  const int box_frame = list.sizeHint().width() - table_universes->sizeHint().width();
   const int list_width = fit_columns(*table_universes, LIST_WIDEST_TEXT) + box_frame;
   const int sources_width = fit_columns(*table_sources, SOURCE_USUAL_TEXT, IP_COLUMN) + box_frame;
   int rare_growth = 0;
@@ -199,27 +207,26 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
     rare_growth = std::max(rare_growth, rare - table_sources->columnWidth(column));
   }
   table_sources->horizontalHeader()->setMinimumSectionSize(cell_width(*table_sources, "Main", false));
-  const QMargins margins = layout->contentsMargins();
+  const QMargins margins = layout()->contentsMargins();
   const int list_readable =
-      margins.left() + list_width + bottom->handleWidth() + right->minimumSizeHint().width() + margins.right();
+      margins.left() + list_width + bottom.handleWidth() + right.minimumSizeHint().width() + margins.right();
   const int all_readable =
       std::max(list_readable, margins.left() + sources_width + rare_growth + margins.right());
   const QRect screen_room =
       screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, all_readable, OPENING_HEIGHT + TITLE_BAR_ROOM);
   // Room for a few sources under the grid; the list below takes what is left.
-  const int sources_height = sources->sizeHint().height() - table_sources->sizeHint().height() +
+  const int sources_height = sources.sizeHint().height() - table_sources->sizeHint().height() +
                              table_sources->horizontalHeader()->sizeHint().height() +
                              SOURCE_ROWS_SHOWN * ROW_HEIGHT + 2 * table_sources->frameWidth();
   resize(std::max({sizeHint().width(), list_readable, std::min(all_readable, screen_room.width() - BORDER_ROOM)}),
          std::max(minimumSizeHint().height(), std::min(OPENING_HEIGHT, screen_room.height() - TITLE_BAR_ROOM)));
-  lower->setStretchFactor(0, 0);
-  lower->setStretchFactor(1, 1);
-  bottom->setStretchFactor(0, 0);
-  bottom->setStretchFactor(1, 1);
-  layout->activate();  // the splitters' own sizes are known once the layout has run
-  lower->setSizes({sources_height, std::max(1, lower->height() - lower->handleWidth() - sources_height)});
-  bottom->setSizes({list_width, std::max(1, bottom->width() - bottom->handleWidth() - list_width)});
-  select_universe(universe);
+  lower.setStretchFactor(0, 0);
+  lower.setStretchFactor(1, 1);
+  bottom.setStretchFactor(0, 0);
+  bottom.setStretchFactor(1, 1);
+  layout()->activate();  // the splitters' own sizes are known once the layout has run
+  lower.setSizes({sources_height, std::max(1, lower.height() - lower.handleWidth() - sources_height)});
+  bottom.setSizes({list_width, std::max(1, bottom.width() - bottom.handleWidth() - list_width)});
 }
 
 QWidget* ViewerWindow::build_top_bar() {

@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace lumivane {
@@ -73,6 +74,9 @@ class ViewerWindow : public QWidget {
   QWidget* build_universe_list();
   QWidget* build_sources();
   QWidget* build_nodes_and_drops();
+  // The opening size: every column of both tables readable, within the screen. `lower`
+  // holds the sources above `bottom`, which holds the list beside the counters.
+  void open_at_readable_size(QSplitter& lower, QSplitter& bottom);
   // Widens a source column whose text has grown past it (the name's excepted, which is cut).
   void widen_source_columns();
   void show_heading(const std::optional<UniverseDetail>& detail);
