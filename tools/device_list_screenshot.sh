@@ -87,8 +87,8 @@ for _ in $(seq 15); do xdotool mousemove --window "$LUMIVANE_WINDOW" 270 500 cli
 sleep 1
 # The six-port node's branch, in the address column of the table's first row, and the
 # section around the table, in window coordinates.
-lumivane_click "${LUMIVANE_EXPAND_AT:-90 618}"
+lumivane_click "${LUMIVANE_EXPAND_AT:-90 530}"
 sleep 1.5
 import -window "$LUMIVANE_WINDOW" "png:$shot"
-convert "png:$shot" -crop "${LUMIVANE_CROP:-504x296+11+527}" +repage "$picture"
+convert "png:$shot" -crop "${LUMIVANE_CROP:-504x296+11+440}" +repage "$picture"
 echo "saved $picture"
