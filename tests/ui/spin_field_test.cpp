@@ -55,6 +55,20 @@ TEST_F(SpinFields, TypedTextIsStoredAsItReadsOnEveryEdit) {
   }
 }
 
+// A box sized for its digits but not for its frame and margins shows "1…" for 100: every
+// box in the window has room for its largest value.
+TEST_F(SpinFields, EveryBoxShowsItsLargestValueWhole) {
+  const QList<SpinField*> fields = app_.findChildren<SpinField*>();
+  ASSERT_GE(fields.size(), 7) << "Net, Start Channel, Amount, sACN priority, TTL, sync address, hold priority";
+  for (SpinField* field : fields) {
+    const QString largest = QString::number(field->maximum());
+    SCOPED_TRACE("the box for 1 to " + largest.toStdString());
+    field->set_value(field->maximum());
+    field->clearFocus();
+    EXPECT_EQ(field->shown_text().toStdString(), largest.toStdString());
+  }
+}
+
 TEST_F(SpinFields, EveryKeystrokeCountsWithoutAnApplyStep) {
   SpinField* net = panels_.traffic->spin_net;
   type_into(net, "1");

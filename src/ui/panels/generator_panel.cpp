@@ -143,12 +143,13 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   sacn_row->addWidget(row_caption("sACN:", body));
   sacn_row->addSpacing(5);
   small_caption("Prio");
-  spin_priority = new SpinField(1, 200, settings.sacn_priority, 3, small, body);
+  // Two characters beyond the digits, as every box has: the frame and margins take them.
+  spin_priority = new SpinField(1, 200, settings.sacn_priority, 5, small, body);
   spin_priority->setToolTip("E1.31 priority, 1 to 200 (receivers take the highest)");
   sacn_row->addWidget(spin_priority);
   sacn_row->addSpacing(6);
   small_caption("TTL");
-  spin_ttl = new SpinField(1, 255, settings.sacn_ttl, 3, small, body);
+  spin_ttl = new SpinField(1, 255, settings.sacn_ttl, 5, small, body);
   spin_ttl->setToolTip("Routers multicast may cross; 1 keeps it on this network (read at START)");
   sacn_row->addWidget(spin_ttl);
   sacn_row->addSpacing(6);
@@ -172,7 +173,7 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   connect(chk_sync, &QCheckBox::toggled, this, [this](bool on) { engine_.output_settings().sacn_sync.store(on); });
   sacn_row->addWidget(chk_sync);
   sacn_row->addSpacing(3);
-  spin_sync = new SpinField(1, 63999, settings.sacn_sync_address, 5, small, body);
+  spin_sync = new SpinField(1, 63999, settings.sacn_sync_address, 7, small, body);
   sacn_row->addWidget(spin_sync);
   sacn_row->addStretch(1);
   rows->addLayout(sacn_row);

@@ -70,7 +70,7 @@ SnapshotSection::SnapshotSection(LumivaneEngine& engine, std::function<std::stri
 
   QHBoxLayout* hold_row = new_row(5);
   hold_row->addWidget(caption("Priority:", TEXT_CAPTION, font, body));
-  spin_priority = new SpinField(1, SACN_PRIORITY_MAX, priority_, 3, body->font(), body);
+  spin_priority = new SpinField(1, SACN_PRIORITY_MAX, priority_, 5, body->font(), body);
   hold_row->addWidget(spin_priority);
   lbl_status = new ElidedLabel(body);
   lbl_status->setFont(font);
