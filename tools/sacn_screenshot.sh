@@ -40,16 +40,6 @@ type_at() {
   xdotool type "$2"
 }
 
-# Chooses the colour $2 (#rrggbb) for the palette swatch at "x y" in Qt's colour dialog.
-choose_colour() {
-  lumivane_click "$1"
-  sleep 1
-  xdotool key alt+h ctrl+a
-  xdotool type "$2"
-  xdotool key Return
-  sleep 0.5
-}
-
 scroll() {  # $1: 4 up, 5 down; far enough to reach that end
   # shellcheck disable=SC2086
   xdotool mousemove --window "$LUMIVANE_WINDOW" $at_scroll click --repeat 60 --delay 10 "$1"
@@ -66,9 +56,9 @@ close_window() {
 lumivane_open_window "$out"
 sleep 2
 lumivane_click "$at_sacn"
-choose_colour "${at_swatch[0]}" "#ff8000"
-choose_colour "${at_swatch[1]}" "#0040ff"
-choose_colour "${at_swatch[2]}" "#14c85a"
+lumivane_choose_colour "${at_swatch[0]}" "#ff8000"
+lumivane_choose_colour "${at_swatch[1]}" "#0040ff"
+lumivane_choose_colour "${at_swatch[2]}" "#14c85a"
 type_at "$at_amount" 4
 lumivane_click "$at_universe_1"
 lumivane_start_on_loopback "$out"

@@ -146,6 +146,16 @@ lumivane_start_on_loopback() {
   return 1
 }
 
+# Chooses the colour $2 (#rrggbb) for the palette swatch at "x y" in Qt's colour dialog.
+lumivane_choose_colour() {
+  lumivane_click "$1"
+  sleep 1
+  xdotool key alt+h ctrl+a
+  xdotool type "$2"
+  xdotool key Return
+  sleep 0.5
+}
+
 lumivane_click() {  # "x y" in the main window
   # shellcheck disable=SC2086
   xdotool mousemove --window "$LUMIVANE_WINDOW" $1 click 1
