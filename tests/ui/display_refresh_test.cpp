@@ -171,6 +171,40 @@ TEST_F(Refresh, PixelsFollowTheColourOrder) {
   EXPECT_EQ(painted_colour(panels_.pixels->cv_pix, {square.x + 10, square.y + 10}), QColor("#0a141e"));
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Every pixel changing repaints the whole grid, but the viewer's button on the canvas
+// covers no pixel: repainting it (its text, through its style sheet) at every refresh
+// would cost as much as the pixels themselves.
+TEST_F(Refresh, ChangedPixelsRepaintTheGridButNotTheButtonOnIt) {
+  PixelCanvas* canvas = panels_.pixels->cv_pix;
+  ASSERT_TRUE(testing::pump_until([&] { return canvas->isVisible() && panels_.pixels->btn_view->isVisible(); }));
+  testing::pump_for(50ms);  // the first paint of everything
+  const PaintCounter canvas_paints(canvas);
+  const PaintCounter button_paints(panels_.pixels->btn_view);
+  for (std::uint8_t level : {40, 80, 120}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    receive(0, std::vector<std::uint8_t>(DMX_CHANNELS, level));
+    const int before = canvas_paints.paints;
+    refresh().update_ui_frame();
+    ASSERT_TRUE(testing::pump_until([&] { return canvas_paints.paints > before; }));
+  }
+  EXPECT_EQ(button_paints.paints, 0);
+  const Rect last = pixel_square(PIXEL_COUNT - 1);  // grab() paints the button too, so last
+  EXPECT_EQ(painted_colour(canvas, {last.x + 10, last.y + 10}), QColor(120, 120, 120));
+}
+
 TEST_F(Refresh, AUniverseNeverSeenShowsZeros) {
   press(panels_.traffic->cv_uni, centre_of(9));
   refresh().update_ui_frame();

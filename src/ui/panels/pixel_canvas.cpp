@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include "ui/panels/grid_canvas.h"
 #include "ui/theme.h"
@@ -42,7 +43,15 @@ bool PixelCanvas::set_pixels(const PixelColours& colours) {
     changed |= painted_area(pixel_square(i), 1);
   }
   if (changed.isNull()) return false;
-  update(changed);
+  // A widget placed on the canvas (the viewer's button, in the empty end of the last row)
+  // covers no square, yet a repaint of the rectangle around it would repaint it too, text
+  // and style sheet included, at every refresh.
+  QRegion region(changed);
+  for (const QObject* child : children()) {
+    const auto* widget = qobject_cast<const QWidget*>(child);
+    if (widget != nullptr && widget->isVisible()) region -= widget->geometry();
+  }
+  update(region);
   return true;
 }
 
