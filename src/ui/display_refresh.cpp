@@ -33,6 +33,7 @@ SquareLook square_look(bool active, bool selected) {
 
 DisplayRefresh::DisplayRefresh(LumivaneEngine& engine, RefreshViews views, QObject* parent)
     : QObject(parent), engine_(engine), views_(views) {
+  labelled_channels_.fill(-1);
   periodic_timer_.setSingleShot(true);
   periodic_timer_.setTimerType(Qt::PreciseTimer);
   connect(&periodic_timer_, &QTimer::timeout, this, [this] {
@@ -155,9 +156,14 @@ bool DisplayRefresh::draw_squares(const ActivitySnapshot& snapshot) {
 }
 
 bool DisplayRefresh::draw_pixels(const DmxFrame& frame) {
-  const ColourOrder order =
-      parse_colour_order(views_.combo_color->currentText().toStdString()).value_or(ColourOrder::RGB);
-  return views_.cv_pix->set_pixels(pixel_colours(frame.values(), order));
+  // The order's text is read again only when the choice changes, not at every refresh.
+  const int choice = views_.combo_color->currentIndex();
+  if (choice != colour_choice_) {
+    colour_choice_ = choice;
+    colour_order_ =
+        parse_colour_order(views_.combo_color->currentText().toStdString()).value_or(ColourOrder::RGB);
+  }
+  return views_.cv_pix->set_pixels(pixel_colours(frame.values(), colour_order_));
 }
 
 bool DisplayRefresh::draw_waves(const DmxFrame& frame) {
@@ -165,11 +171,14 @@ bool DisplayRefresh::draw_waves(const DmxFrame& frame) {
   bool changed = false;
   for (std::size_t i = 0; i < WAVE_STRIPS; ++i) {
     const WaveStripUpdate& update = updates[i];
-    const QString label = QString::number(update.channel);
-    QLabel* wave_label = views_.waves->wave_labels[i];
-    if (wave_label->text() != label) {
-      wave_label->setText(label);
-      changed = true;
+    if (update.channel != labelled_channels_[i]) {  // the label's text is looked at only then
+      const QString label = QString::number(update.channel);
+      QLabel* wave_label = views_.waves->wave_labels[i];
+      if (wave_label->text() != label) {
+        wave_label->setText(label);
+        changed = true;
+      }
+      labelled_channels_[i] = update.channel;
     }
     WaveCanvas* canvas = views_.waves->wave_canvases[i];
     if (update.update_line) changed = canvas->set_line(wave_history_.samples(i)) || changed;

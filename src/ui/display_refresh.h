@@ -3,9 +3,12 @@
 
 #include <QObject>
 #include <QTimer>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
+#include "display/pixel_colours.h"
 #include "display/wave_strips.h"
 #include "monitor/run_control.h"
 
@@ -98,6 +101,9 @@ class DisplayRefresh : public QObject {
   RefreshCounts counts_;
   int unchanged_refreshes_ = 0;
   bool quiet_ = false;
+  int colour_choice_ = -1;  // the colour order box's entry that colour_order_ was read from
+  ColourOrder colour_order_ = ColourOrder::RGB;
+  std::array<std::int64_t, WAVE_STRIPS> labelled_channels_{};  // each strip's label as last set; -1: not yet
 };
 
 }  // namespace lumivane

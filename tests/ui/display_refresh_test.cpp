@@ -205,6 +205,23 @@ TEST_F(Refresh, ChangedPixelsRepaintTheGridButNotTheButtonOnIt) {
   EXPECT_EQ(painted_colour(canvas, {last.x + 10, last.y + 10}), QColor(120, 120, 120));
 }
 
+// The grid is kept as an image between refreshes: one that grows with the window is
+// painted whole again, outlines, background and the colours last set included.
+TEST_F(Refresh, TheGridIsPaintedWholeAgainWhenTheCanvasGrows) {
+  receive(0, {200, 100, 50});
+  refresh().update_ui_frame();
+  PixelCanvas* canvas = panels_.pixels->cv_pix;
+  canvas->resize(canvas->width() + 40, canvas->height() + 30);
+  const Rect first = pixel_square(0);
+  const Rect second = pixel_square(1);
+  const QImage painted = canvas->grab().toImage();
+  EXPECT_EQ(painted.pixelColor(first.x + 10, first.y + 10), QColor(200, 100, 50));
+  EXPECT_EQ(painted.pixelColor(second.x + 10, second.y + 10), QColor(0, 0, 0));
+  EXPECT_EQ(painted.pixelColor(first.x, first.y + 10), QColor(PixelCanvas::OUTLINE));
+  EXPECT_EQ(painted.pixelColor(first.x - 1, first.y + 10), QColor(BG_CANVAS));
+  EXPECT_EQ(painted.pixelColor(canvas->width() - 2, canvas->height() - 2), QColor(BG_CANVAS));
+}
+
 TEST_F(Refresh, AUniverseNeverSeenShowsZeros) {
   press(panels_.traffic->cv_uni, centre_of(9));
   refresh().update_ui_frame();

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
+#include <optional>
 
 #include "ui/panels/grid_canvas.h"
 #include "ui/theme.h"
@@ -14,6 +16,8 @@ namespace {
 
 QPoint canvas_point(const QMouseEvent& event) { return event.position().toPoint(); }
 
+constexpr int COPY_BAND_LINES = 48;  // of the image, on the screen
+
 }  // namespace
 
 PixelCanvas::PixelCanvas(QWidget* parent) : QWidget(parent) {
@@ -22,10 +26,8 @@ PixelCanvas::PixelCanvas(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, QColor(BG_CANVAS));
-  setPalette(background);
+  // The image covers every pixel of the canvas, so nothing needs erasing first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QSize PixelCanvas::sizeHint() const { return minimumSize(); }
@@ -35,12 +37,17 @@ bool PixelCanvas::set_pixels(const PixelColours& colours) {
   // region of up to 170 separate squares makes the painter clip each fill against all of
   // them, which costs several times more than repainting the squares in between.
   QRect changed;
+  std::optional<QPainter> painter;
+  const bool ready = image_ready();
   for (int i = 0; i < PIXEL_COUNT; ++i) {
     PixelColour& current = rects_[static_cast<std::size_t>(i)];
     const PixelColour& next = colours[static_cast<std::size_t>(i)];
     if (current == next) continue;
     current = next;
     changed |= painted_area(pixel_square(i), 1);
+    if (!ready) continue;  // painted whole once the canvas has a size
+    if (!painter) painter.emplace(&image_);
+    paint_square_inside(*painter, i);
   }
   if (changed.isNull()) return false;
   // A widget placed on the canvas (the viewer's button, in the empty end of the last row)
@@ -55,20 +62,47 @@ bool PixelCanvas::set_pixels(const PixelColours& colours) {
   return true;
 }
 
-void PixelCanvas::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
+bool PixelCanvas::image_ready() {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (pixels.isEmpty()) return false;
+  if (image_.size() == pixels && image_.devicePixelRatio() == ratio) return true;
+  image_ = QImage(pixels, QImage::Format_RGB32);
+  image_.setDevicePixelRatio(ratio);  // painted in the canvas's coordinates
+  image_.fill(QColor(BG_CANVAS));
+  QPainter painter(&image_);
   const QColor outline(OUTLINE);
   for (int i = 0; i < PIXEL_COUNT; ++i) {
     const Rect square = pixel_square(i);
-    if (!event->rect().intersects(painted_area(square, 1))) continue;
-    const PixelColour& colour = rects_[static_cast<std::size_t>(i)];
     // The same pixels as drawRect with a 1 px outline (which covers one more column and
     // row than the square), from two plain fills: a stroked rectangle costs the painter
-    // about three times as much, 170 times a refresh.
+    // about three times as much.
     painter.fillRect(QRect(square.x, square.y, square.width + 1, square.height + 1), outline);
-    // A missing pixel ("#000") and a black one ("#000000") look the same.
-    painter.fillRect(QRect(square.x + 1, square.y + 1, square.width - 1, square.height - 1),
-                     QColor(colour.rgb.r, colour.rgb.g, colour.rgb.b));
+    paint_square_inside(painter, i);
+  }
+  return true;
+}
+
+void PixelCanvas::paint_square_inside(QPainter& painter, int pixel) const {
+  const Rect square = pixel_square(pixel);
+  const PixelColour& colour = rects_[static_cast<std::size_t>(pixel)];
+  // A missing pixel ("#000") and a black one ("#000000") look the same.
+  painter.fillRect(QRect(square.x + 1, square.y + 1, square.width - 1, square.height - 1),
+                   QColor(colour.rgb.r, colour.rgb.g, colour.rgb.b));
+}
+
+void PixelCanvas::paintEvent(QPaintEvent* event) {
+  if (!image_ready()) return;
+  QPainter painter(this);
+  const QRect area = event->rect();
+  const qreal ratio = image_.devicePixelRatio();
+  // Qt's raster engine hands the copy of an image taller than about a hundred lines to its
+  // thread pool, which then wakes two more threads at every refresh and the window's
+  // thread to wait for them: in bands the copy stays on this thread.
+  const int band_lines = std::max(1, static_cast<int>(COPY_BAND_LINES / ratio));
+  for (int top = area.top(); top <= area.bottom(); top += band_lines) {
+    const QRect band(area.left(), top, area.width(), std::min(band_lines, area.bottom() + 1 - top));
+    painter.drawImage(band, image_, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio));
   }
 }
 

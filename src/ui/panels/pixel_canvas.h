@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <functional>
@@ -13,6 +14,10 @@ namespace lumivane {
 
 // The 170 pixel squares. Their colours are plain data that the display refresh sets;
 // squares are painted from pixel_square(), the same geometry that pixel_at() hit-tests.
+// They are painted into an image of the canvas kept from refresh to refresh, where a
+// change repaints only the inside of the squares that changed; a paint event copies the
+// image. Painting the background, the outlines and every square again at each refresh
+// cost the window more than all its other drawing.
 // The pointer handlers belong to the whole canvas, not to single squares: they get the
 // pointer in canvas coordinates and on the screen.
 class PixelCanvas : public QWidget {
@@ -39,7 +44,13 @@ class PixelCanvas : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  // The image at the canvas's size and the screen's pixel ratio, painted whole when it
+  // has neither; false while the canvas has no size.
+  bool image_ready();
+  void paint_square_inside(QPainter& painter, int pixel) const;
+
   PixelColours rects_{};
+  QImage image_;
 };
 
 }  // namespace lumivane
