@@ -47,7 +47,9 @@ std::string numbered(const std::string& path, int number) {
 
 }  // namespace
 
-std::variant<std::unique_ptr<CaptureFile>, std::string> CaptureFile::create(const std::string& path) {
+int sync_to_disk(int descriptor) { return ::fsync(descriptor) == 0 ? 0 : errno; }
+
+std::variant<std::unique_ptr<CaptureFile>, std::string> CaptureFile::create(const std::string& path, FileSync sync) {
   if (path.empty() || path.back() == '/') return std::string("No file name given");
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) return path + " already exists; choose another name";
@@ -57,11 +59,11 @@ std::variant<std::unique_ptr<CaptureFile>, std::string> CaptureFile::create(cons
   buffer.push_back('\0');
   const int descriptor = ::mkostemp(buffer.data(), O_CLOEXEC);
   if (descriptor < 0) return "Cannot write in " + folder + ": " + why(errno);
-  return std::unique_ptr<CaptureFile>(new CaptureFile(path, buffer.data(), descriptor));
+  return std::unique_ptr<CaptureFile>(new CaptureFile(path, buffer.data(), descriptor, std::move(sync)));
 }
 
-CaptureFile::CaptureFile(std::string path, std::string temporary, int descriptor)
-    : path_(std::move(path)), temporary_(std::move(temporary)), descriptor_(descriptor) {
+CaptureFile::CaptureFile(std::string path, std::string temporary, int descriptor, FileSync sync)
+    : path_(std::move(path)), temporary_(std::move(temporary)), descriptor_(descriptor), sync_(std::move(sync)) {
   // mkostemp makes the file 0600; a recording is as readable as any file the user saves.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -105,8 +107,7 @@ bool CaptureFile::cut_to(std::uint64_t size) {
 
 std::optional<std::string> CaptureFile::finish() {
   if (finished_) return std::nullopt;
-  int error = 0;
-  if (::fsync(descriptor_) != 0) error = errno;
+  int error = sync_(descriptor_);
   if (::close(descriptor_) != 0 && error == 0) error = errno;
   descriptor_ = -1;
   if (error == 0) error = rename_without_replacing(temporary_, path_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -10,13 +11,19 @@
 
 namespace lumivane {
 
+// Puts what was written to a file descriptor on the disk: 0, or the error number. fsync
+// unless a test stands in a slow or failing disk.
+using FileSync = std::function<int(int descriptor)>;
+int sync_to_disk(int descriptor);
+
 // A file written whole or not at all: bytes go to a hidden temporary file beside the
 // target, which takes the target's name only when finished. A target that exists is never
 // replaced, and a file whose writing failed never appears under the target's name.
 class CaptureFile {
  public:
   // The file, or in words why it cannot be made (folder missing or not writable, name taken).
-  static std::variant<std::unique_ptr<CaptureFile>, std::string> create(const std::string& path);
+  static std::variant<std::unique_ptr<CaptureFile>, std::string> create(const std::string& path,
+                                                                       FileSync sync = sync_to_disk);
   ~CaptureFile();  // removes the temporary file unless finished
   CaptureFile(const CaptureFile&) = delete;
   CaptureFile& operator=(const CaptureFile&) = delete;
@@ -36,12 +43,13 @@ class CaptureFile {
   const std::string& path() const { return path_; }
 
  private:
-  CaptureFile(std::string path, std::string temporary, int descriptor);
+  CaptureFile(std::string path, std::string temporary, int descriptor, FileSync sync);
   void fail(const std::string& what, int error);
 
   std::string path_;
   std::string temporary_;
   int descriptor_ = -1;
+  FileSync sync_;
   std::uint64_t size_ = 0;
   bool finished_ = false;
   std::optional<std::string> failure_;

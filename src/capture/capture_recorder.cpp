@@ -159,20 +159,41 @@ void CaptureRecorder::write_loop() {
       (written ? written_ : lost_) += datagrams;
       if (!written) failure_ = file_->failure();
     }
-    if (last) return;
+    if (last) break;
   }
-}
-
-RecordingResult CaptureRecorder::finish() {
+  RecordingResult result = save();
+  Saved saved;
   {
     const std::lock_guard lock(mutex_);
-    if (result_) return *result_;
+    result_ = result;
+    saved = std::move(saved_);
+  }
+  if (saved) saved(result);
+}
+
+void CaptureRecorder::finish_in_background(Saved saved) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (stopping_) return;
     stopping_ = true;
+    saved_ = std::move(saved);
   }
   refusing_ = true;
   wake_.notify_one();
-  if (writer_.joinable()) writer_.join();
+}
 
+RecordingResult CaptureRecorder::finish() {
+  finish_in_background({});
+  {
+    const std::lock_guard join(join_mutex_);
+    if (writer_.joinable()) writer_.join();
+  }
+  const std::lock_guard lock(mutex_);
+  return *result_;
+}
+
+// The writer's last step: the file to disk under its name, and what it holds.
+RecordingResult CaptureRecorder::save() {
   RecordingResult result;
   const auto failure = file_->failure();
   if (const auto not_saved = file_->finish()) {
@@ -189,7 +210,6 @@ RecordingResult CaptureRecorder::finish() {
   result.status.first_ns = first_ns_.load(std::memory_order_relaxed);
   result.status.last_ns = last_ns_.load(std::memory_order_relaxed);
   result.status.failure = failure_;
-  result_ = result;
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,7 +41,8 @@ struct RecordingResult {
 // writer turns them into pcapng blocks. When the ring is full because the disk fell
 // behind, the datagram is counted as dropped instead, so intake never stalls. The file is
 // written whole or not at all (CaptureFile); after a disk failure it keeps the whole
-// blocks written before, and says so.
+// blocks written before, and says so. The writer also saves the file at the end (the
+// disk's flush and the rename), so that ending a recording need not wait for the disk.
 class CaptureRecorder {
  public:
   // What may wait for the disk: about a second of 16 000 full E1.31 datagrams.
@@ -56,13 +58,18 @@ class CaptureRecorder {
   // From one thread at a time (the receive thread's tap).
   void record(const CapturedDatagram& datagram);
   RecordingStatus status() const;
-  // Writes what is queued, ends the thread and saves the file. Once only; later calls
-  // answer the same, and datagrams recorded meanwhile are in neither the file nor the
-  // counts.
+  using Saved = std::function<void(const RecordingResult&)>;
+  // Ends the recording without waiting: the writer writes what is queued, saves the file
+  // and then calls `saved` on its own thread. Datagrams recorded from now on are in neither
+  // the file nor the counts. Once only: later calls are ignored.
+  void finish_in_background(Saved saved);
+  // The same, waiting for the file to be saved. Any number of times, from any thread: each
+  // answers the one outcome.
   RecordingResult finish();
 
  private:
   void write_loop();
+  RecordingResult save();
   // Turns the datagrams waiting in the ring into blocks and frees their room; how many.
   std::uint64_t take_waiting(std::vector<std::uint8_t>& blocks);
   std::uint64_t waiting_bytes() const;
@@ -86,7 +93,9 @@ class CaptureRecorder {
   std::uint64_t file_bytes_ = 0;
   std::optional<std::string> failure_;
   bool stopping_ = false;
+  Saved saved_;  // told once the file is saved
   std::optional<RecordingResult> result_;
+  std::mutex join_mutex_;  // one finish() joins the writer
 
   std::thread writer_;
 };

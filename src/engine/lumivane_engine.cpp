@@ -68,8 +68,10 @@ LumivaneEngine::~LumivaneEngine() {
     receiver = std::move(receiver_);
   }
   receiver.reset();
-  // After the receiver's thread has ended, so that the file holds all it read.
+  // After the receiver's thread has ended, so that the file holds all it read; and the
+  // files being saved are whole on disk before the program ends.
   if (recording_) recording_->finish();
+  for (const auto& saving : saving_) saving->finish();
   end_replay();
   network_replay_.reset();
   if (ai_sender_) ai_sender_->close();
@@ -630,7 +632,7 @@ std::optional<std::string> LumivaneEngine::start_recording(const std::string& pa
     } else if (!receiver_) {
       refused = "this run has no receiver";
     } else {
-      auto started = RunRecording::start(path, {clock_.now(), options_.wall_clock()});
+      auto started = RunRecording::start(path, {clock_.now(), options_.wall_clock()}, options_.recording_sync);
       if (auto* why = std::get_if<std::string>(&started)) {
         refused = std::move(*why);
       } else {
@@ -649,16 +651,33 @@ std::optional<std::string> LumivaneEngine::start_recording(const std::string& pa
   return std::nullopt;
 }
 
-std::optional<std::string> LumivaneEngine::stop_recording() {
-  if (!recording_) return std::nullopt;
+bool LumivaneEngine::stop_recording() {
+  if (!recording_) return false;
   {
     const std::lock_guard lock(receiver_mutex_);
     if (receiver_) receiver_->set_tap({});
   }
-  const std::unique_ptr<RunRecording> recording = std::move(recording_);
-  recording_outcome_ = recording_outcome_text(recording->finish(), recording->path());
+  RunRecording* recording = saving_.emplace_back(std::move(recording_)).get();
+  // The disk's flush and the rename can take seconds on a slow disk: the recording's own
+  // thread does them, and what came of it is said back here.
+  recording->finish_in_background([this, recording](const RecordingResult& result) {
+    host_.post([this, recording, result] { recording_saved(recording, result); });
+  });
+  return true;
+}
+
+// UI thread: a stopped recording's file is saved, or could not be.
+void LumivaneEngine::recording_saved(const RunRecording* recording, const RecordingResult& result) {
+  const auto saved = std::ranges::find_if(saving_, [&](const auto& r) { return r.get() == recording; });
+  if (saved == saving_.end()) return;
+  recording_outcome_ = recording_outcome_text(result, recording->path());
   host_.log(*recording_outcome_);
-  return recording_outcome_;
+  saving_.erase(saved);  // its thread has said all and ends
+}
+
+std::optional<std::string> LumivaneEngine::recording_saving() const {
+  if (saving_.empty()) return std::nullopt;
+  return saving_.back()->path();
 }
 
 std::optional<RecordingProgress> LumivaneEngine::recording_progress() {

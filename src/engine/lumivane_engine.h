@@ -42,6 +42,7 @@ struct EngineOptions {
   DiagnosticSink diagnostics = print_diagnostic;
   SecondsClock clock = steady_seconds;  // live time; a replay runs the monitor on the capture's
   WallClockNs wall_clock = system_time_ns;  // the times a recording gives its datagrams
+  FileSync recording_sync = sync_to_disk;   // how a saved recording reaches the disk
   LinkTargetResolver::Lookup resolve_link_target = resolve_ipv4;  // the link's name look-up
 };
 
@@ -129,12 +130,16 @@ class LumivaneEngine {
   // saves the file complete and logs what it holds. Nothing when recording started, else
   // the line saying why not (also logged).
   std::optional<std::string> start_recording(const std::string& path);
-  // Ends the recording under way and saves its file: the line saying what came of it, or
-  // nothing when none was under way.
-  std::optional<std::string> stop_recording();
+  // Ends the recording under way, without waiting for the disk: its file is saved on the
+  // recording's own thread, and once saved (or not) recording_outcome() and the System Log
+  // say what came of it. The file appears under its name only whole; the engine's end
+  // waits for every save under way. False when no recording was under way.
+  bool stop_recording();
   // What the recording under way holds so far; nothing when none is.
   std::optional<RecordingProgress> recording_progress();
-  // The line said when the last recording ended, whichever way it ended.
+  // The file of the latest recording stopped and not yet saved; nothing when none waits.
+  std::optional<std::string> recording_saving() const;
+  // The line said when the last recording was saved, whichever way it ended.
   const std::optional<std::string>& recording_outcome() const { return recording_outcome_; }
 
   // The run's output sender, shared with whoever sends through it; empty between runs and
@@ -171,6 +176,7 @@ class LumivaneEngine {
   void join_viewed_universes_locked();
   void take_viewer_universes();
   void watch_recording(std::uint64_t number);
+  void recording_saved(const RunRecording* recording, const RecordingResult& result);
 
   EngineHost& host_;
   const EngineOptions options_;
@@ -192,7 +198,8 @@ class LumivaneEngine {
   std::vector<UniverseId> viewer_universes_;  // as the host last gave them, under viewer_mutex_
 
   std::shared_ptr<BroadcastArtNetSender> ai_sender_;  // UI thread only
-  std::unique_ptr<RunRecording> recording_;          // UI thread only, like the three below
+  std::unique_ptr<RunRecording> recording_;          // UI thread only, like the four below
+  std::vector<std::unique_ptr<RunRecording>> saving_;  // stopped, their files being saved
   std::uint64_t recordings_started_ = 0;
   std::optional<std::string> recording_outcome_;
   std::shared_ptr<SacnSender> sacn_sender_;           // likewise

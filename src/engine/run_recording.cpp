@@ -23,8 +23,8 @@ std::int64_t RecordingClock::wall_ns(double monotonic_seconds) const {
 }
 
 std::variant<std::unique_ptr<RunRecording>, std::string> RunRecording::start(const std::string& path,
-                                                                             RecordingClock clock) {
-  auto created = CaptureFile::create(path);
+                                                                             RecordingClock clock, FileSync sync) {
+  auto created = CaptureFile::create(path, std::move(sync));
   if (auto* why = std::get_if<std::string>(&created)) return std::move(*why);
   auto recorder = std::make_shared<CaptureRecorder>(std::get<std::unique_ptr<CaptureFile>>(std::move(created)),
                                                     APPLICATION);

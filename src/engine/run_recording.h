@@ -40,11 +40,15 @@ class RunRecording {
  public:
   // The recording, writing already, or in words why the file cannot be made.
   static std::variant<std::unique_ptr<RunRecording>, std::string> start(const std::string& path,
-                                                                        RecordingClock clock);
+                                                                        RecordingClock clock,
+                                                                        FileSync sync = sync_to_disk);
 
   DatagramTap tap() const;
   RecordingProgress progress(double monotonic_now) const;
-  // Writes what waits and saves the file; once only, later calls answer the same.
+  // Writes what waits and saves the file on the recording's own thread, which then calls
+  // `saved` there; once only.
+  void finish_in_background(CaptureRecorder::Saved saved) { recorder_->finish_in_background(std::move(saved)); }
+  // Writes what waits and saves the file, waiting for it; later calls answer the same.
   RecordingResult finish();
   const std::string& path() const { return path_; }
 

@@ -28,6 +28,9 @@ struct Wire {
   std::uint16_t sacn_port = ports[1];
   std::vector<std::string> diagnostics;
   std::mutex mutex;
+  // The disk a saved recording is flushed to: the real one until a test stands in its own
+  // (before the recording starts).
+  FileSync recording_sync = sync_to_disk;
   // The wall clock's time when a recording starts, which its datagrams' times count from.
   static constexpr std::int64_t WALL_CLOCK_NS = 1'765'000'000'000'000'000;  // December 2025
 
@@ -43,6 +46,7 @@ struct Wire {
     options.receivers.sacn.port = sacn_port;
     options.output_port = output.port();
     options.wall_clock = [] { return WALL_CLOCK_NS; };
+    options.recording_sync = [this](int descriptor) { return recording_sync(descriptor); };
     options.sacn_output_port = sacn_output.port();
     // Names are never looked up: "console.example" stands for loopback, anything else for none.
     options.resolve_sacn_destination = [](const std::string& name) -> std::optional<Ipv4Address> {

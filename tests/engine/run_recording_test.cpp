@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "capture/capture_file_reader.h"
 #include "engine_fixture.h"
 #include "support/command_output.h"
 #include "support/e131_packet_builder.h"
 #include "support/file_limits.h"
+#include "support/held_disk.h"
 
 namespace lumivane {
 namespace {
@@ -122,11 +124,12 @@ TEST_P(RecordingARun, KeepsEveryDatagramWithItsAddressesAndTimeAndTsharkDissects
   for (const Bytes& datagram : run.traffic) send(port, datagram);
   // The tap sees each datagram before the monitor does.
   ASSERT_TRUE(host_.pump_until([&] { return engine_.state().cached_frame(run.last_universe).has_value(); }, 10s));
-  const auto outcome = engine_.stop_recording();
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(engine_.recording_outcome(), outcome);
-  EXPECT_EQ(host_.log_lines().back(), *outcome);
+  ASSERT_TRUE(engine_.stop_recording());
   EXPECT_FALSE(engine_.recording_progress());
+  ASSERT_TRUE(host_.pump_until([&] { return engine_.recording_outcome().has_value(); }, 10s));
+  const auto outcome = engine_.recording_outcome();
+  EXPECT_EQ(host_.log_lines().back(), *outcome);
+  EXPECT_FALSE(engine_.recording_saving());
 
   const Recorded recorded = read_back("run.pcapng");
   EXPECT_FALSE(recorded.damage);
@@ -192,14 +195,14 @@ TEST_F(RunRecordingTest, StopEndsTheRecordingWithAFileThatReadsWholeAndTheNextRu
 
   engine_.stop_app();
   EXPECT_FALSE(engine_.recording_progress());
+  EXPECT_EQ(host_.log_lines().back(), "Stopped.");
+  ASSERT_TRUE(host_.pump_until([&] { return engine_.recording_outcome().has_value(); }, 10s));
   const Recorded recorded = read_back("run.pcapng");
   EXPECT_FALSE(recorded.damage);
   ASSERT_FALSE(recorded.datagrams.empty());
   EXPECT_EQ(recorded.datagrams.back().payload, peer_packet("artdmx_len4_255_128_0"))
       << "everything the run read before STOP is in the file";
-  const auto lines = host_.log_lines();
-  EXPECT_EQ(lines.back(), "Stopped.");
-  EXPECT_EQ(lines[lines.size() - 2], engine_.recording_outcome());
+  EXPECT_EQ(host_.log_lines().back(), engine_.recording_outcome());
   EXPECT_TRUE(engine_.recording_outcome()->starts_with("Recording saved: " + path("run.pcapng")));
 
   // A new run records only when asked.
@@ -262,6 +265,7 @@ TEST_F(RunRecordingTest, ADiskThatRefusesEndsTheRecordingAndTheFileKeepsWhatWasW
     host_.fire_timers();  // the recording's check, a quarter of a second later
   }
   EXPECT_FALSE(engine_.recording_progress()) << "the recording ended itself";
+  ASSERT_TRUE(host_.pump_until([&] { return engine_.recording_outcome().has_value(); }, 10s));
   const Recorded recorded = read_back("full.pcapng");
   EXPECT_FALSE(recorded.damage);
   ASSERT_TRUE(engine_.recording_outcome());
@@ -275,6 +279,80 @@ TEST_F(RunRecordingTest, ADiskThatRefusesEndsTheRecordingAndTheFileKeepsWhatWasW
   EXPECT_LE(fs::file_size(path("full.pcapng")), 64u * 1024);
   EXPECT_EQ(host_.count_lines(outcome), 1u);
   EXPECT_EQ(names_in_folder(), std::vector<std::string>{"full.pcapng"});
+}
+
+using testing::HeldDisk;
+
+class SavingARecording : public RunRecordingTest {
+ protected:
+  void SetUp() override {
+    RunRecordingTest::SetUp();
+    wire_.recording_sync = disk_.sync();
+  }
+  // A recording of one ArtDmx, stopped by STOP.
+  void record_and_stop(const std::string& name) {
+    start();
+    ASSERT_EQ(engine_.start_recording(path(name)), std::nullopt);
+    send_until_recording(wire_.artnet_port);
+    send(wire_.artnet_port, peer_packet("artdmx_len4_255_128_0"));
+    ASSERT_TRUE(host_.pump_until([&] { return engine_.state().cached_frame(3).has_value(); }, 10s));
+    engine_.stop_app();
+  }
+  HeldDisk disk_;
+};
+
+TEST_F(SavingARecording, StopReturnsWhileTheDiskFlushesAndTheFileTakesItsNameOnlyOnceSaved) {
+  record_and_stop("slow.pcapng");
+  EXPECT_FALSE(disk_.released()) << "STOP waited for the disk";
+  ASSERT_TRUE(disk_.wait_for_flushes(1));
+  host_.pump();
+  EXPECT_EQ(engine_.recording_saving(), path("slow.pcapng"));
+  EXPECT_FALSE(engine_.recording_outcome());
+  EXPECT_FALSE(fs::exists(path("slow.pcapng"))) << "not under its name before it is on the disk";
+
+  disk_.release();
+  ASSERT_TRUE(host_.pump_until([&] { return engine_.recording_outcome().has_value(); }, 10s));
+  EXPECT_TRUE(engine_.recording_outcome()->starts_with("Recording saved: " + path("slow.pcapng") + " ("))
+      << *engine_.recording_outcome();
+  EXPECT_EQ(host_.count_lines(*engine_.recording_outcome()), 1u);
+  EXPECT_FALSE(engine_.recording_saving());
+  EXPECT_EQ(names_in_folder(), std::vector<std::string>{"slow.pcapng"});
+  const Recorded recorded = read_back("slow.pcapng");
+  EXPECT_FALSE(recorded.damage);
+  ASSERT_FALSE(recorded.datagrams.empty());
+  EXPECT_EQ(recorded.datagrams.back().payload, peer_packet("artdmx_len4_255_128_0"));
+}
+
+TEST_F(SavingARecording, ADiskThatRefusesTheFlushLeavesNothingUnderTheNameAndSaysWhy) {
+  record_and_stop("refused.pcapng");
+  ASSERT_TRUE(disk_.wait_for_flushes(1));
+  disk_.release(EIO);
+  ASSERT_TRUE(host_.pump_until([&] { return engine_.recording_outcome().has_value(); }, 10s));
+  EXPECT_EQ(*engine_.recording_outcome(),
+            "Recording not saved: Cannot save " + path("refused.pcapng") + ": Input/output error");
+  EXPECT_EQ(host_.count_lines(*engine_.recording_outcome()), 1u);
+  EXPECT_TRUE(names_in_folder().empty()) << "neither the file nor its temporary one is left";
+}
+
+TEST_F(SavingARecording, TheEngineEndsOnlyWithEveryFileWhole) {
+  // An engine of its own, to end within the test; the fixture's stays idle.
+  auto engine = std::make_unique<LumivaneEngine>(host_, wire_.options());
+  ASSERT_TRUE(engine->start_app("127.0.0.1", Protocol::ArtNet));
+  ASSERT_TRUE(host_.pump_until([&] { return engine->is_running(); }, 10s));
+  ASSERT_EQ(engine->start_recording(path("stopped.pcapng")), std::nullopt);
+  ASSERT_TRUE(engine->stop_recording());  // being saved when the engine ends
+  ASSERT_EQ(engine->start_recording(path("running.pcapng")), std::nullopt);  // under way when it ends
+  ASSERT_TRUE(disk_.wait_for_flushes(1));
+  std::thread disk([this] { disk_.release(); });
+  engine.reset();
+  disk.join();
+  std::vector<std::string> names = names_in_folder();
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"running.pcapng", "stopped.pcapng"}));
+  for (const char* name : {"running.pcapng", "stopped.pcapng"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(read_back(name).damage);
+  }
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ struct LoopbackWire {
   UdpCapture output;
   UdpCapture link;
   std::vector<std::uint16_t> ports = free_udp_ports(2);
+  // The disk a saved recording is flushed to: the real one until a test stands in its own.
+  FileSync recording_sync = sync_to_disk;
 
   EngineOptions options(SecondsClock clock) {
     EngineOptions options;
@@ -54,6 +56,7 @@ struct LoopbackWire {
     options.receivers.sacn.port = ports[1];
     options.output_port = output.port();
     options.clock = std::move(clock);
+    options.recording_sync = [this](int descriptor) { return recording_sync(descriptor); };
     return options;
   }
 };

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "support/held_disk.h"
 #include "support/peer_fixtures.h"
 #include "ui/panels/elided_label.h"
 #include "ui/panels/record_bar.h"
@@ -80,20 +81,34 @@ TEST_F(RecordBarTest, RecordsWhileRunningShowsProgressAndSaysWhereTheFileWent) {
 
   press_record_key();
   EXPECT_EQ(bar_.btn_record->text(), "&Record");
-  EXPECT_TRUE(shown().startsWith("Recording saved: " + path("show.pcapng") + " (")) << shown().toStdString();
+  ASSERT_TRUE(pump_until([&] { return shown().startsWith("Recording saved: " + path("show.pcapng") + " ("); }, 10s))
+      << shown().toStdString();
   EXPECT_TRUE(logged(shown()));
   EXPECT_TRUE(fs::exists(folder_ / "show.pcapng"));
 }
 
-TEST_F(RecordBarTest, StopWhileRecordingSavesTheFileAndTheBarSaysSo) {
+TEST_F(RecordBarTest, StopWhileRecordingSavesTheFileWithoutHoldingTheWindowAndTheBarSaysSo) {
+  // A slow disk: the window goes on while the file is flushed, and the bar says it is saving.
+  testing::HeldDisk disk;
+  wire_.recording_sync = disk.sync();
   start();
   chosen_ = path("show.pcapng");
   bar_.btn_record->click();
   ASSERT_TRUE(engine_.recording_progress());
   stop();
+  EXPECT_FALSE(disk.released()) << "STOP waited for the disk";
   EXPECT_FALSE(bar_.btn_record->isEnabled());
   EXPECT_EQ(bar_.btn_record->text(), "&Record");
-  EXPECT_TRUE(shown().startsWith("Recording saved: " + path("show.pcapng"))) << shown().toStdString();
+  EXPECT_EQ(shown(), "Saving " + path("show.pcapng") + "...");
+  ASSERT_TRUE(disk.wait_for_flushes(1));
+  testing::pump_for(300ms);  // the bar's refresh goes on meanwhile
+  EXPECT_EQ(shown(), "Saving " + path("show.pcapng") + "...");
+  EXPECT_FALSE(fs::exists(folder_ / "show.pcapng"));
+
+  disk.release();
+  ASSERT_TRUE(pump_until([&] { return shown().startsWith("Recording saved: " + path("show.pcapng")); }, 10s))
+      << shown().toStdString();
+  EXPECT_TRUE(logged(shown()));
   EXPECT_TRUE(fs::exists(folder_ / "show.pcapng"));
 }
 

@@ -102,15 +102,25 @@ void RecordBar::toggle() {
 }
 
 // Follows the engine, which may have ended the recording itself: STOP, or a disk that
-// refused.
+// refused. A stopped recording's file is saved on the recording's own thread: the bar says
+// so until the engine has said what came of it.
 void RecordBar::refresh() {
   const auto progress = engine_.recording_progress();
+  const auto saving = engine_.recording_saving();
   if (progress) {
     label_record->set_whole_text("REC  " + QString::fromStdString(recording_progress_text(*progress)));
-  } else if (recording_shown_) {
+  } else if (saving) {
+    label_record->set_whole_text("Saving " + QString::fromStdString(*saving) + "...");
+  } else if (following_) {
     label_record->set_whole_text(QString::fromStdString(engine_.recording_outcome().value_or("")));
   }
   if (progress.has_value() != recording_shown_) show_recording(progress.has_value());
+  following_ = progress || saving;
+  if (following_ && !refresh_timer_->isActive()) {
+    refresh_timer_->start();
+  } else if (!following_) {
+    refresh_timer_->stop();
+  }
 }
 
 void RecordBar::show_recording(bool recording) {
@@ -121,11 +131,6 @@ void RecordBar::show_recording(bool recording) {
       flat_button_style(recording ? COLOR_STOP : BG_FIELD, TEXT_RUN_BUTTON, btn_record->font()) +
       QString("QPushButton:focus { border: 1px solid %1; } QPushButton:disabled { color: %2; }")
           .arg(TEXT_BRIGHT, TEXT_DISABLED));
-  if (recording) {
-    refresh_timer_->start();
-  } else {
-    refresh_timer_->stop();
-  }
 }
 
 }  // namespace lumivane

@@ -25,8 +25,8 @@ QString default_recording_path(const QDateTime& now);
 
 // The "Record" control under the control bar: usable while the monitor runs live, it asks for
 // a file name and records the run into it; while recording it shows the time, the file's
-// size and the datagrams recorded (and dropped), and when the recording ends, however it
-// ended, what came of it.
+// size and the datagrams recorded (and dropped), while its file is saved that it is, and
+// when it is saved, however the recording ended, what came of it.
 class RecordBar : public QWidget {
  public:
   explicit RecordBar(LumivaneEngine& engine, QWidget* parent = nullptr);
@@ -49,6 +49,7 @@ class RecordBar : public QWidget {
   RecordingNameChooser choose_ = ask_for_recording_name;
   QTimer* refresh_timer_ = nullptr;
   bool recording_shown_ = false;
+  bool following_ = false;  // recording or saving: the outcome is still to be shown
 };
 
 }  // namespace lumivane
