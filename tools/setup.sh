@@ -124,10 +124,11 @@ LUMIVANE_AT_STOP="185 99"
 LUMIVANE_AT_GAME="293 40"
 
 # Starts the built program from its build folder (its assets sit beside it), its output
-# to the file $1, and waits for its window. Leaves LUMIVANE_APP_PID and LUMIVANE_WINDOW.
+# to the file $1 and its arguments those after it, and waits for its window. Leaves
+# LUMIVANE_APP_PID and LUMIVANE_WINDOW.
 lumivane_open_window() {
   cd "$LUMIVANE_BUILD"
-  "$LUMIVANE_BUILD/lumivane" > "$1" 2>&1 &
+  "$LUMIVANE_BUILD/lumivane" "${@:2}" > "$1" 2>&1 &
   LUMIVANE_APP_PID=$!
   LUMIVANE_WINDOW=$(xdotool search --sync --onlyvisible --name '^Lumivane$' | head -n 1)
 }
