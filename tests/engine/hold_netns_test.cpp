@@ -36,6 +36,7 @@ using testing::NETNS_A_ADDRESS;
 using testing::NETNS_B_ADDRESS;
 using testing::output_of;
 using testing::hex_of;
+using testing::wait_for;
 
 // Side B tells side A here that it has heard enough of the hold, and later that its capture
 // is complete; it marks the end of its capture with a datagram to the other port, and
@@ -56,15 +57,6 @@ bool process_runs(pid_t pid) {
   const std::string stat = output_of("cat /proc/" + std::to_string(pid) + "/stat 2>/dev/null");
   const auto close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-}
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 // Side A: the program on 2.0.0.1 in sACN mode. It snapshots universe 1 once the console's

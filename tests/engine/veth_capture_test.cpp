@@ -40,6 +40,7 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::NETNS_A_ADDRESS;
 using testing::NETNS_B_ADDRESS;
 using testing::hex_of;
+using testing::wait_for;
 
 constexpr std::uint16_t ARTNET = 6454;
 constexpr std::uint16_t SACN = 5568;
@@ -52,15 +53,6 @@ constexpr std::uint16_t END_PORT = 5997;
 constexpr std::uint16_t DONE_PORT = 5998;
 constexpr const char* SUBNET_BROADCAST = "2.255.255.255";
 constexpr UniverseId MULTICAST_UNIVERSE = 7;
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 std::string text_of(const std::string& path) {
   std::ifstream in(path);

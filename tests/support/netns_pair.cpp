@@ -235,6 +235,15 @@ NetnsOutcome run_in_netns_pair(const NetnsSide& side_a, const NetnsSide& side_b,
   return outcome;
 }
 
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
 bool netns_pair_supported() {
   return ::geteuid() == 0 && run("command -v ip >/dev/null 2>&1 && command -v nsenter >/dev/null 2>&1");
 }

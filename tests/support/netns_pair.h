@@ -39,6 +39,10 @@ void expect_netns_pair_runs_clean(const NetnsSide& side_a, const NetnsSide& side
 // Making namespaces and veth pairs needs root and the ip and nsenter tools.
 bool netns_pair_supported();
 
+// Asks `done` every 20 ms until it holds (true) or `timeout` has passed (false): how a side,
+// which has no event loop, waits for what another process does.
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
 }  // namespace lumivane::testing
 
 // Skips the calling test where it could reach a real network or cannot make namespaces.
