@@ -16,7 +16,8 @@ LUMIVANE_PACKAGES=(
   desktop-file-utils appstream strace
   clang libclang-rt-14-dev
   file dpkg-dev
-  tshark  # the tests have it dissect every recording as Art-Net and E1.31
+  tshark  # dissects every recording in the tests; with dumpcap (wireshark-common, which it
+          # brings) it captures on the veth pairs the replay tests make
 )
 # Only for checking the .deb as a distribution would (tools/check_package.sh, in CI): lintian,
 # and devscripts for hardening-check (about 8 MB to fetch with lintian's perl modules).
