@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "monitor/monitor_state.h"
@@ -19,11 +19,11 @@ struct LinkPassReport {
   std::size_t changed = 0;  // universes stored or replaced since the previous pass
 };
 
-// The sending side of one forwarder, kept from pass to pass: its own copy of the cache
-// (frames shared with it, never copied) and which universes each pass sends.
+// The sending side of one forwarder, kept from pass to pass: which version of each cached
+// universe it last took in (see CachedUniverse::version) and which universes each pass sends.
 //
 // A pass sends every universe whose frame was replaced since the previous pass (a
-// receiver or the generator replaces a frame whole, so a new buffer means new data),
+// receiver or the generator replaces a frame whole, so a new version means new data),
 // and besides goes on round the cache, re-sending up to REFRESH_PER_PASS universes that
 // were last sent at least a round's length ago (R = ceil(N / REFRESH_PER_PASS) passes);
 // within a pass universes go in first-stored order. So a cache of up to
@@ -35,31 +35,39 @@ struct LinkPassReport {
 // REFRESH_PER_PASS datagrams a pass, not the whole cache in every pass for as long as
 // the program runs.
 //
-// The datagrams are gathered from the frames themselves and sent in batches, one system
-// call each (segmented by the system where the socket allows it, see
-// UdpSocket::enable_segmentation); after the first passes a pass allocates nothing.
+// The datagrams a pass sends are written, under the state's lock, into frames the pass
+// keeps (one copy of 512 channels each, where the system copies them again anyway), and
+// sent after the lock is released, in batches of one system call each (segmented by the
+// system where the socket allows it, see UdpSocket::enable_segmentation). The link holds
+// no shared frame: a shared count that this thread touched would cost the receive thread
+// a wait for memory at the universe's next datagram. After the first passes a pass
+// allocates nothing, and frames kept beyond KEEP_FRAMES (a pass that sent a whole big
+// cache) are given back after that pass.
 class LinkPass {
  public:
   static constexpr std::size_t REFRESH_PER_PASS = 256;
   static constexpr std::size_t BATCH_SIZE = 256;
+  static constexpr std::size_t KEEP_FRAMES = 4096;  // 2 MiB
 
   explicit LinkPass(std::size_t refresh_per_pass = REFRESH_PER_PASS);
 
   LinkPassReport run(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target);
 
  private:
-  void queue(std::size_t position, UdpSocket& socket, Ipv4Endpoint target);
+  // Under the state's lock: which positions go out this pass, and their datagrams.
+  void take_in(std::span<const CachedUniverse> cache);
   void flush(UdpSocket& socket, Ipv4Endpoint target);
 
   const std::size_t refresh_per_pass_;
-  std::vector<CachedUniverse> copy_;      // the cache as of the last pass, first-stored order
-  std::vector<std::size_t> changed_;      // positions replaced or added since the last pass
-  std::vector<std::size_t> to_send_;      // this pass's positions, ascending
+  std::vector<std::uint64_t> versions_;   // position → the version last taken in; 0: none yet
   std::vector<std::uint64_t> chosen_in_;  // position → the last pass that chose it
+  std::vector<std::size_t> to_send_;      // this pass's positions, ascending
+  std::vector<LinkFrame> frames_;         // this pass's datagrams first, in to_send_'s order
   std::uint64_t pass_number_ = 0;
   std::size_t refresh_next_ = 0;  // where the round of re-sends goes on
+  std::size_t cached_ = 0;
+  std::size_t changed_ = 0;
   SendBatch batch_{BATCH_SIZE};
-  std::array<LinkFrameParts, BATCH_SIZE> parts_;  // the batched datagrams' universe fields live here
   std::size_t sent_ = 0;
 };
 

@@ -137,9 +137,13 @@ void MonitorState::put_frame_locked(UniverseId universe, DmxFrame frame) const {
   std::int32_t& slot = cache_slot_[universe];
   if (slot == NOT_CACHED) {
     slot = static_cast<std::int32_t>(cache_.size());
-    cache_.push_back({universe, std::move(frame)});
+    cache_.push_back({universe, std::move(frame), 1});
   } else {
-    cache_[static_cast<std::size_t>(slot)].frame = std::move(frame);  // replaced whole
+    CachedUniverse& cached = cache_[static_cast<std::size_t>(slot)];
+    // A merge whose winner kept its frame stores that same frame again: no change.
+    if (cached.frame.same_buffer(frame)) return;
+    cached.frame = std::move(frame);  // replaced whole
+    ++cached.version;
   }
   frame_changes_.note();
 }
@@ -187,20 +191,10 @@ std::vector<CachedUniverse> MonitorState::cache_snapshot() const {
   return cache_;  // frames are shared, not copied
 }
 
-void MonitorState::update_cache_copy(std::vector<CachedUniverse>& copy,
-                                     std::vector<std::size_t>& changed) const {
+void MonitorState::read_cache(const std::function<void(std::span<const CachedUniverse>)>& read) const {
   const std::lock_guard lock(data_lock);
   expire_locked(clock_());
-  const std::size_t known = std::min(copy.size(), cache_.size());
-  for (std::size_t i = 0; i < known; ++i) {
-    if (copy[i].frame.same_buffer(cache_[i].frame)) continue;
-    copy[i].frame = cache_[i].frame;
-    changed.push_back(i);
-  }
-  for (std::size_t i = known; i < cache_.size(); ++i) {
-    copy.push_back(cache_[i]);
-    changed.push_back(i);
-  }
+  read(cache_);
 }
 
 std::optional<DmxFrame> MonitorState::cached_frame(UniverseId universe) const {

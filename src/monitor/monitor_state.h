@@ -4,9 +4,11 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,9 @@ struct ActivitySnapshot {
 struct CachedUniverse {
   UniverseId universe = 0;
   DmxFrame frame;
+  // How many times the universe's frame was stored: a reader that noted it knows from it
+  // whether the frame was replaced since, without holding the frame.
+  std::uint64_t version = 0;
 };
 
 // The monitor's shared state: the shown frame of every universe, its sources (see
@@ -76,11 +81,13 @@ class MonitorState {
 
   // Every cached universe in the order it was first stored.
   std::vector<CachedUniverse> cache_snapshot() const;
-  // Brings a reader's copy of the cache (first empty, then only ever passed back here) up
-  // to date: universes stored since are appended, replaced frames taken over, and the
-  // positions of both appended to `changed`, in order. Under the lock this costs one
-  // comparison per universe and a shared reference per change: nothing is copied.
-  void update_cache_copy(std::vector<CachedUniverse>& copy, std::vector<std::size_t>& changed) const;
+  // Calls `read` once with every cached universe in the order it was first stored, under
+  // the lock, after the sources' losses that fell due: what it reads is one state of the
+  // cache. It must be quick (receivers wait meanwhile) and must not call the state.
+  // A reader that copies the values it needs, rather than holding frames, leaves the
+  // frames' shared counts to the receive thread alone: a count that another thread
+  // touched costs the receiver a wait for memory at its next datagram.
+  void read_cache(const std::function<void(std::span<const CachedUniverse>)>& read) const;
 
   // Every replacement of a shown frame counts: received, stored by the program, or changed
   // by a source's loss. Readers that wait for one watch it here (FrameChanges).

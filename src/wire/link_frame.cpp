@@ -8,19 +8,17 @@
 namespace lumivane {
 
 LinkFrame encode_link_frame(UniverseId universe, std::span<const std::uint8_t> channels) {
-  LinkFrame frame{};
-  ByteWriter writer(frame);
-  writer.u16_be(LINK_UNIVERSE_OFFSET, universe);
-  writer.bytes(LINK_CHANNELS_OFFSET, wire_channels(channels));
+  LinkFrame frame;
+  encode_link_frame_into(frame, universe, channels);
   return frame;
 }
 
-LinkFrameParts link_frame_parts(UniverseId universe, std::span<const std::uint8_t> channels) {
-  LinkFrameParts parts;
-  ByteWriter(parts.universe_field).u16_be(LINK_UNIVERSE_OFFSET, universe);
-  parts.channels = channels.first(std::min(channels.size(), DMX_CHANNELS));
-  parts.zero_fill = DMX_CHANNELS - parts.channels.size();
-  return parts;
+void encode_link_frame_into(LinkFrame& frame, UniverseId universe, std::span<const std::uint8_t> channels) {
+  ByteWriter writer(frame);
+  writer.u16_be(LINK_UNIVERSE_OFFSET, universe);
+  const auto present = channels.first(std::min(channels.size(), DMX_CHANNELS));
+  writer.bytes(LINK_CHANNELS_OFFSET, present);
+  std::fill(frame.begin() + static_cast<std::ptrdiff_t>(LINK_CHANNELS_OFFSET + present.size()), frame.end(), 0);
 }
 
 }  // namespace lumivane

@@ -219,12 +219,11 @@ TEST(MonitorStateOnTheClock, ASilentSourceLeavesTheMergeAfterTheLossTimeWhatever
   const std::vector<std::pair<std::string, Reader>> readers = {
       {"refresh snapshot", [](const MonitorState& s) { return std::optional(s.snapshot(0, 0, 1).frame); }},
       {"cached frame", [](const MonitorState& s) { return s.cached_frame(1); }},
-      {"link copy",
+      {"link reading",
        [](const MonitorState& s) -> std::optional<DmxFrame> {
-         std::vector<CachedUniverse> copy;
-         std::vector<std::size_t> changed;
-         s.update_cache_copy(copy, changed);
-         return copy.at(0).frame;
+         std::optional<DmxFrame> frame;
+         s.read_cache([&](std::span<const CachedUniverse> cache) { frame = cache[0].frame; });
+         return frame;
        }},
       {"cache snapshot", [](const MonitorState& s) { return std::optional(s.cache_snapshot().at(0).frame); }},
       {"viewer detail", [](const MonitorState& s) { return std::optional(s.universe_detail(1)->frame); }},
@@ -248,29 +247,28 @@ TEST(MonitorStateOnTheClock, ASilentSourceLeavesTheMergeAfterTheLossTimeWhatever
   }
 }
 
-// The link learns of the change like any other: the universe is reported changed once.
+// The link learns of the change like any other: the universe's version moves once.
 TEST(MonitorStateOnTheClock, TheLinkForwardsTheTakeoverOnce) {
   ManualClock time;
   MonitorState state(time.clock());
+  const auto read = [&] {
+    CachedUniverse seen;
+    state.read_cache([&](std::span<const CachedUniverse> cache) { seen = cache[0]; });
+    return seen;
+  };
   state.record_packet(desk_packet(1, 150, 0, {200}, 1000.0));
   state.record_packet(desk_packet(2, 100, 0, {10}, 1000.0));
-  std::vector<CachedUniverse> copy;
-  std::vector<std::size_t> changed;
-  state.update_cache_copy(copy, changed);
-  changed.clear();
+  const std::uint64_t before = read().version;
   state.record_packet(desk_packet(2, 100, 1, {10}, 1001.0));
   state.record_packet(desk_packet(2, 100, 2, {10}, 1002.0));
   time.now = 1002.0;
-  state.update_cache_copy(copy, changed);
-  EXPECT_TRUE(changed.empty()) << "desk 1 still wins";
+  EXPECT_EQ(read().version, before) << "desk 1 still wins";
   time.now = 1002.5;
-  state.update_cache_copy(copy, changed);
-  EXPECT_EQ(changed, std::vector<std::size_t>{0});
-  EXPECT_EQ(copy[0].frame, DmxFrame(std::vector<std::uint8_t>{10}));
-  changed.clear();
+  const CachedUniverse taken_over = read();
+  EXPECT_EQ(taken_over.version, before + 1);
+  EXPECT_EQ(taken_over.frame, DmxFrame(std::vector<std::uint8_t>{10}));
   time.now = 1003.0;
-  state.update_cache_copy(copy, changed);
-  EXPECT_TRUE(changed.empty()) << "nothing more fell due";
+  EXPECT_EQ(read().version, before + 1) << "nothing more fell due";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ TEST(LinkFrame, UniverseBigEndianThen512Channels) {
   for (std::size_t i = 0; i < six_hundred.size(); ++i) {
     six_hundred[i] = static_cast<std::uint8_t>(i % 251 + 1);
   }
-  std::vector<std::uint8_t> first_512 = {0x00, 0x09};
-  first_512.insert(first_512.end(), six_hundred.begin(), six_hundred.begin() + 512);
+  std::vector<std::uint8_t> first_512(LINK_FRAME_SIZE);
+  first_512[1] = 0x09;
+  std::copy_n(six_hundred.begin(), DMX_CHANNELS, first_512.begin() + LINK_CHANNELS_OFFSET);
 
   struct Case {
     std::string name;
@@ -40,13 +42,11 @@ TEST(LinkFrame, UniverseBigEndianThen512Channels) {
     SCOPED_TRACE(c.name);
     const LinkFrame frame = encode_link_frame(c.universe, c.channels);
     EXPECT_EQ(std::vector<std::uint8_t>(frame.begin(), frame.end()), c.expected);
-    // The pieces the link sends make the same bytes, and point into the caller's values.
-    const LinkFrameParts parts = link_frame_parts(c.universe, c.channels);
-    std::vector<std::uint8_t> joined(parts.universe_field.begin(), parts.universe_field.end());
-    joined.insert(joined.end(), parts.channels.begin(), parts.channels.end());
-    joined.resize(joined.size() + parts.zero_fill, 0);
-    EXPECT_EQ(joined, c.expected);
-    EXPECT_TRUE(parts.channels.empty() || parts.channels.data() == c.channels.data());
+    // Written over a frame that held another universe's levels, nothing of them is left.
+    LinkFrame reused;
+    reused.fill(0xAA);
+    encode_link_frame_into(reused, c.universe, c.channels);
+    EXPECT_EQ(std::vector<std::uint8_t>(reused.begin(), reused.end()), c.expected);
   }
 }
 
