@@ -46,6 +46,10 @@ bool PixelCanvas::set_pixels(const PixelColours& colours) {
     current = next;
     changed |= painted_area(pixel_square(i), 1);
     if (!ready) continue;  // painted whole once the canvas has a size
+    if (image_.devicePixelRatio() == 1.0) {
+      write_square_inside(i);
+      continue;
+    }
     if (!painter) painter.emplace(&image_);
     paint_square_inside(*painter, i);
   }
@@ -83,12 +87,31 @@ bool PixelCanvas::image_ready() {
   return true;
 }
 
-void PixelCanvas::paint_square_inside(QPainter& painter, int pixel) const {
+namespace {
+
+QRect square_inside(int pixel) {
   const Rect square = pixel_square(pixel);
-  const PixelColour& colour = rects_[static_cast<std::size_t>(pixel)];
-  // A missing pixel ("#000") and a black one ("#000000") look the same.
-  painter.fillRect(QRect(square.x + 1, square.y + 1, square.width - 1, square.height - 1),
-                   QColor(colour.rgb.r, colour.rgb.g, colour.rgb.b));
+  return {square.x + 1, square.y + 1, square.width - 1, square.height - 1};
+}
+
+// A missing pixel ("#000") and a black one ("#000000") look the same.
+QRgb square_colour(const PixelColour& colour) { return qRgb(colour.rgb.r, colour.rgb.g, colour.rgb.b); }
+
+}  // namespace
+
+void PixelCanvas::paint_square_inside(QPainter& painter, int pixel) const {
+  painter.fillRect(square_inside(pixel), QColor(square_colour(rects_[static_cast<std::size_t>(pixel)])));
+}
+
+void PixelCanvas::write_square_inside(int pixel) {
+  // At the screen's own scale a square is whole rows of image pixels, written here
+  // directly: a painter on the image costs many times the writing.
+  const QRect inside = square_inside(pixel).intersected(image_.rect());
+  const QRgb colour = square_colour(rects_[static_cast<std::size_t>(pixel)]);
+  for (int row = inside.top(); row <= inside.bottom(); ++row) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+    std::fill(line + inside.left(), line + inside.right() + 1, colour);
+  }
 }
 
 void PixelCanvas::paintEvent(QPaintEvent* event) {

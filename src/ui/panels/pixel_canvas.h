@@ -48,6 +48,7 @@ class PixelCanvas : public QWidget {
   // has neither; false while the canvas has no size.
   bool image_ready();
   void paint_square_inside(QPainter& painter, int pixel) const;
+  void write_square_inside(int pixel);
 
   PixelColours rects_{};
   QImage image_;
