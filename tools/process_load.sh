@@ -10,7 +10,10 @@
 #                              to back 44 times a second (22 528 datagrams/s)
 #   stopped                    after STOP
 # Each is shown beside the figure measured before the program learnt to sleep until there
-# is work, with the busiest threads.
+# is work, with the busiest threads. Last, the same show load goes through
+# bench/show_floor, a bare loop that only reads the datagrams and forwards the changed
+# universes as the link does (no monitor state, no window): what the system's sockets
+# cost at that traffic, the floor under the program's receive and link threads.
 #
 #   tools/process_load.sh [seconds per spell=10] [universes=512] [sets per second=44]
 set -euo pipefail
@@ -25,8 +28,9 @@ lumivane_temp_files out before after
 lumivane_open_window "$out"
 app=$LUMIVANE_APP_PID
 
+measured=$app  # the process whose threads a spell measures
 threads() {  # "tid name cpu-ns voluntary-switches" per thread
-  for task in /proc/"$app"/task/*; do
+  for task in /proc/"$measured"/task/*; do
     printf '%s %s %s %s\n' "${task##*/}" "$(tr ' ' _ < "$task/comm")" \
       "$(awk '{print $1}' "$task/schedstat")" \
       "$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status")"
@@ -67,3 +71,17 @@ lumivane_untrack "$feed"
 lumivane_click "$LUMIVANE_AT_STOP"
 sleep 2
 spell "stopped" 0
+
+# STOP closed the program's sockets; the floor takes port 6454 in their place.
+"$LUMIVANE_BUILD/bench/show_floor" $((spell + 6)) &
+measured=$!
+lumivane_track "$measured"
+sleep 1
+"$LUMIVANE_BUILD/bench/universe_feed" "$universes" $((spell + 4)) burst "$sets" > /dev/null &
+feed=$!
+lumivane_track "$feed"
+sleep 2
+spell "floor: bare receive, forward" -
+wait "$feed" "$measured" || true
+lumivane_untrack "$feed"
+lumivane_untrack "$measured"
