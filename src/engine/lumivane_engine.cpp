@@ -658,25 +658,34 @@ bool LumivaneEngine::stop_recording() {
     if (receiver_) receiver_->set_tap({});
   }
   RunRecording* recording = saving_.emplace_back(std::move(recording_)).get();
+  const std::uint64_t stopped = ++recordings_stopped_;
   // The disk's flush and the rename can take seconds on a slow disk: the recording's own
   // thread does them, and what came of it is said back here.
-  recording->finish_in_background([this, recording](const RecordingResult& result) {
-    host_.post([this, recording, result] { recording_saved(recording, result); });
+  recording->finish_in_background([this, recording, stopped](const RecordingResult& result) {
+    host_.post([this, recording, stopped, result] { recording_saved(recording, stopped, result); });
   });
   return true;
 }
 
-// UI thread: a stopped recording's file is saved, or could not be.
-void LumivaneEngine::recording_saved(const RunRecording* recording, const RecordingResult& result) {
+// UI thread: a stopped recording's file is saved, or could not be. Every outcome goes to the
+// System Log; the one shown is the latest recording's, though an earlier one still being
+// saved on a slow disk may come after it.
+void LumivaneEngine::recording_saved(const RunRecording* recording, std::uint64_t stopped,
+                                     const RecordingResult& result) {
   const auto saved = std::ranges::find_if(saving_, [&](const auto& r) { return r.get() == recording; });
   if (saved == saving_.end()) return;
-  recording_outcome_ = recording_outcome_text(result, recording->path());
-  host_.log(*recording_outcome_);
+  const std::string outcome = recording_outcome_text(result, recording->path());
+  host_.log(outcome);
+  if (stopped > outcome_shown_for_) {
+    outcome_shown_for_ = stopped;
+    recording_outcome_ = outcome;
+  }
   saving_.erase(saved);  // its thread has said all and ends
 }
 
 std::optional<std::string> LumivaneEngine::recording_saving() const {
-  if (saving_.empty()) return std::nullopt;
+  // The latest stopped is the last of those being saved, unless it is saved already.
+  if (saving_.empty() || outcome_shown_for_ == recordings_stopped_) return std::nullopt;
   return saving_.back()->path();
 }
 

@@ -139,7 +139,7 @@ class LumivaneEngine {
   std::optional<RecordingProgress> recording_progress();
   // The file of the latest recording stopped and not yet saved; nothing when none waits.
   std::optional<std::string> recording_saving() const;
-  // The line said when the last recording was saved, whichever way it ended.
+  // The line said when the latest recording stopped was saved, whichever way it ended.
   const std::optional<std::string>& recording_outcome() const { return recording_outcome_; }
 
   // The run's output sender, shared with whoever sends through it; empty between runs and
@@ -176,7 +176,7 @@ class LumivaneEngine {
   void join_viewed_universes_locked();
   void take_viewer_universes();
   void watch_recording(std::uint64_t number);
-  void recording_saved(const RunRecording* recording, const RecordingResult& result);
+  void recording_saved(const RunRecording* recording, std::uint64_t stopped, const RecordingResult& result);
 
   EngineHost& host_;
   const EngineOptions options_;
@@ -201,6 +201,8 @@ class LumivaneEngine {
   std::unique_ptr<RunRecording> recording_;          // UI thread only, like the four below
   std::vector<std::unique_ptr<RunRecording>> saving_;  // stopped, their files being saved
   std::uint64_t recordings_started_ = 0;
+  std::uint64_t recordings_stopped_ = 0;
+  std::uint64_t outcome_shown_for_ = 0;  // the number, in order of stopping, of the recording below
   std::optional<std::string> recording_outcome_;
   std::shared_ptr<SacnSender> sacn_sender_;           // likewise
   std::atomic<std::uint64_t> generator_generation_{0};

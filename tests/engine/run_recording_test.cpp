@@ -334,6 +334,34 @@ TEST_F(SavingARecording, ADiskThatRefusesTheFlushLeavesNothingUnderTheNameAndSay
   EXPECT_TRUE(names_in_folder().empty()) << "neither the file nor its temporary one is left";
 }
 
+// A recording still being saved on a slow disk when a later one is saved: both outcomes
+// are logged, and the one shown, like "Saving", is the later recording's.
+TEST_F(RunRecordingTest, AnEarlierSaveThatEndsLastDoesNotHideTheLatestRecordingsOutcome) {
+  HeldDisk first_only(1);
+  wire_.recording_sync = first_only.sync();
+  LumivaneEngine engine(host_, wire_.options());
+  ASSERT_TRUE(engine.start_app("127.0.0.1", Protocol::ArtNet));
+  ASSERT_TRUE(host_.pump_until([&] { return engine.is_running(); }, 10s));
+  ASSERT_EQ(engine.start_recording(path("earlier.pcapng")), std::nullopt);
+  ASSERT_TRUE(engine.stop_recording());
+  ASSERT_TRUE(first_only.wait_for_flushes(1));
+  ASSERT_EQ(engine.start_recording(path("later.pcapng")), std::nullopt);
+  ASSERT_TRUE(engine.stop_recording());
+  const std::string later = "Recording saved: " + path("later.pcapng") + " (";
+  ASSERT_TRUE(host_.pump_until([&] { return engine.recording_outcome().has_value(); }, 10s));
+  EXPECT_TRUE(engine.recording_outcome()->starts_with(later)) << *engine.recording_outcome();
+  EXPECT_FALSE(engine.recording_saving()) << "the earlier file is saved yet, but the latest is";
+
+  first_only.release();
+  const std::string earlier = "Recording saved: " + path("earlier.pcapng") + " (";
+  const auto logged = [&](const std::string& start) {
+    return std::ranges::any_of(host_.log_lines(), [&](const std::string& line) { return line.starts_with(start); });
+  };
+  ASSERT_TRUE(host_.pump_until([&] { return logged(earlier); }, 10s));
+  EXPECT_TRUE(engine.recording_outcome()->starts_with(later)) << *engine.recording_outcome();
+  EXPECT_FALSE(engine.recording_saving());
+}
+
 TEST_F(SavingARecording, TheEngineEndsOnlyWithEveryFileWhole) {
   // An engine of its own, to end within the test; the fixture's stays idle.
   auto engine = std::make_unique<LumivaneEngine>(host_, wire_.options());

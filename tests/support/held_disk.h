@@ -3,21 +3,25 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 #include "capture/capture_file.h"
 
 namespace lumivane::testing {
 
-// A disk whose flush waits until the test lets it go (or half a minute), then succeeds or
-// answers the error it was given.
+// A disk whose first `held` flushes wait until the test lets them go (or half a minute),
+// then succeed or answer the error it was given; later flushes go through at once.
 class HeldDisk {
  public:
+  explicit HeldDisk(int held = std::numeric_limits<int>::max()) : held_(held) {}
+
   FileSync sync() {
     return [this](int descriptor) {
       std::unique_lock lock(mutex_);
-      ++flushes_;
+      const bool hold = ++flushes_ <= held_;
       changed_.notify_all();
+      if (!hold) return sync_to_disk(descriptor);
       changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
       return error_ != 0 ? error_ : sync_to_disk(descriptor);
     };
@@ -40,6 +44,7 @@ class HeldDisk {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
+  const int held_;
   int flushes_ = 0;
   bool released_ = false;
   int error_ = 0;
