@@ -6,8 +6,9 @@
 #include "app_fixture.h"
 #include "support/capture_builder.h"
 #include "support/peer_fixtures.h"
-#include "ui/panels/replay_section.h"
 #include "support/temp_folder.h"
+#include "ui/panels/elided_label.h"
+#include "ui/panels/replay_section.h"
 
 namespace lumivane {
 namespace {
@@ -53,6 +54,17 @@ TEST_F(WindowAtRest, RunsNoTimerAndAReplayKeepsItsSectionsTimerOnlyWhileItRuns) 
 
   stop();
   EXPECT_TRUE(pump_until([&] { return running_timers(app_).isEmpty(); })) << running_timers(app_).join(", ").toStdString();
+}
+
+// What a section says before anything happens is read whole at the size the window opens
+// at: a hint cut to "…" tells the operator nothing.
+TEST_F(WindowAtRest, EverySectionsOpeningTextReadsWhole) {
+  for (const QLabel* shown : app_.findChildren<QLabel*>()) {
+    const auto* label = dynamic_cast<const ElidedLabel*>(shown);  // it has no meta-object of its own
+    if (label == nullptr || !label->isVisible()) continue;
+    SCOPED_TRACE(owners(*label).toStdString());
+    EXPECT_EQ(label->text().toStdString(), label->whole_text().toStdString());
+  }
 }
 
 }  // namespace

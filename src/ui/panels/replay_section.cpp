@@ -217,7 +217,7 @@ void ReplaySection::paint_status() {
     btn_play->setText("Play");
     lbl_position->setText("--:--.- / --:--.-");
     lbl_clock->clear();
-    lbl_file->set_whole_text("No capture: open one to replay it into the monitor.");
+    lbl_file->set_whole_text("No capture open");
     return;
   }
   const PlayerStatus status = player->status();
