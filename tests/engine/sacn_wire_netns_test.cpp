@@ -3,10 +3,8 @@
 // pair and read by Wireshark's dissector: none malformed, every one E1.31, every multicast
 // with TTL 1 from the chosen interface.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -14,8 +12,10 @@
 #include "fake_host.h"
 #include "quiet_engine_options.h"
 #include "network/listening_socket.h"
+#include "support/capture_tool.h"
 #include "support/command_output.h"
 #include "support/netns_pair.h"
+#include "support/temp_folder.h"
 
 namespace lumivane {
 namespace {
@@ -23,18 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing::NETNS_A_ADDRESS;
 using testing::NETNS_B_ADDRESS;
-using testing::line_of;
 using testing::output_of;
 
 constexpr std::uint16_t DONE_PORT = 5999;
-// dumpcap has made its file a moment before it captures: side A begins only once a probe to
-// this port is in the capture.
+// Side A begins only once a probe to this port is in the capture.
 constexpr std::uint16_t PROBE_PORT = 5996;
-
-std::string capture_path() {
-  return (std::filesystem::temp_directory_path() / ("lumivane-sacn-wire-" + std::to_string(::getppid()) + ".pcapng"))
-      .string();
-}
 
 // Side A: an sACN run on 2.0.0.1 with the generator on three synchronised universes, a
 // blackout and a highlight, then the generator off and STOP.
@@ -65,30 +58,24 @@ std::string tools_side(const std::function<void()>&) {
 
 // Side B: captures port 5568 on its veth until side A is done, then reads the capture.
 std::string capture_side(const std::function<void()>& ready) {
-  const std::string path = capture_path();
-  std::filesystem::remove(path);
-  const std::string pid = line_of("dumpcap -q -i lv1 -f 'udp port 5568 or udp port " + std::to_string(PROBE_PORT) +
-                                  "' -w '" + path + "' >/dev/null 2>&1 & echo $!");
-  const std::string read = "tshark --enable-heuristic acn -r '" + path + "' ";
+  const testing::TempFolder folder("sacn-wire");
+  const std::string path = folder.file("veth.pcapng");
+  testing::CaptureTool dumpcap(
+      path, {"dumpcap", "-q", "-i", "lv1", "-f", "udp port 5568 or udp port " + std::to_string(PROBE_PORT), "-w", path});
+  if (!dumpcap.started()) return "dumpcap did not start";
   UdpSocket probe;
-  const auto started = std::chrono::steady_clock::now();
-  bool capturing = false;
-  while (!capturing && std::chrono::steady_clock::now() - started < 10s) {
-    probe.send_to(std::vector<std::uint8_t>{0}, {*parse_ipv4(NETNS_A_ADDRESS), PROBE_PORT});
-    std::this_thread::sleep_for(50ms);
-    capturing = std::filesystem::exists(path) &&
-                !output_of(read + "-Y 'udp.dstport == " + std::to_string(PROBE_PORT) + "' 2>/dev/null").empty();
-  }
-  if (!capturing) return "dumpcap never captured the probe";
+  if (!testing::probe_until_captured({path}, probe, {*parse_ipv4(NETNS_A_ADDRESS), PROBE_PORT}, 30s))
+    return "dumpcap never captured the probe: " + dumpcap.log();
   UdpSocket done = open_listening_socket({*parse_ipv4(NETNS_B_ADDRESS), DONE_PORT}, 1 << 16);
   ready();
   std::vector<std::uint8_t> buffer(16);
   ReceivedDatagram received;
   const bool finished = !done.receive(buffer, received) && received.size == 1;
   std::this_thread::sleep_for(200ms);  // what is still in flight
-  output_of("kill -INT " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done");
+  dumpcap.stop();
   if (!finished) return "side A never finished";
 
+  const std::string read = "tshark --enable-heuristic acn -r '" + path + "' ";
   const auto count = [&](const std::string& filter) {
     const std::string lines = output_of(read + "-Y '(" + filter + ") && udp.dstport != " +
                                         std::to_string(PROBE_PORT) + "' 2>/dev/null | wc -l");
@@ -108,7 +95,6 @@ std::string capture_side(const std::function<void()>& ready) {
   expect_none("ip.src != " + std::string(NETNS_A_ADDRESS), "from elsewhere");
   if (count("ip.dst == 239.255.0.9") == 0 && failure.empty()) failure = "no synchronisation to universe 9's group";
   if (count("ip.dst == 239.255.250.214") == 0 && failure.empty()) failure = "no universe discovery";
-  std::filesystem::remove(path);
   return failure;
 }
 

@@ -3,12 +3,7 @@
 // them on a show network: a console's Art-Net (unicast and broadcast) and sACN (multicast)
 // captured as pcapng and as classic pcap, then replayed into the monitor; and a capture sent
 // back onto the network by NetworkReplay, read at the far end by dumpcap and tshark.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -25,6 +20,7 @@
 #include "engine_fixture.h"
 #include "support/artnet_test_packets.h"
 #include "support/capture_builder.h"
+#include "support/capture_tool.h"
 #include "support/command_output.h"
 #include "support/e131_packet_builder.h"
 #include "support/hex_text.h"
@@ -54,19 +50,6 @@ constexpr std::uint16_t DONE_PORT = 5998;
 constexpr const char* SUBNET_BROADCAST = "2.255.255.255";
 constexpr UniverseId MULTICAST_UNIVERSE = 7;
 
-std::string text_of(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Whether the capture file holds a datagram to `port`: a file still being written reads as
-// damaged at its end, and what comes before counts.
-bool capture_holds(const std::string& path, std::uint16_t port) {
-  auto opened = CaptureFileReader::open(path, {port});
-  auto* reader = std::get_if<std::unique_ptr<CaptureFileReader>>(&opened);
-  return reader != nullptr && (*reader)->next().has_value();
-}
-
 // A capture file side B makes of every UDP datagram on its veth, and the tool that writes it.
 struct CaptureOutput {
   std::string path;
@@ -80,45 +63,6 @@ std::vector<CaptureOutput> capture_outputs(const testing::TempFolder& folder) {
   return {{pcapng, {"dumpcap", "-i", "lv1", "-f", "udp", "-w", pcapng}},
           {pcap, {"tshark", "-i", "lv1", "-f", "udp", "-F", "pcap", "-w", pcap}}};
 }
-
-// One capture tool running on side B's veth.
-class CaptureTool {
- public:
-  explicit CaptureTool(const CaptureOutput& output) : path_(output.path), log_(path_ + ".log") {
-    std::vector<std::string> words = output.command;
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::posix_spawnp(&pid_, argv.front(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    ::posix_spawn_file_actions_destroy(&actions);
-  }
-  ~CaptureTool() { stop(); }
-  CaptureTool(const CaptureTool&) = delete;
-  CaptureTool& operator=(const CaptureTool&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  bool capturing() const { return text_of(log_).find("Capturing on") != std::string::npos; }
-  const std::string& path() const { return path_; }
-  std::string log() const { return text_of(log_); }
-
-  // SIGINT: the tool writes what it holds, and ends.
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGINT);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-  }
-
- private:
-  std::string path_;
-  std::string log_;
-  pid_t pid_ = -1;
-};
 
 UdpSocket socket_on(const char* address, std::uint16_t port = 0) {
   UdpSocket socket;
@@ -137,26 +81,19 @@ bool received_on(UdpSocket& socket) {
 // "Capturing on" may still miss the first datagrams.
 testing::NetnsSide capture_side(std::vector<CaptureOutput> outputs) {
   return [outputs](const std::function<void()>& ready) -> std::string {
-    std::vector<std::unique_ptr<CaptureTool>> captures;
+    std::vector<std::unique_ptr<testing::CaptureTool>> captures;
+    std::vector<std::string> paths;
     for (const CaptureOutput& output : outputs) {
-      captures.push_back(std::make_unique<CaptureTool>(output));
+      captures.push_back(std::make_unique<testing::CaptureTool>(output.path, output.command));
       if (!captures.back()->started()) return output.command.front() + " did not start";
+      paths.push_back(output.path);
     }
     const auto all_hold = [&](std::uint16_t port) {
-      return std::ranges::all_of(captures, [&](const auto& c) { return capture_holds(c->path(), port); });
+      return std::ranges::all_of(paths, [&](const std::string& path) { return testing::capture_holds(path, port); });
     };
-    if (!wait_for([&] { return std::ranges::all_of(captures, [](const auto& c) { return c->capturing(); }); }, 15s))
-      return "a capture never began: " + captures.front()->log() + captures.back()->log();
     UdpSocket probe = socket_on(NETNS_B_ADDRESS);
-    // The tools write their files out about twice a second: a probe every 100 ms until they do.
-    if (!wait_for(
-            [&] {
-              (void)probe.send_to(Bytes{'p'}, {*parse_ipv4(NETNS_A_ADDRESS), PROBE_PORT});
-              std::this_thread::sleep_for(80ms);
-              return all_hold(PROBE_PORT);
-            },
-            15s))
-      return "the probe never reached the capture files";
+    if (!testing::probe_until_captured(paths, probe, {*parse_ipv4(NETNS_A_ADDRESS), PROBE_PORT}, 30s))
+      return "the probe never reached the capture files: " + captures.front()->log() + captures.back()->log();
     ready();
     const bool ended = wait_for([&] { return all_hold(END_PORT); }, 30s);
     for (auto& capture : captures) capture->stop();
