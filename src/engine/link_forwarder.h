@@ -18,10 +18,10 @@ namespace lumivane {
 // cache changes; which universes a pass sends is LinkPass's rule (all of them while there
 // are few). Given a `change_watch` on the state's FrameChanges, a link whose cache stopped
 // changing sleeps until it changes or its round is due (LinkCadence); without one it
-// keeps the 16 ms pace. The
-// forwarder's copy of the cache is brought up to date under the lock (frames are shared,
-// not copied) and sent after it is released, so receivers never wait for the sends;
-// each pass still sends one consistent state of the cache.
+// keeps the 16 ms pace. A
+// pass's datagrams are written from the cache under the lock and sent after it is
+// released, so receivers never wait for the sends; each pass still sends one consistent
+// state of the cache.
 //
 // The first pass that costs more than the 16 ms between passes is told once to
 // `system_log`, with its time, since the link then runs slower than visualisers expect.
