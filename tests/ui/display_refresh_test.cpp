@@ -222,6 +222,37 @@ TEST_F(Refresh, TheGridIsPaintedWholeAgainWhenTheCanvasGrows) {
   EXPECT_EQ(painted.pixelColor(canvas->width() - 2, canvas->height() - 2), QColor(BG_CANVAS));
 }
 
+// The grid's image is kept at the screen's own scale, and a change writes only the squares
+// that changed into it: at any scale (ctest runs this once more with QT_SCALE_FACTOR=2)
+// each square reads its colour inside and the outline at its edge, and the squares around
+// it and the background are left as they were.
+TEST_F(Refresh, ChangedSquaresArePaintedExactlyAtTheScreensScale) {
+  PixelCanvas* canvas = panels_.pixels->cv_pix;
+  ASSERT_TRUE(testing::pump_until([&] { return canvas->isVisible(); }));
+  const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+  EXPECT_EQ(canvas->devicePixelRatioF(), scale);
+  receive(0, {200, 100, 50, 0, 0, 0, 10, 20, 30});
+  refresh().update_ui_frame();
+  receive(0, {200, 100, 50, 90, 180, 255, 10, 20, 30});  // only the second square changes
+  refresh().update_ui_frame();
+  const QImage painted = canvas->grab().toImage();
+  ASSERT_EQ(painted.devicePixelRatio(), scale);
+  const auto at = [&](int x, int y) {
+    return painted.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+  };
+  const QColor expected[] = {QColor(200, 100, 50), QColor(90, 180, 255), QColor(10, 20, 30), QColor(0, 0, 0)};
+  for (std::size_t p = 0; p < std::size(expected); ++p) {
+    SCOPED_TRACE(p);
+    const Rect square = pixel_square(static_cast<int>(p));
+    EXPECT_EQ(at(square.x + square.width / 2, square.y + square.height / 2), expected[p]);
+    EXPECT_EQ(at(square.x + 1, square.y + 1), expected[p]);
+    EXPECT_EQ(at(square.right() - 2, square.bottom() - 2), expected[p]);
+    EXPECT_EQ(at(square.x, square.y + square.height / 2), QColor(PixelCanvas::OUTLINE));
+  }
+  const Rect first = pixel_square(0);
+  EXPECT_EQ(at(first.x - 1, first.y + first.height / 2), QColor(BG_CANVAS));
+}
+
 TEST_F(Refresh, AUniverseNeverSeenShowsZeros) {
   press(panels_.traffic->cv_uni, centre_of(9));
   refresh().update_ui_frame();
