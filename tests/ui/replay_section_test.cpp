@@ -58,9 +58,20 @@ class ReplaySectionTest : public testing::AppFixture {
   // still reading its folder may not take the first answer. A dialog no answer waits for
   // is closed. What each was is kept for the test to look at.
   void answer_next_dialog(std::function<void(QWidget*)> answer) { answers_.push_back(std::move(answer)); }
+  //
+  // An answer may itself open a dialog (a file dialog's accept() warns of a file it cannot
+  // find) and wait in that dialog's event loop, where this runs again: such a dialog is
+  // noted and closed, and the answer under way is left as it is, to be given again.
   void watch_dialogs() {
     QWidget* dialog = QApplication::activeModalWidget();
     if (dialog == nullptr || !dialog->isVisible()) return;
+    if (answer_running_) {
+      if (dialog != answering_.data()) {
+        dialogs_ << dialog->metaObject()->className();
+        dialog->close();
+      }
+      return;
+    }
     if (dialog != answering_.data()) {
       answering_ = dialog;
       dialogs_ << dialog->metaObject()->className();
@@ -71,7 +82,9 @@ class ReplaySectionTest : public testing::AppFixture {
         answers_.pop_front();
       }
     }
+    answer_running_ = true;
     answer_(dialog);
+    answer_running_ = false;
   }
   // The file dialog, choosing `path`.
   void choose_in_file_dialog(const std::string& path) {
@@ -112,6 +125,7 @@ class ReplaySectionTest : public testing::AppFixture {
   std::deque<std::function<void(QWidget*)>> answers_;
   QPointer<QWidget> answering_;
   std::function<void(QWidget*)> answer_;
+  bool answer_running_ = false;
   QStringList dialogs_;
   QString warning_;
 };
