@@ -34,9 +34,15 @@ DmxFrame DmxFrame::zeros(std::size_t count) {
 bool operator==(const DmxFrame& a, const DmxFrame& b) { return std::ranges::equal(a.values(), b.values()); }
 
 std::array<std::uint8_t, DMX_CHANNELS> wire_channels(std::span<const std::uint8_t> values) {
-  std::array<std::uint8_t, DMX_CHANNELS> out{};
-  std::copy_n(values.begin(), std::min(values.size(), out.size()), out.begin());
+  std::array<std::uint8_t, DMX_CHANNELS> out;
+  write_wire_channels(values, out);
   return out;
+}
+
+void write_wire_channels(std::span<const std::uint8_t> values, std::span<std::uint8_t, DMX_CHANNELS> out) {
+  const auto present = std::min(values.size(), out.size());
+  std::copy_n(values.begin(), present, out.begin());
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(present), out.end(), 0);
 }
 
 }  // namespace lumivane

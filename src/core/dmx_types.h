@@ -83,5 +83,7 @@ class DmxFrame {
 // The 512 channel bytes that go on the wire for a frame of any length: shorter frames
 // are filled up with zeros, longer ones cut. The caller's values are not touched.
 std::array<std::uint8_t, DMX_CHANNELS> wire_channels(std::span<const std::uint8_t> values);
+// The same 512 bytes written over `out`, for a caller that keeps its datagrams.
+void write_wire_channels(std::span<const std::uint8_t> values, std::span<std::uint8_t, DMX_CHANNELS> out);
 
 }  // namespace lumivane

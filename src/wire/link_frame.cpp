@@ -14,11 +14,8 @@ LinkFrame encode_link_frame(UniverseId universe, std::span<const std::uint8_t> c
 }
 
 void encode_link_frame_into(LinkFrame& frame, UniverseId universe, std::span<const std::uint8_t> channels) {
-  ByteWriter writer(frame);
-  writer.u16_be(LINK_UNIVERSE_OFFSET, universe);
-  const auto present = channels.first(std::min(channels.size(), DMX_CHANNELS));
-  writer.bytes(LINK_CHANNELS_OFFSET, present);
-  std::fill(frame.begin() + static_cast<std::ptrdiff_t>(LINK_CHANNELS_OFFSET + present.size()), frame.end(), 0);
+  ByteWriter(frame).u16_be(LINK_UNIVERSE_OFFSET, universe);
+  write_wire_channels(channels, std::span(frame).subspan<LINK_CHANNELS_OFFSET, DMX_CHANNELS>());
 }
 
 }  // namespace lumivane
