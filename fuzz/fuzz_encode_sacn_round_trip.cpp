@@ -27,7 +27,7 @@ bool fields_valid(const SacnDataFields& f) {
   return sacn_universe_valid(f.universe) && f.priority >= 1 && f.priority <= SACN_PRIORITY_MAX &&
          (f.sync_address == 0 || sacn_universe_valid(f.sync_address)) &&
          (f.start_code == DMX_NULL_START_CODE || f.start_code == DMX_PER_ADDRESS_PRIORITY_START_CODE) &&
-         f.slots.size() <= DMX_CHANNELS;
+         f.dmx_slots.size() <= DMX_CHANNELS;
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .options = input[6],
       .universe = static_cast<UniverseId>(be(input, 0, 2)),
       .start_code = input[7],
-      .slots = input.subspan(HEADER_SIZE + name_size),
+      .dmx_slots = input.subspan(HEADER_SIZE + name_size),
   };
   std::fill(fields.cid.begin(), fields.cid.end(), input[5]);
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(encoded.has_value() == fields_valid(fields), "refused exactly when a field breaks a rule");
   if (!encoded) return 0;
   const auto datagram = encoded->view();
-  require(datagram.size() == SACN_CHANNELS_OFFSET + fields.slots.size(), "the size follows the slots");
+  require(datagram.size() == SACN_CHANNELS_OFFSET + fields.dmx_slots.size(), "the size follows the slots");
   for (const std::size_t layer : {SACN_ROOT_FLAGS_LENGTH_OFFSET, SACN_FRAMING_FLAGS_LENGTH_OFFSET,
                                   SACN_DMP_FLAGS_LENGTH_OFFSET}) {
     require(be(datagram, layer, 2) == (0x7000u | (datagram.size() - layer)), "each layer runs to the end");
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               packet->sync_address == fields.sync_address && packet->sequence == fields.sequence &&
               packet->options == fields.options && packet->start_code == fields.start_code && packet->cid == fields.cid,
           "every field comes back");
-  require(std::ranges::equal(packet->channels, fields.slots), "the slots come back");
+  require(std::ranges::equal(packet->channels, fields.dmx_slots), "the slots come back");
   // The name goes out whole up to 63 bytes; a longer one loses at most the first bytes of the
   // character cut (no UTF-8 character is longer than 4). The rest of the field is zero.
   const auto field = packet->source_name;
