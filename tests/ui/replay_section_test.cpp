@@ -74,6 +74,7 @@ class ReplaySectionTest : public testing::AppFixture {
     }
     if (dialog != answering_.data()) {
       answering_ = dialog;
+      answered_times_ = 0;
       dialogs_ << dialog->metaObject()->className();
       if (answers_.empty()) {
         answer_ = [](QWidget* unexpected) { unexpected->close(); };
@@ -81,6 +82,12 @@ class ReplaySectionTest : public testing::AppFixture {
         answer_ = std::move(answers_.front());
         answers_.pop_front();
       }
+    }
+    if (++answered_times_ > MOST_ANSWERS) {
+      // A dialog that takes no answer fails the test instead of hanging it.
+      ADD_FAILURE() << dialog->metaObject()->className() << " took none of " << MOST_ANSWERS << " answers; closed";
+      dialog->close();
+      return;
     }
     answer_running_ = true;
     answer_(dialog);
@@ -91,7 +98,11 @@ class ReplaySectionTest : public testing::AppFixture {
     answer_next_dialog([path](QWidget* dialog) {
       auto* files = qobject_cast<QFileDialog*>(dialog);
       ASSERT_NE(files, nullptr);
-      files->selectFile(QString::fromStdString(path));
+      const QString chosen = QString::fromStdString(path);
+      files->selectFile(chosen);
+      // Once the dialog is active its file name field has the focus, and selectFile no
+      // longer writes there: the path is typed into it, as the operator would.
+      if (auto* name_field = qobject_cast<QLineEdit*>(files->focusWidget())) name_field->setText(chosen);
       static_cast<QDialog*>(files)->accept();  // public there, QFileDialog's own by dispatch
     });
   }
@@ -126,6 +137,8 @@ class ReplaySectionTest : public testing::AppFixture {
   QPointer<QWidget> answering_;
   std::function<void(QWidget*)> answer_;
   bool answer_running_ = false;
+  int answered_times_ = 0;
+  static constexpr int MOST_ANSWERS = 500;  // five seconds of the watch
   QStringList dialogs_;
   QString warning_;
 };
