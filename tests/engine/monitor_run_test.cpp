@@ -23,11 +23,15 @@ TEST_F(MonitorRun, StartRecordsArtNetTrafficPollsAndStops) {
                 [&] { return host_.count_lines("New Device: 127.0.0.1") == 1; });
   deliver_until(peer_packet("artdmx_len4_255_128_0"), wire_.artnet_port,
                 [&] { return engine_.state().cached_frame(3).has_value(); });
+  // The receive thread marks the sender in the device list just after it caches the frame.
+  EXPECT_TRUE(host_.pump_until([&] {
+    const auto devices = engine_.state().devices();
+    return devices.size() == 1 && devices[0].info.is_sender;
+  })) << "the reply named it, then it sent DMX";
 
   const auto devices = engine_.state().devices();
   ASSERT_EQ(devices.size(), 1u);
   EXPECT_EQ(devices[0].ip, "127.0.0.1");
-  EXPECT_TRUE(devices[0].info.is_sender) << "the reply named it, then it sent DMX";
   EXPECT_EQ(devices[0].info.mfg, "Open Lighting") << "the peer's ESTA code";
   EXPECT_EQ(*engine_.state().cached_frame(3), DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
 
