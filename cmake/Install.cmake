@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: Apache-2.0
 # What `cmake --install` and `cpack -G DEB` put on a technician's machine: the program and
-# its pictures, a menu entry, the icon in the hicolor theme, an AppStream description, the
-# copyright file, changelog and manual page (cmake/PackageDocs.cmake), and a sysctl
-# drop-in that lets an ordinary user's receive buffers hold a console's bursts.
+# its pictures, a menu entry with the capture file types it opens, the icon in the hicolor
+# theme, an AppStream description, the copyright file, changelog and manual page
+# (cmake/PackageDocs.cmake), and a sysctl drop-in that lets an ordinary user's receive
+# buffers hold a console's bursts.
 # Only the window is installable: without Qt there is nothing to install.
 if(NOT TARGET lumivane)
   return()
@@ -27,6 +28,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/PackageDocs.cmake)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The file types of the captures the menu entry opens. Debian's shared-mime-info and
+# desktop-file-utils rebuild their databases by trigger when the package lands, so the
+# maintainer scripts need not.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${LUMIVANE_APP_ID}.xml)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package from build/ (as the README's Installing section says) and checks
-# it as a distribution would: lintian with no error and no warning, and hardening-check on the
-# packaged program.
+# it as a distribution would: lintian with no error and no warning, hardening-check on the
+# packaged program, and the desktop's databases built from what it unpacks: the menu entry
+# listed and opening pcapng and pcap files.
 # Reuses build/ as it stands: its optimised build already carries the hardening flags.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
@@ -26,3 +27,4 @@ dpkg-deb -x "$deb" "$unpacked"
 # Control-flow protection is compiled in (-fcf-protection), but the binary can only carry the
 # mark when every object linked does, and Debian 12's C start-up files (crt1.o) do not.
 hardening-check --nocfprotection "$unpacked/usr/bin/lumivane"
+"$LUMIVANE_ROOT/tests/install/desktop_database_check.sh" "$unpacked/usr/share" "$unpacked/usr/bin" works.vellora.Lumivane

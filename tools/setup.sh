@@ -14,6 +14,7 @@ LUMIVANE_PACKAGES=(
   xvfb xdotool x11-utils imagemagick
   iproute2 util-linux
   desktop-file-utils appstream strace
+  shared-mime-info libglib2.0-bin  # the desktop's file types and gio, to see who opens a capture
   clang libclang-rt-14-dev
   file dpkg-dev
   tshark  # dissects every recording in the tests; with dumpcap (wireshark-common, which it

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Installs the build into a temporary prefix and looks at it as a technician's machine
-# would: every file in its place, the menu entry and the AppStream file valid, and the
+# would: every file in its place, the menu entry and the AppStream file valid, the capture
+# file types known and opened by the menu entry, and the
 # installed program, started from / as a menu starts it, loading its logo from the prefix.
 #
 # usage: installed_tree_test.sh <cmake> <build dir> <source assets dir> <application id> <version> <icon size>...
@@ -73,6 +74,12 @@ for type in application/vnd.tcpdump.pcap application/x-pcapng; do
   grep -q "^MimeType=.*$type;" "$desktop" || fail "the menu entry does not offer to open $type"
 done
 grep -qx "Icon=$app_id" "$desktop" || fail "the menu entry does not name the theme icon $app_id"
+
+# GNOME and Xfce drop an entry whose TryExec names no program on the PATH: a bare name only.
+grep -qx "TryExec=lumivane" "$desktop" || fail "the menu entry's TryExec is not the bare program name"
+
+"$(dirname "$0")/desktop_database_check.sh" "$share" "$prefix/bin" "$app_id" ||
+  fail "the desktop's databases do not offer the menu entry for captures"
 
 # desktop-file-validate exits 0 on warnings and hints; an entry that draws any is wrong too.
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
