@@ -159,6 +159,7 @@ bool CapturePlayer::scan() {
   status_.datagrams = datagrams;
   if (!first) {
     status_.empty = true;
+    status_.playing = false;  // nothing will play
     say(setup_.path + " holds no Art-Net or sACN datagrams" +
         (status_.damage ? " before its damage: " + *status_.damage : std::string(".")));
     return false;

@@ -53,6 +53,17 @@ std::string capture_time_text(std::int64_t unix_ns) {
   return std::string(day) + "." + std::to_string(clamped % NS_PER_SECOND / NS_PER_TENTH) + " UTC";
 }
 
+ReplayStateText replay_state_text(const ReplayState& state) {
+  if (state.empty) return {"Play", false, "Nothing to play"};
+  // While the file is read through, a click already steers what follows the read.
+  const std::string button = state.playing ? "Pause" : "Play";
+  if (state.scanning) return {button, true, state.playing ? "Reading…" : "Reading… (paused)"};
+  const std::string at = replay_elapsed_text(state.position_ns - state.first_ns);
+  if (state.playing) return {button, true, "Playing"};
+  if (state.at_end) return {button, true, "Ended at " + at};
+  return {button, true, "Paused at " + at};
+}
+
 int replay_slider_value(std::int64_t position_ns, std::int64_t first_ns, std::int64_t last_ns, int steps) {
   if (last_ns <= first_ns) return 0;
   const double part = static_cast<double>(std::clamp(position_ns, first_ns, last_ns) - first_ns) /

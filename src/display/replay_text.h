@@ -24,6 +24,23 @@ std::string replay_position_text(std::int64_t position_ns, std::int64_t first_ns
 // The time of day the capture held at that point, in UTC: "2026-12-16 03:15:37.1 UTC".
 std::string capture_time_text(std::int64_t unix_ns);
 
+// What the play button and the state beside it say: the button names what a click does,
+// and only while there is something to play may it be clicked.
+struct ReplayState {
+  bool scanning = false;
+  bool empty = false;
+  bool playing = false;
+  bool at_end = false;
+  std::int64_t position_ns = 0;
+  std::int64_t first_ns = 0;
+};
+struct ReplayStateText {
+  std::string button;  // "Play" or "Pause"
+  bool button_enabled = false;
+  std::string state;   // "Playing", "Paused at 00:12.3", "Ended at 01:05.0", "Reading…"
+};
+ReplayStateText replay_state_text(const ReplayState& state);
+
 // The slider's position, 0 to `steps`, for a capture time, and back.
 int replay_slider_value(std::int64_t position_ns, std::int64_t first_ns, std::int64_t last_ns, int steps);
 std::int64_t replay_slider_time(int value, std::int64_t first_ns, std::int64_t last_ns, int steps);

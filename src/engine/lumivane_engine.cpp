@@ -106,6 +106,11 @@ void LumivaneEngine::on_packet_received(const ReceivedPacket& packet) {
   }
 }
 
+bool LumivaneEngine::listening() const {
+  const std::lock_guard lock(receiver_mutex_);
+  return receiver_ != nullptr;
+}
+
 bool LumivaneEngine::start_app(const std::string& ip, Protocol protocol) {
   if (run_.is_running() || start_pending_ || run_.is_closing()) return false;
   start_pending_ = true;

@@ -61,6 +61,13 @@ class LumivaneEngine {
   OutputSettings& output_settings() { return output_settings_; }
   RunControl& run_control() { return run_; }
   bool is_running() const { return run_.is_running(); }
+  // Whether the live run's receiver listens: false before it has bound, when it could not
+  // (the System Log says why), between runs and in a replay.
+  bool listening() const;
+  // The port a run in `protocol` listens on.
+  std::uint16_t listening_port(Protocol protocol) const {
+    return protocol == Protocol::ArtNet ? options_.receivers.artnet.port : options_.receivers.sacn.port;
+  }
   // Background threads still running (start workers, link, generator, commands).
   std::size_t background_threads() const { return workers_.alive(); }
   // Where the engine and the window write their diagnostic lines (standard output).

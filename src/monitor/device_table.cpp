@@ -229,6 +229,13 @@ std::size_t DeviceTable::size() const {
   return rows_.size();
 }
 
+std::size_t DeviceTable::nodes_answering() const {
+  const std::lock_guard lock(table_lock_);
+  std::size_t nodes = 0;
+  for (const DeviceRow& row : rows_) nodes += row.info.node != nullptr && !row.info.gone ? 1 : 0;
+  return nodes;
+}
+
 std::vector<PatchedPort> DeviceTable::ports_patched_to(UniverseId universe) const {
   std::vector<PatchedPort> patched;
   const std::lock_guard lock(table_lock_);

@@ -87,6 +87,8 @@ class DeviceTable {
 
   std::vector<DeviceRow> rows() const;
   std::size_t size() const;
+  // Art-Net nodes that answer polls: those not marked gone.
+  std::size_t nodes_answering() const;
   std::size_t max_devices() const { return max_devices_; }
   std::size_t max_ports() const { return max_ports_; }
   // The output ports of every node patched to `universe` (its Port-Address), in table order.

@@ -33,6 +33,12 @@ struct MonitorSettings {
 
   // The selected universe number; nothing while the Net box cannot be read.
   std::optional<std::int64_t> get_target_universe_id() const;
+
+  // The operator's choice of protocol. E1.31 has no universe 0, the selection every run
+  // starts on: choosing sACN there moves the selection to universe 1 of the same Sub-Net,
+  // so that the generator, highlight, blackout and snapshot act at once. True when the
+  // selection moved. Art-Net keeps whatever is selected.
+  bool choose_protocol(Protocol protocol);
 };
 
 }  // namespace lumivane

@@ -32,6 +32,7 @@ MonitorState::MonitorState(SecondsClock clock)
       sources_(UNIVERSE_COUNT) {}
 
 DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
+  datagrams_.fetch_add(1, std::memory_order_relaxed);
   if (const auto* reason = std::get_if<DropReason>(&packet.data)) {
     const std::lock_guard lock(data_lock);
     ++drops_[static_cast<std::size_t>(*reason)];
@@ -291,6 +292,7 @@ void MonitorState::reset_run_counts() {
   const std::lock_guard lock(data_lock);
   drops_ = {};
   polls_ = 0;
+  datagrams_.store(0, std::memory_order_relaxed);
 }
 
 std::uint64_t MonitorState::polls_heard() const {

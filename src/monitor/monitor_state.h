@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -110,7 +111,9 @@ class MonitorState {
   // ArtPolls heard since the latest run started: controllers asking nodes to reply, this
   // program's own polls included. Counted apart from the refusals: they are understood.
   std::uint64_t polls_heard() const;
-  void reset_run_counts();  // both, at the start of a run
+  // Every datagram recorded since the latest run started, refused ones included.
+  std::uint64_t datagrams_heard() const { return datagrams_.load(std::memory_order_relaxed); }
+  void reset_run_counts();  // all three, at the start of a run
 
   // Test and clear the table redraw request in one step, so that a request arriving
   // meanwhile is never lost.
@@ -160,6 +163,7 @@ class MonitorState {
   SacnSync sync_;
   DropCounts drops_{};
   std::uint64_t polls_ = 0;
+  std::atomic<std::uint64_t> datagrams_{0};  // counted without the lock: the window reads it alone
   std::optional<std::array<std::uint8_t, 16>> own_cid_;
   DeviceTable device_table_;
 };

@@ -95,7 +95,11 @@ void DisplayRefresh::trigger_manual_update() {
   QMetaObject::invokeMethod(
       this,
       [this] {
-        if (draw()) ++counts_.manual;
+        if (draw()) {
+          ++counts_.manual;
+        } else {
+          draw_selection();
+        }
       },
       Qt::QueuedConnection);
 }
@@ -140,6 +144,17 @@ std::optional<DisplayRefresh::Drawn> DisplayRefresh::draw() {
     drawn.changed = true;
   }
   return drawn;
+}
+
+void DisplayRefresh::draw_selection() {
+  const MonitorSettings& settings = engine_.settings();
+  const int sub = settings.monitor_sub.load();
+  const int uni = settings.target_uni.load();
+  for (int i = 0; i < GRID_SQUARES; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    views_.cv_sub->set_square(i, square_look(views_.cv_sub->rects()[at].fill == COLOR_ACTIVE, i == sub));
+    views_.cv_uni->set_square(i, square_look(views_.cv_uni->rects()[at].fill == COLOR_ACTIVE, i == uni));
+  }
 }
 
 bool DisplayRefresh::draw_squares(const ActivitySnapshot& snapshot) {

@@ -65,8 +65,11 @@ class DisplayRefresh : public QObject {
   void start_refresh_cycle();
   // One periodic refresh: draws, then arms the next while the run goes on.
   void update_ui_frame();
-  // One refresh at the next turn of the event loop, arming nothing.
+  // One refresh at the next turn of the event loop, arming nothing; between runs only the
+  // selection's outlines move.
   void trigger_manual_update();
+  // The selected Sub-Net's and universe's outlines, the squares' fills as they are.
+  void draw_selection();
   // The table redraw throttle, the first step of every refresh; true when it redrew.
   bool check_and_update_dev_list();
   // The monitor's frames changed, or the operator acted: a quiet refresh comes at once.

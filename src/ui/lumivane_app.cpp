@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "monitor/address_list.h"
@@ -24,6 +28,7 @@
 #include "ui/panels/replay_section.h"
 #include "ui/open_game.h"
 #include "ui/panels/record_bar.h"
+#include "ui/panels/run_status_line.h"
 #include "ui/system_log.h"
 #include "ui/theme.h"
 
@@ -47,6 +52,7 @@ LumivaneApp::LumivaneApp(EngineOptions options, AddressSources addresses, QWidge
   setFocusPolicy(Qt::ClickFocus);  // holds the keyboard when a control gives it up
   setMinimumHeight(300);
   resize(540, 1000);
+  setAcceptDrops(true);
   set_identity_and_icon();
 
   engine_ = std::make_unique<LumivaneEngine>(static_cast<EngineHost&>(*this), std::move(options));
@@ -75,6 +81,9 @@ LumivaneApp::LumivaneApp(EngineOptions options, AddressSources addresses, QWidge
   show_my_ip(interface_addresses_, std::vector<std::string>{});
   look_up_host_addresses(std::move(addresses.host_lookup));
   tooltip->raise();
+  // The keyboard starts on START, the first thing to do, rather than on the first control
+  // of the tab chain, the game button in the header.
+  btn_start->setFocus(Qt::OtherFocusReason);
 }
 
 LumivaneApp::~LumivaneApp() {
@@ -150,14 +159,17 @@ std::string LumivaneApp::chosen_address() const {
 }
 
 void LumivaneApp::start_app() {
-  engine_->start_app(chosen_address(), engine_->settings().protocol_mode.load());
+  const Protocol protocol = engine_->settings().protocol_mode.load();
+  if (engine_->start_app(chosen_address(), protocol)) status_line->show_starting(chosen_address(), protocol);
 }
 
 void LumivaneApp::stop_app() { engine_->stop_app(); }
 
-void LumivaneApp::replay_capture(const std::string& path) {
-  engine_->replay_capture(path);
+std::optional<std::string> LumivaneApp::replay_capture(const std::string& path) {
+  auto refused = engine_->replay_capture(path);
   panels_->replay->show_status();
+  if (refused) status_line->show_problem("Cannot replay " + path + ": " + *refused);
+  return refused;
 }
 
 void LumivaneApp::send_poll() { engine_->send_poll(); }
@@ -168,6 +180,31 @@ void LumivaneApp::closeEvent(QCloseEvent* event) {
   on_close();
   event->accept();
 }
+
+namespace {
+
+// The one local file a drag carries; nothing for several files, text or a remote address.
+std::optional<QString> dragged_file(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return std::nullopt;
+  return url.toLocalFile();
+}
+
+}  // namespace
+
+void LumivaneApp::dragEnterEvent(QDragEnterEvent* event) {
+  if (dragged_file(event->mimeData())) event->acceptProposedAction();
+}
+
+void LumivaneApp::dropEvent(QDropEvent* event) {
+  const auto path = dragged_file(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  open_capture(*path);
+}
+
+std::optional<std::string> LumivaneApp::open_capture(const QString& path) { return panels_->replay->open_capture(path); }
 
 void LumivaneApp::open_hidden_game() { open_game_window(this); }
 
@@ -186,6 +223,7 @@ void LumivaneApp::show_running(bool running) {
   combo_ip->setEnabled(!running);
   panels_->show_running(running);
   record_bar->show_running(running);
+  status_line->show_running(running);
 }
 
 void LumivaneApp::paint_run_buttons(bool running) {

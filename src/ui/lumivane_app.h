@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -26,6 +27,7 @@ namespace lumivane {
 class SystemLog;
 class MonitorPanels;
 class RecordBar;
+class RunStatusLine;
 
 // Where the "My IP:" list comes from; tests give their own.
 struct AddressSources {
@@ -47,9 +49,12 @@ class LumivaneApp : public QWidget, private EngineHost {
 
   void start_app();
   void stop_app();
-  // Replays a capture into the monitor (a run that is up stops first); the System Log
-  // says why when the file cannot be replayed.
-  void replay_capture(const std::string& path);
+  // Replays a capture into the monitor (a run that is up stops first); why not when the
+  // file cannot be replayed, which the System Log says too.
+  std::optional<std::string> replay_capture(const std::string& path);
+  // Opens a capture as "Open Capture…" does, with the speed and loop the Replay section
+  // shows: a file dropped on the window or named on the command line.
+  std::optional<std::string> open_capture(const QString& path);
   void send_poll();
   void on_close();
   void open_hidden_game();
@@ -64,17 +69,23 @@ class LumivaneApp : public QWidget, private EngineHost {
   QPushButton* btn_start = nullptr;
   QPushButton* btn_stop = nullptr;
   QComboBox* combo_ip = nullptr;
+  QRadioButton* radio_artnet = nullptr;
+  QRadioButton* radio_sacn = nullptr;
   QLabel* tooltip = nullptr;
   QScrollArea* canvas = nullptr;
   QWidget* scroll_frame = nullptr;
   QLabel* logo_label = nullptr;
   QPushButton* btn_game = nullptr;
   RecordBar* record_bar = nullptr;
+  RunStatusLine* status_line = nullptr;
   SystemLog* system_log() const { return system_log_; }
   MonitorPanels* panels() const { return panels_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A capture file dropped on the window opens as "Open Capture…" would open it.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // EngineHost

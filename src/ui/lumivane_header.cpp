@@ -20,7 +20,9 @@
 #include "ui/app_version.h"
 #include "ui/link_url.h"
 #include "ui/lumivane_app.h"
+#include "ui/monitor_panels.h"
 #include "ui/panels/record_bar.h"
+#include "ui/panels/run_status_line.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -117,13 +119,14 @@ QWidget* LumivaneApp::create_protocol_box() {
     radio->setStyleSheet(radio_style);
     radio->setChecked(engine_->settings().protocol_mode.load() == protocol);
     connect(radio, &QRadioButton::toggled, this, [this, protocol](bool on) {
-      if (on) engine_->settings().protocol_mode.store(protocol);  // read at the next START
+      if (on) panels_->choose_protocol(protocol);  // read at the next START
     });
     protocol_group_->addButton(radio);
     layout->addWidget(radio);
+    return radio;
   };
-  add_choice("Art-Net", Protocol::ArtNet);
-  add_choice("sACN", Protocol::sACN);
+  radio_artnet = add_choice("Art-Net", Protocol::ArtNet);
+  radio_sacn = add_choice("sACN", Protocol::sACN);
   // sACN runs join the viewed universes' multicast groups; some networks do not want IGMP joins.
   auto* join = new QCheckBox("Join multicast", box);
   join->setObjectName("chk_multicast");
@@ -194,8 +197,8 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
   btn_game->setFont(ui_font(Face::Arial, 12));
   show_invader(btn_game);
   btn_game->setCursor(Qt::PointingHandCursor);
-  // Never the keyboard's: a Space meant for something else must not open the game.
-  btn_game->setFocusPolicy(Qt::NoFocus);
+  // Reached by Tab, never by a click: a Space meant for something else must not open the game.
+  btn_game->setFocusPolicy(Qt::TabFocus);
   btn_game->setStyleSheet(QString("QPushButton { color: %2; background: %1; border: none; }"
                                   "QPushButton:pressed { color: %3; background: %1; }")
                               .arg(BG_HEADER, TEXT_GAME_BUTTON, COLOR_ACTIVE));
@@ -209,6 +212,8 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
 
   parent->addWidget(header);
   parent->addWidget(create_control_bar());
+  status_line = new RunStatusLine(*engine_);
+  parent->addWidget(status_line);
   record_bar = new RecordBar(*engine_);
   parent->addWidget(record_bar);
 }

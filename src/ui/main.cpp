@@ -38,7 +38,12 @@ int main(int argc, char** argv) {
   window->show();
   if (!command_line.files.empty()) {
     // Once the window is up, so that the replay's first lines reach a System Log on screen.
-    QTimer::singleShot(0, window, [window, file = command_line.files.front()] { window->replay_capture(file); });
+    // A file that cannot be replayed is said where the command was typed as well.
+    QTimer::singleShot(0, window, [window, file = command_line.files.front()] {
+      if (const auto refused = window->open_capture(QString::fromStdString(file))) {
+        std::fputs(("lumivane: " + *refused + "\n").c_str(), stderr);
+      }
+    });
   }
   return QApplication::exec();
 }

@@ -52,7 +52,8 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
   generator = new GeneratorPanel(engine, parent);
   add(generator, 5, 5);
   replay = new ReplaySection(
-      engine, [this](const std::string& path) { app_.replay_capture(path); }, [this] { return app_.chosen_address(); },
+      engine, [this](const std::string& path) { return app_.replay_capture(path); },
+      [this] { return app_.chosen_address(); },
       parent);
   add(replay, 0, 8);
   traffic = new TrafficSection(engine.settings(), parent);
@@ -110,6 +111,7 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
 
   refresh = new DisplayRefresh(
       engine, {traffic->cv_sub, traffic->cv_uni, pixels->cv_pix, pixels->combo_color, waves, devices}, this);
+  refresh->draw_selection();  // where START, the generator and the tools will act
 }
 
 void MonitorPanels::start_refresh_cycle() { refresh->start_refresh_cycle(); }
@@ -117,6 +119,11 @@ void MonitorPanels::start_refresh_cycle() { refresh->start_refresh_cycle(); }
 void MonitorPanels::show_running(bool running) {
   link->show_running(running);
   viewers->show_running(running);
+}
+
+void MonitorPanels::choose_protocol(Protocol protocol) {
+  const bool moved = app_.engine().settings().choose_protocol(protocol);
+  if (update_target_label() && moved) trigger_manual_update();
 }
 
 void MonitorPanels::on_sub_click(int idx) {

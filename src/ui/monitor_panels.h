@@ -8,6 +8,7 @@
 
 #include "core/dmx_types.h"
 #include "display/grid_geometry.h"
+#include "monitor/monitor_settings.h"
 
 class QLineEdit;
 class QMenu;
@@ -44,6 +45,9 @@ class MonitorPanels : public QObject {
   // Link fields are editable only between runs.
   void show_running(bool running);
 
+  // The protocol box's choice: the target label follows it, and so does the selection
+  // where sACN has no universe (MonitorSettings::choose_protocol), its outline at once.
+  void choose_protocol(Protocol protocol);
   void on_sub_click(int idx);
   void on_uni_click(int idx);
   // Rewrites the target label from the settings; false, leaving the text as it was,

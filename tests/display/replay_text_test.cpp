@@ -48,5 +48,32 @@ TEST(ReplayText, SpeedsRunFromAQuarterToEightTimesAndAsFastAsPossible) {
   EXPECT_FALSE(speeds.back().factor);
 }
 
+// The button names what a click does; with nothing to play it offers nothing, and a pause
+// says where it stands.
+TEST(ReplayText, ThePlayButtonNamesWhatAClickDoesAndTheStateSaysWhereItStands) {
+  const std::int64_t first = 1'000 * SECOND_NS;
+  struct Case {
+    const char* what;
+    ReplayState state;
+    ReplayStateText expected;
+  };
+  const Case cases[] = {
+      {"reading, to play after", {true, false, true, false, 0, 0}, {"Pause", true, "Reading…"}},
+      {"reading, paused meanwhile", {true, false, false, false, 0, 0}, {"Play", true, "Reading… (paused)"}},
+      {"playing", {false, false, true, false, first + 12 * SECOND_NS, first}, {"Pause", true, "Playing"}},
+      {"paused", {false, false, false, false, first + 12'300'000'000, first}, {"Play", true, "Paused at 00:12.3"}},
+      {"at the end", {false, false, false, true, first + 65 * SECOND_NS, first}, {"Play", true, "Ended at 01:05.0"}},
+      // A file without datagrams was asked to play, yet nothing plays: never "Pause".
+      {"nothing to play", {false, true, true, false, 0, 0}, {"Play", false, "Nothing to play"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReplayStateText text = replay_state_text(c.state);
+    EXPECT_EQ(text.button, c.expected.button);
+    EXPECT_EQ(text.button_enabled, c.expected.button_enabled);
+    EXPECT_EQ(text.state, c.expected.state);
+  }
+}
+
 }  // namespace
 }  // namespace lumivane

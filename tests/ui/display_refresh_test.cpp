@@ -541,7 +541,10 @@ TEST_F(Refresh, StopEndsTheCycleAndKeepsWhatWasDrawn) {
   EXPECT_EQ(refresh().counts().periodic, stopped.periodic);
   EXPECT_EQ(refresh().counts().manual, stopped.manual);
   EXPECT_EQ(rects_pix()[0].fill_text(), "#323c46") << "the last drawn frame stays";
-  EXPECT_EQ(rects_uni()[0].outline, COLOR_SELECTED) << "no outline moves while stopped";
+  // The selection's outline follows the click, so the operator sees where the tools will
+  // act; the squares' fills stay as last drawn.
+  EXPECT_EQ(rects_uni()[0].outline, "#555");
+  EXPECT_EQ(rects_uni()[6].outline, COLOR_SELECTED);
   EXPECT_EQ(engine_.settings().target_uni.load(), 6);
   start();  // TearDown stops again
 }

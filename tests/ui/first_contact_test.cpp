@@ -181,15 +181,10 @@ TEST_F(Window, RunButtonsThatDisableThemselvesLeaveTheViewWhereItWas) {
   EXPECT_FALSE(focus_in_panels());
 }
 
-TEST_F(Window, TheGameButtonNeverTakesTheKeyboard) {
-  // Tab through the whole window twice: every control the keyboard reaches, never the game.
-  app_.setFocus();
-  for (int i = 0; i < 60; ++i) {
-    QWidget* focused = app_.focusWidget() != nullptr ? app_.focusWidget() : &app_;
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(focused, &tab);
-    EXPECT_NE(app_.focusWidget(), app_.btn_game);
-  }
+// Tab reaches the game button like any control, but a click never leaves the keyboard on
+// it: a Space meant for something else must not open the game.
+TEST_F(Window, TheGameButtonTakesTheKeyboardOnlyByTab) {
+  EXPECT_EQ(app_.btn_game->focusPolicy(), Qt::TabFocus);
   testing::press(app_.btn_game->parentWidget(), app_.btn_game->geometry().center() + QPoint(40, 0));
   EXPECT_NE(app_.focusWidget(), app_.btn_game);
 }

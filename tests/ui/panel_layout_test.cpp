@@ -90,13 +90,16 @@ TEST_F(PanelLayout, CanvasesHaveTheirHeights) {
   EXPECT_LE(pixel_square(169).bottom(), panels_.pixels->cv_pix->height());
 }
 
-TEST_F(PanelLayout, GridSquaresAreBuiltInactiveWithThinOutlines) {
+// Before the first START the squares are inactive, and the selection the generator and the
+// tools act on is outlined already: Sub-Net 0 and Universe 0.
+TEST_F(PanelLayout, GridSquaresAreBuiltInactiveWithTheSelectionOutlined) {
   for (GridCanvas* grid : {panels_.traffic->cv_sub, panels_.traffic->cv_uni}) {
-    for (const SquareLook& square : grid->rects()) {
-      EXPECT_EQ(square, (SquareLook{COLOR_INACTIVE, "#555", 1})) << "no square shows the selection yet";
+    EXPECT_EQ(grid->rects()[0], (SquareLook{COLOR_INACTIVE, COLOR_SELECTED, 3}));
+    for (std::size_t i = 1; i < grid->rects().size(); ++i) {
+      EXPECT_EQ(grid->rects()[i], (SquareLook{COLOR_INACTIVE, "#555", 1})) << "square " << i;
     }
     // The outline is painted where grid_square() puts it, the canvas around it.
-    const Rect first = grid_square(0);
+    const Rect first = grid_square(1);
     EXPECT_EQ(painted_colour(grid, {first.x, first.y + 10}), QColor("#555"));
     EXPECT_EQ(painted_colour(grid, {first.x + 5, first.y + 5}), QColor(COLOR_INACTIVE));
     EXPECT_EQ(painted_colour(grid, {first.right() + 2, first.y + 10}), QColor(BG_CANVAS));

@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "support/held_disk.h"
 #include "support/peer_fixtures.h"
+#include "ui/file_dialogs.h"
 #include "ui/panels/elided_label.h"
 #include "ui/panels/record_bar.h"
 
@@ -61,8 +62,7 @@ TEST_F(RecordBarTest, RecordsWhileRunningShowsProgressAndSaysWhereTheFileWent) {
 
   chosen_ = path("show.pcapng");
   press_record_key();
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  EXPECT_TRUE(suggested_.startsWith(documents.isEmpty() ? QDir::homePath() : documents)) << suggested_.toStdString();
+  EXPECT_TRUE(suggested_.startsWith(documents_folder() + "/")) << suggested_.toStdString();
   EXPECT_TRUE(QRegularExpression(R"(/lumivane-\d{4}-\d\d-\d\d-\d{6}\.pcapng$)").match(suggested_).hasMatch())
       << suggested_.toStdString();
   EXPECT_FALSE(QFileInfo::exists(suggested_)) << "nothing is written under the offered name";
@@ -124,6 +124,27 @@ TEST_F(RecordBarTest, ANameTakenOrACancelledChoiceRecordsNothing) {
   chosen_.clear();  // the dialog cancelled
   bar_.btn_record->click();
   EXPECT_FALSE(engine_.recording_progress());
+}
+
+// The dialogs and the offered recording start in the documents folder where there is one,
+// else in the home folder: never in the working folder, which Qt's dialogs fall back to for
+// a folder that does not exist (a stock system without xdg-user-dirs has no ~/Documents).
+TEST(DocumentsFolder, IsTheUsersDocumentsFolderWhereItExistsElseTheHomeFolder) {
+  std::string pattern = (fs::temp_directory_path() / "lumivane-home-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const QString home = QString::fromStdString(pattern);
+  const QByteArray kept_home = qgetenv("HOME");
+  const QByteArray kept_config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", home.toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+  EXPECT_EQ(documents_folder(), home) << "no Documents folder: the home folder";
+  ASSERT_TRUE(QDir(home).mkdir("Documents"));
+  EXPECT_EQ(documents_folder(), home + "/Documents");
+  EXPECT_TRUE(default_recording_path(QDateTime::currentDateTime()).startsWith(home + "/Documents/lumivane-"));
+  qputenv("HOME", kept_home);
+  qputenv("XDG_CONFIG_HOME", kept_config);
+  if (kept_config.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+  fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -17,11 +17,16 @@ void ElidedLabel::set_whole_text(const QString& text) {
   elide();
 }
 
+void ElidedLabel::set_elide_mode(Qt::TextElideMode mode) {
+  mode_ = mode;
+  elide();
+}
+
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   elide();
 }
 
-void ElidedLabel::elide() { setText(QFontMetrics(font()).elidedText(whole_, Qt::ElideRight, contentsRect().width())); }
+void ElidedLabel::elide() { setText(QFontMetrics(font()).elidedText(whole_, mode_, contentsRect().width())); }
 
 }  // namespace lumivane

@@ -13,6 +13,9 @@ class ElidedLabel : public QLabel {
   explicit ElidedLabel(QWidget* parent);
 
   void set_whole_text(const QString& text);
+  // Where the "…" goes: at the end by default; in the middle for a line whose end says
+  // most, such as a path followed by counts.
+  void set_elide_mode(Qt::TextElideMode mode);
   const QString& whole_text() const { return whole_; }
 
  protected:
@@ -22,6 +25,7 @@ class ElidedLabel : public QLabel {
   void elide();
 
   QString whole_;
+  Qt::TextElideMode mode_ = Qt::ElideRight;
 };
 
 }  // namespace lumivane

@@ -7,12 +7,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "engine/lumivane_engine.h"
 #include "engine/recording_text.h"
 #include "fonts/faces.h"
+#include "ui/file_dialogs.h"
 #include "ui/panels/elided_label.h"
 #include "ui/theme.h"
 
@@ -30,16 +30,14 @@ const QString IDLE_TEXT = "Not recording";
 }  // namespace
 
 QString default_recording_path(const QDateTime& now) {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
-  return QDir(folder).filePath("lumivane-" + now.toString("yyyy-MM-dd-HHmmss") + "." + EXTENSION);
+  return QDir(documents_folder()).filePath("lumivane-" + now.toString("yyyy-MM-dd-HHmmss") + "." + EXTENSION);
 }
 
 QString ask_for_recording_name(QWidget* parent, const QString& suggested) {
   // The recording refuses an existing name itself, with a message; the dialog's offer to
   // replace the file would promise what it does not do.
-  QString name = QFileDialog::getSaveFileName(parent, "Record to", suggested, "Packet captures (*.pcapng)",
-                                              nullptr, QFileDialog::DontConfirmOverwrite);
+  QString name = ask_save_file(parent, "Record to", suggested, "Packet captures (*.pcapng)",
+                               QFileDialog::DontConfirmOverwrite);
   if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QString(".") + EXTENSION;
   return name;
 }
@@ -68,6 +66,8 @@ RecordBar::RecordBar(LumivaneEngine& engine, QWidget* parent) : QWidget(parent),
   label_record = new ElidedLabel(this);
   label_record->setFont(ui_font(Face::Arial, 9));
   label_record->setStyleSheet(QString("color: %1;").arg(TEXT_CAPTION));
+  // "Recording saved: /home/…/show.pcapng (259 datagrams, 148 KiB)": the counts stay.
+  label_record->set_elide_mode(Qt::ElideMiddle);
   label_record->set_whole_text(IDLE_TEXT);
   layout->addWidget(label_record, 1);
 

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include "capture/capture_player.h"
 #include "display/replay_text.h"
 #include "engine/lumivane_engine.h"
+#include "ui/file_dialogs.h"
 #include "ui/panels/elided_label.h"
 #include "ui/panels/section_frame.h"
 #include "ui/theme.h"
@@ -30,7 +30,7 @@ const QString CAPTURE_FILTER = "Packet captures (*.pcapng *.pcap *.cap *.ntar);;
 
 }  // namespace
 
-ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const std::string&)> open,
+ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<std::optional<std::string>(const std::string&)> open,
                              std::function<std::string()> interface, QWidget* parent)
     : QGroupBox(parent), engine_(engine), open_(std::move(open)), interface_(std::move(interface)) {
   confirm = [this](const QString& question) {
@@ -59,7 +59,10 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const st
   controls->addWidget(combo_speed);
   chk_loop = check_button("Loop", TEXT_CAPTION, font, body);
   controls->addWidget(chk_loop);
-  controls->addStretch(1);
+  lbl_state = new ElidedLabel(body);
+  lbl_state->setFont(font);
+  lbl_state->setStyleSheet(QString("QLabel { color: %1; background: transparent; }").arg(TEXT_BRIGHT));
+  controls->addWidget(lbl_state, 1);
 
   slider_position = new QSlider(Qt::Horizontal, body);
   slider_position->setRange(0, SLIDER_STEPS);
@@ -121,13 +124,18 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<void(const st
 }
 
 void ReplaySection::choose_file() {
-  const QString path = QFileDialog::getOpenFileName(this, "Open a capture to replay", QString(), CAPTURE_FILTER);
+  const QString path = ask_open_file(this, "Open a capture to replay", CAPTURE_FILTER);
   if (path.isEmpty()) return;
-  open_(path.toStdString());
+  open_capture(path);
+}
+
+std::optional<std::string> ReplaySection::open_capture(const QString& path) {
+  auto refused = open_(path.toStdString());
   // The new player takes the speed and loop shown.
   apply_speed();
   if (CapturePlayer* player = engine_.capture_player()) player->set_loop(chk_loop->isChecked());
   show_status();
+  return refused;
 }
 
 void ReplaySection::send_or_stop() {
@@ -136,8 +144,7 @@ void ReplaySection::send_or_stop() {
     show_status();
     return;
   }
-  const QString path = QFileDialog::getOpenFileName(this, "Open a capture to send onto the network", QString(),
-                                                    CAPTURE_FILTER);
+  const QString path = ask_open_file(this, "Open a capture to send onto the network", CAPTURE_FILTER);
   if (path.isEmpty()) return;
   const std::string destination = entry_send_to->text().trimmed().toStdString();
   const int index = combo_speed->currentIndex();
@@ -159,7 +166,9 @@ void ReplaySection::send_or_stop() {
 void ReplaySection::toggle_play() {
   CapturePlayer* player = engine_.capture_player();
   if (!player) return;
-  if (player->status().playing) {
+  // The click does what the button said when it was clicked, not what the player's state
+  // became since: the end of the read through the file starts the play it had asked for.
+  if (btn_play->text() == "Pause") {
     player->pause();
   } else {
     player->play();
@@ -215,13 +224,18 @@ void ReplaySection::paint_status() {
   }
   if (!player) {
     btn_play->setText("Play");
+    lbl_state->set_whole_text("");
     lbl_position->setText("--:--.- / --:--.-");
     lbl_clock->clear();
     lbl_file->set_whole_text("No capture open");
     return;
   }
   const PlayerStatus status = player->status();
-  btn_play->setText(status.playing ? "Pause" : "Play");
+  const ReplayStateText state =
+      replay_state_text({status.scanning, status.empty, status.playing, status.at_end, status.position_ns, status.first_ns});
+  btn_play->setText(QString::fromStdString(state.button));
+  btn_play->setEnabled(state.button_enabled);
+  lbl_state->set_whole_text(QString::fromStdString(state.state));
   lbl_file->set_whole_text(QString::fromStdString(player->path()));
   if (status.scanning || status.empty) {
     lbl_position->setText(status.scanning ? "Reading…" : "Nothing to play");

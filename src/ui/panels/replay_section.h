@@ -3,6 +3,7 @@
 
 #include <QGroupBox>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -28,11 +29,15 @@ class ReplaySection : public QGroupBox {
   // `open` replays a file (the window's, so that a run is stopped first); `interface`
   // answers the chosen "My IP:" address, which a capture sent onto the network leaves
   // from. The section asks the engine for the players under way.
-  ReplaySection(LumivaneEngine& engine, std::function<void(const std::string&)> open,
+  ReplaySection(LumivaneEngine& engine, std::function<std::optional<std::string>(const std::string&)> open,
                 std::function<std::string()> interface, QWidget* parent);
 
   // Asks for a capture with the file dialog and replays it.
   void choose_file();
+  // Replays `path` with the speed and loop shown, as a file chosen in the dialog: a capture
+  // dropped on the window and one named on the command line come here. Why not, when the
+  // file cannot be replayed.
+  std::optional<std::string> open_capture(const QString& path);
   // Reads the player's status into the controls, and reads it again a few times a second
   // while a replay is under way.
   void show_status();
@@ -48,6 +53,8 @@ class ReplaySection : public QGroupBox {
   QCheckBox* chk_loop = nullptr;
   QSlider* slider_position = nullptr;
   QLabel* lbl_position = nullptr;
+  // "Playing", "Paused at 00:12.3": what the play button's click would change.
+  ElidedLabel* lbl_state = nullptr;
   QLabel* lbl_clock = nullptr;
   ElidedLabel* lbl_file = nullptr;
   QLineEdit* entry_send_to = nullptr;
@@ -61,7 +68,7 @@ class ReplaySection : public QGroupBox {
   void paint_status();
 
   LumivaneEngine& engine_;
-  std::function<void(const std::string&)> open_;
+  std::function<std::optional<std::string>(const std::string&)> open_;
   std::function<std::string()> interface_;
   QTimer* refresh_ = nullptr;
 };
