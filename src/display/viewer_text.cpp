@@ -302,8 +302,9 @@ std::string source_clipboard_text(const SourceView& source, double now) {
     const auto column = static_cast<SourceColumn>(c);
     if (c > 0) text += '\t';
     const bool full_cid = column == SourceColumn::Cid && source.protocol == SourceProtocol::sACN;
-    text += full_cid ? cid_text(source.cid) + (source.cid_conflict ? " CID conflict" : "")
-                     : source_cell_text(source, column, now);
+    // Each cell as a spreadsheet takes it safely: no TAB or line break inside it, no formula.
+    text += spreadsheet_cell(full_cid ? cid_text(source.cid) + (source.cid_conflict ? " CID conflict" : "")
+                                      : source_cell_text(source, column, now));
   }
   return text + '\n';
 }

@@ -83,8 +83,8 @@ enum class SourceColumn : std::uint8_t {
 };
 std::string_view source_heading(SourceColumn column);
 std::string source_cell_text(const SourceView& source, SourceColumn column, double now);
-// A source's row for the clipboard: its cells separated by tabs, the CID in full, ending
-// in a newline.
+// A source's row for the clipboard: its cells separated by tabs, each a spreadsheet cell
+// (display/visible_text.h), the CID in full, ending in a newline.
 std::string source_clipboard_text(const SourceView& source, double now);
 
 // The universe list.

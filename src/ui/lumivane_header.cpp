@@ -23,6 +23,7 @@
 #include "ui/monitor_panels.h"
 #include "ui/panels/record_bar.h"
 #include "ui/panels/run_status_line.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -187,7 +188,7 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
   header->setStyleSheet(QString("#header { background: %1; }").arg(BG_HEADER));
   header->setAttribute(Qt::WA_StyledBackground, true);
   header->setFixedHeight(HEADER_HEIGHT);
-  header->setToolTip(QString("Lumivane %1").arg(APP_VERSION));  // the version, out of the layout's way
+  set_plain_tooltip(*header, QString("Lumivane %1").arg(APP_VERSION));  // the version, out of the layout's way
   auto* layout = new QHBoxLayout(header);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

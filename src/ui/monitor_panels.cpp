@@ -28,6 +28,7 @@
 #include "ui/panels/spin_field.h"
 #include "ui/panels/traffic_section.h"
 #include "ui/panels/wave_section.h"
+#include "ui/plain_text.h"
 #include "ui/system_log.h"
 #include "ui/theme.h"
 
@@ -161,7 +162,7 @@ void MonitorPanels::on_pix_hover(Point canvas, QPoint screen) {
     tooltip->hide();
     return;
   }
-  tooltip->setText(QString::fromStdString(pixel_hover_text(*pixel, pixel_stride())));
+  set_plain_text(*tooltip, QString::fromStdString(pixel_hover_text(*pixel, pixel_stride())));
   tooltip->adjustSize();
   const QPoint in_window = app_.mapFromGlobal(screen);
   const Point place = tooltip_position({in_window.x(), in_window.y()}, {app_.width(), app_.height()});

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTime>
 
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -23,7 +24,7 @@ SystemLog::SystemLog(QWidget* parent) : QObject(parent), log_area_(new QPlainTex
 }
 
 void SystemLog::log(const std::string& message) {
-  QString text = QString::fromStdString(message);
+  QString text = outside_text(message);
   {
     const std::lock_guard lock(waiting_lock_);
     waiting_.push_back(std::move(text));

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <utility>
 
-#include "display/visible_text.h"
 #include "monitor/node_text.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -31,7 +31,7 @@ constexpr Column COLUMNS[DeviceListModel::COLUMN_COUNT] = {
 // A top-level index carries 0; a port's index carries its device's row plus one.
 constexpr quintptr TOP_LEVEL = 0;
 
-QString shown(const std::string& from_network) { return QString::fromStdString(visible_text(from_network)); }
+QString shown(const std::string& from_network) { return outside_text(from_network); }
 
 int port_count(const DeviceRow& row) { return row.info.node ? static_cast<int>(row.info.node->ports.size()) : 0; }
 
@@ -81,12 +81,14 @@ QVariant DeviceListModel::device_data(const DeviceRow& row, int column, int role
   if (role == Qt::ForegroundRole) return info.gone ? QColor(TEXT_NOTE) : QVariant();
   const NodeDetails* node = info.node.get();
   if (role == Qt::ToolTipRole && node) {
-    return QString("%1\nShort name: %2\nLong name: %3\nNode report: %4\nManufacturer: %5 (ESTA 0x%6, OEM %7)\n"
-                   "Firmware %8 \u00B7 MAC %9 \u00B7 %10 port(s)")
-        .arg(QString::fromStdString(row.ip), shown(node->short_name), shown(node->long_name),
-             shown(node->node_report), shown(info.mfg), QString::number(node->esta, 16).toUpper().rightJustified(4, '0'),
-             QString::fromStdString(node->oem), QString::fromStdString(firmware_text(node->firmware)),
-             QString::fromStdString(mac_text(node->mac)), QString::number(node->ports.size()));
+    return plain_tooltip(
+        QString("%1\nShort name: %2\nLong name: %3\nNode report: %4\nManufacturer: %5 (ESTA 0x%6, OEM %7)\n"
+                "Firmware %8 \u00B7 MAC %9 \u00B7 %10 port(s)")
+            .arg(QString::fromStdString(row.ip), shown(node->short_name), shown(node->long_name),
+                 shown(node->node_report), shown(info.mfg),
+                 QString::number(node->esta, 16).toUpper().rightJustified(4, '0'),
+                 QString::fromStdString(node->oem), QString::fromStdString(firmware_text(node->firmware)),
+                 QString::fromStdString(mac_text(node->mac)), QString::number(node->ports.size())));
   }
   if (role != Qt::DisplayRole) return {};
   switch (column) {
@@ -115,9 +117,10 @@ QVariant DeviceListModel::device_data(const DeviceRow& row, int column, int role
 QVariant DeviceListModel::port_data(const DeviceRow& row, const NodePort& port, int column, int role) const {
   if (role == Qt::ForegroundRole) return row.info.gone ? QColor(TEXT_NOTE) : QVariant();
   if (role == Qt::ToolTipRole) {
-    return QString::fromStdString(port_number_text(port) + ", " + port_direction_text(port.direction) + ", " +
-                                  port_protocol_text(port.protocol) + "\n" + port_address_text(port.port_address) +
-                                  "\n" + port_status_text(port));
+    return plain_tooltip(
+        QString::fromStdString(port_number_text(port) + ", " + port_direction_text(port.direction) + ", " +
+                               port_protocol_text(port.protocol) + "\n" +
+                               port_address_text(port.port_address) + "\n" + port_status_text(port)));
   }
   if (role != Qt::DisplayRole) return {};
   switch (column) {

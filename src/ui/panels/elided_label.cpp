@@ -4,16 +4,19 @@
 #include <QFontMetrics>
 #include <QResizeEvent>
 
+#include "ui/plain_text.h"
+
 namespace lumivane {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
   // Ignored: neither the text's width nor its length reaches the layout.
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setTextFormat(Qt::PlainText);
 }
 
 void ElidedLabel::set_whole_text(const QString& text) {
   whole_ = text;
-  setToolTip(text);
+  set_plain_tooltip(*this, text);
   elide();
 }
 

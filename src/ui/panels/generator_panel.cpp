@@ -16,6 +16,7 @@
 #include "ui/panels/section_frame.h"
 #include "ui/panels/spin_field.h"
 #include "ui/panels/value_slider.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -145,12 +146,12 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   small_caption("Prio");
   // Two characters beyond the digits, as every box has: the frame and margins take them.
   spin_priority = new SpinField(1, 200, settings.sacn_priority, 5, small, body);
-  spin_priority->setToolTip("E1.31 priority, 1 to 200 (receivers take the highest)");
+  set_plain_tooltip(*spin_priority, "E1.31 priority, 1 to 200 (receivers take the highest)");
   sacn_row->addWidget(spin_priority);
   sacn_row->addSpacing(6);
   small_caption("TTL");
   spin_ttl = new SpinField(1, 255, settings.sacn_ttl, 5, small, body);
-  spin_ttl->setToolTip("Routers multicast may cross; 1 keeps it on this network (read at START)");
+  set_plain_tooltip(*spin_ttl, "Routers multicast may cross; 1 keeps it on this network (read at START)");
   sacn_row->addWidget(spin_ttl);
   sacn_row->addSpacing(6);
   small_caption("To");
@@ -158,8 +159,9 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   edit_destination->setObjectName("edit_sacn_destination");
   edit_destination->setFont(small);
   edit_destination->setPlaceholderText("multicast");
-  edit_destination->setToolTip("Empty: each universe's multicast group. Else one address or host name "
-                               "that receives every universe (read at START)");
+  set_plain_tooltip(*edit_destination,
+                    "Empty: each universe's multicast group. Else one address or host name "
+                    "that receives every universe (read at START)");
   edit_destination->setFixedWidth(char_width(*edit_destination, 11));
   connect(edit_destination, &QLineEdit::textChanged, this,
           [this](const QString& text) { engine_.output_settings().set_sacn_destination(text.trimmed().toStdString()); });
@@ -168,7 +170,7 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   chk_sync = new QCheckBox("Sync", body);
   chk_sync->setFont(small);
   chk_sync->setStyleSheet(QString("QCheckBox { color: %1; }").arg(TEXT_CAPTION));
-  chk_sync->setToolTip("A synchronisation packet after each pass, on this sync address");
+  set_plain_tooltip(*chk_sync, "A synchronisation packet after each pass, on this sync address");
   chk_sync->setChecked(settings.sacn_sync.load());
   connect(chk_sync, &QCheckBox::toggled, this, [this](bool on) { engine_.output_settings().sacn_sync.store(on); });
   sacn_row->addWidget(chk_sync);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -85,7 +86,7 @@ bool GridCanvas::event(QEvent* event) {
     return true;
   }
   const Rect square = grid_square(*index);
-  QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hover_text(*index), this,
+  QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plain_tooltip(hover_text(*index)), this,
                      QRect(square.x, square.y, square.width, square.height));
   return true;
 }

@@ -14,6 +14,7 @@
 #include "ui/panels/elided_label.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/section_frame.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -61,7 +62,7 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
   btn_view->setFont(ui_font(Face::Arial, 8));
   btn_view->setFocusPolicy(Qt::NoFocus);
   btn_view->setCursor(Qt::PointingHandCursor);
-  btn_view->setToolTip("Every channel and source of the target universe, in a window of its own");
+  set_plain_tooltip(*btn_view, "Every channel and source of the target universe, in a window of its own");
   btn_view->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_view->font()));
   const Rect last_pixel = pixel_square(PIXEL_COUNT - 1);
   const Rect row_end = pixel_square(PIXEL_COLUMNS - 1);

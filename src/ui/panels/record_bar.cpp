@@ -14,6 +14,7 @@
 #include "fonts/faces.h"
 #include "ui/file_dialogs.h"
 #include "ui/panels/elided_label.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -95,7 +96,7 @@ void RecordBar::toggle() {
   const QString path = choose_(window(), default_recording_path(QDateTime::currentDateTime()));
   if (path.isEmpty()) return;  // cancelled
   if (const auto refused = engine_.start_recording(path.toStdString())) {
-    label_record->set_whole_text(QString::fromStdString(*refused));
+    label_record->set_whole_text(outside_text(*refused));
     return;
   }
   refresh();
@@ -108,11 +109,11 @@ void RecordBar::refresh() {
   const auto progress = engine_.recording_progress();
   const auto saving = engine_.recording_saving();
   if (progress) {
-    label_record->set_whole_text("REC  " + QString::fromStdString(recording_progress_text(*progress)));
+    label_record->set_whole_text("REC  " + outside_text(recording_progress_text(*progress)));
   } else if (saving) {
-    label_record->set_whole_text("Saving " + QString::fromStdString(*saving) + "...");
+    label_record->set_whole_text("Saving " + outside_text(*saving) + "...");
   } else if (following_) {
-    label_record->set_whole_text(QString::fromStdString(engine_.recording_outcome().value_or("")));
+    label_record->set_whole_text(outside_text(engine_.recording_outcome().value_or("")));
   }
   if (progress.has_value() != recording_shown_) show_recording(progress.has_value());
   following_ = progress || saving;

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -18,6 +17,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/panels/elided_label.h"
 #include "ui/panels/section_frame.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -33,10 +33,7 @@ const QString CAPTURE_FILTER = "Packet captures (*.pcapng *.pcap *.cap *.ntar);;
 ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<std::optional<std::string>(const std::string&)> open,
                              std::function<std::string()> interface, QWidget* parent)
     : QGroupBox(parent), engine_(engine), open_(std::move(open)), interface_(std::move(interface)) {
-  confirm = [this](const QString& question) {
-    return QMessageBox::warning(this, "Send onto the network?", question, QMessageBox::Yes | QMessageBox::Cancel,
-                                QMessageBox::Cancel) == QMessageBox::Yes;
-  };
+  confirm = [this](const QString& question) { return ask_plain(this, "Send onto the network?", question); };
   style_section(*this, "Replay", quiet_section_look());
   QWidget* body = section_body(*this, 0);
   QVBoxLayout* column = section_column(body);
@@ -154,9 +151,9 @@ void ReplaySection::send_or_stop() {
   const QString question =
       QString("Send every Art-Net and sACN datagram of\n%1\nout of %2 to %3, at %4?\n\nEvery device on that network "
               "takes them as if the console sent them: lights will change.")
-          .arg(path, QString::fromStdString(interface_()),
+          .arg(outside_text(path.toStdString()), QString::fromStdString(interface_()),
                destination.empty() ? QString("the destinations the capture holds (broadcast and multicast included)")
-                                   : QString::fromStdString(destination),
+                                   : outside_text(destination),
                combo_speed->currentText());
   if (!confirm(question)) return;
   engine_.send_capture(path.toStdString(), interface_(), destination, factor);
@@ -236,7 +233,7 @@ void ReplaySection::paint_status() {
   btn_play->setText(QString::fromStdString(state.button));
   btn_play->setEnabled(state.button_enabled);
   lbl_state->set_whole_text(QString::fromStdString(state.state));
-  lbl_file->set_whole_text(QString::fromStdString(player->path()));
+  lbl_file->set_whole_text(outside_text(player->path()));
   if (status.scanning || status.empty) {
     lbl_position->setText(status.scanning ? "Reading…" : "Nothing to play");
     lbl_clock->clear();

@@ -6,6 +6,7 @@
 
 #include "engine/lumivane_engine.h"
 #include "ui/panels/elided_label.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -91,7 +92,7 @@ void RunStatusLine::refresh() {
   const bool quiet = now.mode == RunStatusFacts::Mode::NotListening;
   label->setStyleSheet(QString("QLabel { color: %1; background: transparent; }")
                            .arg(trouble || quiet ? COLOR_STOP : TEXT_CAPTION));
-  label->set_whole_text(QString::fromStdString(trouble ? *problem_ : run_status_text(now)));
+  label->set_whole_text(outside_text(trouble ? *problem_ : run_status_text(now)));  // a problem names a file
 }
 
 }  // namespace lumivane

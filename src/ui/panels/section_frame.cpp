@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -52,7 +53,8 @@ QWidget* section_body(QGroupBox& box, int inner) {
 }
 
 QLabel* caption(const QString& text, const QString& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  set_plain_text(*label, text);
   label->setStyleSheet(QString("color: %1; background: transparent;").arg(color));
   return label;
 }

@@ -8,6 +8,7 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -62,7 +63,7 @@ class ElidingLineEdit : public QLineEdit {
   // The whole text in the tooltip, only while it does not fit.
   void follow_text() {
     const bool fits = fontMetrics().horizontalAdvance(text()) <= text_room().width();
-    setToolTip(fits ? QString() : text());
+    set_plain_tooltip(*this, fits ? QString() : text());
   }
 };
 

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QLabel>
 
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -38,7 +39,7 @@ QVariant held_universe_data(const HoldMarks& marks, UniverseId universe, Univers
     case Qt::BackgroundRole:
       return QBrush(tint(mark->comparison));
     case Qt::ToolTipRole:
-      return QString::fromStdString(hold_line_text(*mark, marks.priority));
+      return plain_tooltip(QString::fromStdString(hold_line_text(*mark, marks.priority)));
     default:
       return {};
   }
@@ -46,6 +47,7 @@ QVariant held_universe_data(const HoldMarks& marks, UniverseId universe, Univers
 
 QLabel* make_hold_line(QWidget* parent) {
   auto* line = new QLabel(parent);
+  line->setTextFormat(Qt::PlainText);
   line->setFont(ui_font(Face::Arial, 9, true));
   line->setStyleSheet(QString("QLabel { color: %1; }").arg(COLOR_SELECTED));
   line->setFixedHeight(line->fontMetrics().height() + 2);
@@ -55,7 +57,7 @@ QLabel* make_hold_line(QWidget* parent) {
 
 void show_hold_line(QLabel& line, const HoldMarks& marks, UniverseId universe) {
   const auto mark = marks.of(universe);
-  line.setText(mark ? QString::fromStdString(hold_line_text(*mark, marks.priority)) : QString());
+  set_plain_text(line, mark ? QString::fromStdString(hold_line_text(*mark, marks.priority)) : QString());
 }
 
 }  // namespace lumivane

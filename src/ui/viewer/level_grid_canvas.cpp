@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "display/level_grid.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -137,7 +138,7 @@ QString LevelGridCanvas::cell_text(int index) const {
 }
 
 QString LevelGridCanvas::tooltip_text(int index) const {
-  return QString::fromStdString(slot_tooltip_text(static_cast<std::size_t>(index) + 1, detail_));
+  return plain_tooltip(QString::fromStdString(slot_tooltip_text(static_cast<std::size_t>(index) + 1, detail_)));
 }
 
 bool LevelGridCanvas::event(QEvent* event) {

@@ -2,6 +2,7 @@
 #include "ui/viewer/source_table_model.h"
 
 #include "display/viewer_text.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -44,14 +45,14 @@ QVariant SourceTableModel::data(const QModelIndex& index, int role) const {
   }
   // The table shows four bytes of the CID; the hover shows all of it.
   if (role == Qt::ToolTipRole && column == SourceColumn::Cid && source.protocol == SourceProtocol::sACN) {
-    return QString::fromStdString("CID " + cid_text(source.cid));
+    return plain_tooltip(QString::fromStdString("CID " + cid_text(source.cid)));
   }
   // A long name may be cut by its column; the hover shows it whole.
   if (role == Qt::ToolTipRole && column == SourceColumn::Name && !source.name.empty()) {
-    return QString::fromStdString(source_cell_text(source, column, now_));
+    return plain_tooltip(outside_text(source_cell_text(source, column, now_)));
   }
   if (role != Qt::DisplayRole) return {};
-  return QString::fromStdString(source_cell_text(source, column, now_));
+  return outside_text(source_cell_text(source, column, now_));
 }
 
 std::string SourceTableModel::clipboard_text(const std::vector<int>& rows) const {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ui/plain_text.h"
 #include "ui/viewer/held_universe_look.h"
 
 namespace lumivane {
@@ -82,11 +83,11 @@ QVariant UniverseListModel::data(const QModelIndex& index, int role) const {
   const UniverseSummary& row = rows_[shown_[static_cast<std::size_t>(index.row())]];
   if (!hold_marks_.universes.empty()) {
     const QVariant held = held_universe_data(hold_marks_, row.universe, column, role,
-                                             QString::fromStdString(universe_cell_text(row, column, now_)));
+                                             outside_text(universe_cell_text(row, column, now_)));
     if (held.isValid()) return held;
   }
   if (role != Qt::DisplayRole) return {};
-  return QString::fromStdString(universe_cell_text(row, column, now_));
+  return outside_text(universe_cell_text(row, column, now_));
 }
 
 QVariant UniverseListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -26,9 +26,9 @@
 
 #include "display/control_text.h"
 #include "display/viewer_text.h"
-#include "display/visible_text.h"
 #include "monitor/node_text.h"
 #include "ui/panels/section_frame.h"
+#include "ui/plain_text.h"
 #include "ui/theme.h"
 #include "ui/viewer/held_universe_look.h"
 #include "ui/viewer/level_grid_canvas.h"
@@ -155,7 +155,6 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
   lbl_control = caption("", TEXT_BRIGHT, ui_font(Face::Arial, 9), this);
   lbl_reception = caption("", COLOR_SELECTED, ui_font(Face::Arial, 9, true), this);
   for (QLabel* label : {lbl_control, lbl_reception}) {
-    label->setTextFormat(Qt::PlainText);
     // Eight sources with long names would otherwise widen the window as they come.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     control_row->addWidget(label, 1);
@@ -253,7 +252,7 @@ QWidget* ViewerWindow::build_top_bar() {
   btn_copy->setStyleSheet(
       flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_copy->font()) +
       QString("QPushButton:focus { border: 1px solid %1; padding: 2px 5px; }").arg(COLOR_HIGHLIGHT));
-  btn_copy->setToolTip("Copies the levels as channel<TAB>level lines, for a spreadsheet");
+  set_plain_tooltip(*btn_copy, "Copies the levels as channel<TAB>level lines, for a spreadsheet");
   connect(btn_copy, &QPushButton::clicked, this, [this] { copy_levels(); });
   row->addWidget(btn_copy);
   return bar;
@@ -326,7 +325,6 @@ QWidget* ViewerWindow::build_nodes_and_drops() {
   QGroupBox* nodes_box = panel("Art-Net Nodes Patched Here", right);
   auto* nodes_column = section_column(section_body(*nodes_box, 5));
   lbl_nodes = caption("", TEXT_BRIGHT, ui_font(Face::Arial, 9), nodes_box);
-  lbl_nodes->setTextFormat(Qt::PlainText);
   nodes_column->addWidget(lbl_nodes);
   column->addWidget(nodes_box);
 
@@ -353,7 +351,8 @@ QWidget* ViewerWindow::build_nodes_and_drops() {
   // machine's own) polls show where a technician looks for what arrived and went nowhere.
   const int polls_row = (static_cast<int>(lbl_drops.size()) + PER_ROW - 1) / PER_ROW;
   QLabel* polls_caption = caption("ArtPolls heard:", TEXT_MUTED, drops_body);
-  polls_caption->setToolTip("Controllers asking nodes to reply, this machine's own polls included; not dropped.");
+  set_plain_tooltip(*polls_caption,
+                    "Controllers asking nodes to reply, this machine's own polls included; not dropped.");
   grid->addWidget(polls_caption, polls_row, 0);
   lbl_polls = caption("0", TEXT_BRIGHT, ui_font(Face::Arial, 9, true), drops_body);
   lbl_polls->setMinimumWidth(char_width(*lbl_polls, 6));
@@ -388,12 +387,11 @@ void ViewerWindow::refresh() {
     select_row_of_universe();
     std::optional<UniverseDetail> detail = source_.universe_detail(universe_);
     show_heading(detail);
-    const QString control = QString::fromStdString(control_text(detail, now));
-    lbl_control->setText(control);
-    lbl_control->setToolTip(control);  // eight long names may not fit the line
+    // Eight long names may not fit the line; the hover shows it whole.
+    set_plain_text_and_tooltip(*lbl_control, outside_text(control_text(detail, now)));
     // A universe outside the joined groups would otherwise just look empty.
     const auto reception = group_membership_text(universe_, source_.group_membership(universe_));
-    lbl_reception->setText(reception ? QString::fromStdString(*reception) : QString());
+    set_plain_text(*lbl_reception, reception ? QString::fromStdString(*reception) : QString());
     lbl_reception->setVisible(reception.has_value());  // the line above is whole when all is well
     show_patched_nodes(detail);
     sources_->set_sources(detail ? detail->sources : std::vector<SourceView>{}, now);
@@ -431,16 +429,17 @@ void ViewerWindow::widen_source_columns() {
 }
 
 void ViewerWindow::show_heading(const std::optional<UniverseDetail>& detail) {
-  lbl_universe->setText(QString::fromStdString(viewer_heading_text(universe_, detail)));
+  set_plain_text(*lbl_universe, outside_text(viewer_heading_text(universe_, detail)));
 }
 
 void ViewerWindow::show_patched_nodes(const std::optional<UniverseDetail>& detail) {
   const bool has_data = detail && std::ranges::any_of(detail->sources, is_live);
   QStringList lines;
   for (const PatchedPort& port : source_.patched_ports(universe_)) {
-    lines << QString::fromStdString(visible_text(patched_port_text(port, has_data)));
+    lines << outside_text(patched_port_text(port, has_data));
   }
-  lbl_nodes->setText(lines.isEmpty() ? "No node that answered a poll outputs this universe." : lines.join('\n'));
+  set_plain_text(*lbl_nodes,
+                 lines.isEmpty() ? "No node that answered a poll outputs this universe." : lines.join('\n'));
 }
 
 bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
