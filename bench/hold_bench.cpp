@@ -87,10 +87,9 @@ int run() {
   };
 
   SnapshotHolder holder;
-  WorkerThreads workers;
   const double cpu_before = cpu_seconds();
   const auto began = Clock::now();
-  holder.start(workers, {.sender = sender, .sources_of = sources_of}, std::move(snapshot), 120);
+  holder.start({.sender = sender, .sources_of = sources_of}, std::move(snapshot), 120);
   while (Clock::now() - began < RUN_FOR) {
     std::this_thread::sleep_for(500ms);
     feed_console(*state);  // keeps the console live (2.5 s loss timeout)
@@ -98,7 +97,7 @@ int run() {
   const HoldBoard::Timing timing = holder.board()->timing();
   const HoldMarks marks = holder.board()->marks();
   holder.release();
-  workers.join_all();
+  holder.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
   const double cpu = cpu_seconds() - cpu_before;
 

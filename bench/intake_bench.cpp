@@ -230,7 +230,7 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   }
 
   std::atomic<bool> done{false};
-  RunControl link_run;
+  const auto link_run = std::make_shared<RunControl>();
   UdpSocket link_sink = open_listening_socket({*parse_ipv4("127.0.0.1"), 0}, 64 * 1024);
   const auto link_sink_port = link_sink.local_endpoint().port;
   std::vector<std::thread> load;
@@ -245,13 +245,12 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
     // to a visualiser elsewhere would, and then stops at the full queue. A port with no
     // socket at all would add an error reply per datagram that no real link pays.
     load.emplace_back([&] {
-      std::mutex pass_lock;
       _binary_sender_loop({.run = link_run,
-                           .ticket = link_run.begin_run(),
-                           .state = engine->state(),
+                           .ticket = link_run->begin_run(),
+                           .state = engine->shared_state(),
                            .target = {"127.0.0.1", std::to_string(link_sink_port)},
                            .diagnostics = [](const std::string&) {},
-                           .pass_lock = pass_lock});
+                           .pass_lock = std::make_shared<std::mutex>()});
     });
   }
   const long allocations_before = allocations.load();
@@ -280,7 +279,7 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   // The receive thread has waited in poll() since the last datagram, which costs no CPU.
   const double cpu_last = first_seen.load(std::memory_order_acquire) ? cpu_seconds(receive_thread_clock) : 0;
   done = true;
-  link_run.end_run();
+  link_run->end_run();
   for (auto& thread : load) thread.join();
   Result result;
   result.received = received.load();

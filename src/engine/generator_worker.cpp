@@ -16,8 +16,8 @@ namespace {
 constexpr auto PASS_INTERVAL = 40ms;
 
 bool still_wanted(const GeneratorContext& context, RunTicket ticket, std::uint64_t generation) {
-  return context.run.is_current(ticket) && context.output.ai_mode.load() &&
-         context.generation.load() == generation;
+  return context.run->is_current(ticket) && context.output->ai_mode.load() &&
+         context.turn->generation.load() == generation;
 }
 
 // Tells the System Log when the universes asked for reach beyond the last Port-Address:
@@ -94,13 +94,13 @@ void _ai_loop(GeneratorContext context, RunTicket ticket, std::uint64_t generati
   while (still_wanted(context, ticket, generation)) {
     // With the Net box unreadable there is no universe to send to: the pass sends and
     // stores nothing, and the pattern holds still until the box reads again.
-    if (const auto start = context.settings.get_target_universe_id()) {
-      const std::int64_t amount = context.output.ai_amount.load().value_or(1);
+    if (const auto start = context.settings->get_target_universe_id()) {
+      const std::int64_t amount = context.output->ai_amount.load().value_or(1);
       const std::int64_t driven = sacn ? sacn_universes_from(*start, amount) : port_addresses_from(*start, amount);
       shortfall.note(*start, amount, driven);
       std::optional<SacnPassChoice> choice;
       if (sacn) {
-        const auto read = read_sacn_pass(context.output);
+        const auto read = read_sacn_pass(*context.output);
         if (const auto* message = std::get_if<std::string>(&read)) {
           refusal.say(*message);
         } else {
@@ -108,18 +108,18 @@ void _ai_loop(GeneratorContext context, RunTicket ticket, std::uint64_t generati
           choice = std::get<SacnPassChoice>(read);
         }
       }
-      const auto colours = palette_colours(context.output.ai_palette());
+      const auto colours = palette_colours(context.output->ai_palette());
       const auto values =
-          band_frame(colours, context.output.ai_width.load(), context.output.ai_fade.load(), t);
-      t = next_phase(t, context.output.ai_speed.load(), colours.size());
+          band_frame(colours, context.output->ai_width.load(), context.output->ai_fade.load(), t);
+      t = next_phase(t, context.output->ai_speed.load(), colours.size());
       const DmxFrame frame(values);
-      const std::lock_guard lock(context.send_mutex);
+      const std::lock_guard lock(context.turn->send_mutex);
       if (!still_wanted(context, ticket, generation)) break;
       if (senders.artnet) {
         for (std::int64_t j = 0; j < driven; ++j) {
           const auto universe = static_cast<UniverseId>(*start + j);
           senders.artnet->send_dmx(universe, values);
-          context.state.store_frame(universe, frame);
+          context.state->store_frame(universe, frame);
         }
       } else if (sacn && choice) {
         const DrivenRange now{*start, driven};
@@ -129,12 +129,12 @@ void _ai_loop(GeneratorContext context, RunTicket ticket, std::uint64_t generati
         for (std::int64_t j = 0; j < driven; ++j) {
           const auto universe = static_cast<UniverseId>(*start + j);
           senders.sacn->send_levels(universe, values, choice->priority);
-          context.state.store_frame(universe, frame);
+          context.state->store_frame(universe, frame);
         }
         if (choice->sync_address != 0) senders.sacn->send_sync();
       }
     }
-    context.run.sleep_within(ticket, PASS_INTERVAL);
+    context.run->sleep_within(ticket, PASS_INTERVAL);
   }
 }
 

@@ -17,18 +17,24 @@ namespace lumivane {
 
 struct ToolSenders;
 
-// The generator's view of the program: what it reads, where it sends and stores, and
-// what tells it to end.
-struct GeneratorContext {
-  RunControl& run;
-  const MonitorSettings& settings;
-  const OutputSettings& output;
-  MonitorState& state;
+// What the generator threads of the program share: the number of the latest start and the
+// lock that orders their sends with the zero frames of a switch-off or STOP.
+struct GeneratorTurn {
   // Bumped by every generator start; a thread whose number is no longer current ends.
-  const std::atomic<std::uint64_t>& generation;
+  std::atomic<std::uint64_t> generation{0};
   // Held for each pass's sends and for the zero frames of a switch-off or STOP, so that
   // no pattern frame ever follows those zero frames.
-  std::mutex& send_mutex;
+  std::mutex send_mutex;
+};
+
+// The generator's view of the program: what it reads, where it sends and stores, and
+// what tells it to end; each held by shared ownership, so the thread owns what it uses.
+struct GeneratorContext {
+  std::shared_ptr<RunControl> run;
+  std::shared_ptr<const MonitorSettings> settings;
+  std::shared_ptr<const OutputSettings> output;
+  std::shared_ptr<MonitorState> state;
+  std::shared_ptr<GeneratorTurn> turn;
   // The System Log.
   std::function<void(const std::string&)> log;
 };

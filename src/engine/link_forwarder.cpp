@@ -46,22 +46,21 @@ std::optional<std::chrono::nanoseconds> until_next_expiry(const MonitorState& st
 // Sleeps as the cadence says; true when the run is still current afterwards. A link
 // without a watch keeps the fixed pace.
 bool sleep_until_due(const LinkLoop& loop, const LinkWait& wait, std::uint64_t seen) {
-  if (!wait.or_change || !loop.change_watch) return loop.run.sleep_within(loop.ticket, wait.longest);
-  FrameChanges& changes = loop.state.frame_changes();
-  if (changes.changed_since_or_arm(*loop.change_watch, seen)) return loop.run.is_current(loop.ticket);
-  return loop.run.sleep_within(loop.ticket, wait.longest, [&] { return changes.count() != seen; });
+  if (!wait.or_change || !loop.change_watch) return loop.run->sleep_within(loop.ticket, wait.longest);
+  FrameChanges& changes = loop.state->frame_changes();
+  if (changes.changed_since_or_arm(*loop.change_watch, seen)) return loop.run->is_current(loop.ticket);
+  return loop.run->sleep_within(loop.ticket, wait.longest, [&] { return changes.count() != seen; });
 }
 
 }  // namespace
 
 void _binary_sender_loop(const LinkLoop& loop) {
-  const MonitorState& state = loop.state;
+  const MonitorState& state = *loop.state;
   const LinkTarget& target = loop.target;
   const DiagnosticSink& diagnostics = loop.diagnostics;
-  std::mutex& pass_lock = loop.pass_lock;
+  std::mutex& pass_lock = *loop.pass_lock;
   const DiagnosticSink& system_log = loop.system_log;
   const SecondsClock& pass_clock = loop.pass_clock;
-  LinkTargetResolver* resolver = loop.resolver;
   const SecondsClock clock = pass_clock ? pass_clock : SecondsClock(thread_cpu_seconds);
   // A target that cannot be sent to is said on standard output as well as in the System
   // Log: the operator may be watching either.
@@ -91,9 +90,8 @@ void _binary_sender_loop(const LinkLoop& loop) {
   if (!port_usable) {
     say_failure("External Link: port " + std::to_string(*port) + " is not between 1 and 65535; nothing is forwarded.");
   }
-  std::optional<LinkTargetResolver> own_resolver;
-  if (resolver == nullptr) resolver = &own_resolver.emplace(resolve_ipv4);
-  const auto pending = resolver->resolve(target.ip);
+  LinkTargetResolver resolver = loop.resolver ? *loop.resolver : LinkTargetResolver(resolve_ipv4);
+  const auto pending = resolver.resolve(target.ip);
   std::optional<Ipv4Endpoint> destination;
   bool answered = false;
   // Binary mode is said to have started only once there is somewhere to send to.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -38,16 +39,19 @@ namespace lumivane {
 // `pass_lock` is shared by the forwarders of all runs and held for each whole pass: over
 // a big cache a pass outlasts the 16 ms pause, and a STOP and START in the middle of one
 // would otherwise let the stopped run's last pass interleave with the new run's first.
+//
+// The thread holds everything it uses by shared ownership (or by value), so nothing is
+// freed under it whatever the order its owner ends in.
 struct LinkLoop {
-  RunControl& run;
+  std::shared_ptr<RunControl> run;
   RunTicket ticket;
-  const MonitorState& state;
+  std::shared_ptr<const MonitorState> state;
   LinkTarget target;
   DiagnosticSink diagnostics;  // the standard-output line
-  std::mutex& pass_lock;
+  std::shared_ptr<std::mutex> pass_lock;
   DiagnosticSink system_log = {};
   SecondsClock pass_clock = {};
-  LinkTargetResolver* resolver = nullptr;
+  std::optional<LinkTargetResolver> resolver = {};  // shares its look-ups with every copy
   // Whose wake-up nudges `run` (RunControl::nudge).
   std::optional<FrameChanges::Watch> change_watch = {};
 };

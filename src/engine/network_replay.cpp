@@ -59,8 +59,6 @@ std::variant<std::unique_ptr<NetworkReplay>, std::string> NetworkReplay::start(c
   (void)sending->socket.set_multicast_ttl(1);
   sending->target = target;
   sending->log = std::move(log);
-  sending->sent = &replay->sent_;
-  sending->failed = &replay->failed_;
 
   CapturePlayer::Setup setup;
   setup.path = path;
@@ -72,10 +70,10 @@ std::variant<std::unique_ptr<NetworkReplay>, std::string> NetworkReplay::start(c
         destination ? sending->socket.send_to(datagram.payload, *destination)
                     : std::make_error_code(std::errc::destination_address_required);
     if (!error) {
-      ++*sending->sent;
+      ++sending->sent;
       return;
     }
-    ++*sending->failed;
+    ++sending->failed;
     if (!std::exchange(sending->failure_said, true) && sending->log) {
       sending->log("a datagram could not be sent (" + error.message() + "); the replay goes on, counting them");
     }

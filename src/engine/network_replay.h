@@ -46,23 +46,22 @@ class NetworkReplay {
   CapturePlayer& player() { return *player_; }
   // Ends the player's thread; the counts are final from then on.
   void stop() { player_.reset(); }
-  std::uint64_t sent() const { return sent_.load(); }
-  std::uint64_t failed() const { return failed_.load(); }
+  std::uint64_t sent() const { return sending_->sent.load(); }
+  std::uint64_t failed() const { return sending_->failed.load(); }
 
  private:
   struct Sending {
     UdpSocket socket;
     NetworkReplayTarget target;
     DiagnosticSink log;
-    std::atomic<std::uint64_t>* sent = nullptr;
-    std::atomic<std::uint64_t>* failed = nullptr;
+    std::atomic<std::uint64_t> sent{0};
+    std::atomic<std::uint64_t> failed{0};
     bool failure_said = false;  // the player's thread only
   };
 
-  std::atomic<std::uint64_t> sent_{0};
-  std::atomic<std::uint64_t> failed_{0};
+  // The player's thread holds the sending side too: the order of these does not matter.
   std::shared_ptr<Sending> sending_;
-  std::unique_ptr<CapturePlayer> player_;  // last: its thread ends before the socket goes
+  std::unique_ptr<CapturePlayer> player_;
 };
 
 }  // namespace lumivane

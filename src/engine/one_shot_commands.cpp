@@ -97,7 +97,7 @@ void _send_one_shot_zero(const OneShotContext& context, UniverseId universe) {
     const auto started = Clock::now();
     while (Clock::now() - started < BLACKOUT_LENGTH) {
       sender.send(universe, zeros);
-      if (!context.run.sleep_unless_closing(BLACKOUT_INTERVAL)) return;
+      if (!context.run->sleep_unless_closing(BLACKOUT_INTERVAL)) return;
     }
     sender.end(universe);
   }
@@ -114,15 +114,15 @@ void _do_highlight(const OneShotContext& context, RunTicket ticket, UniverseId u
   const auto started = Clock::now();
   // STOP ends the flash without closing frames; the run's sACN source ends the universe then.
   while (Clock::now() - started < FLASH_LENGTH) {
-    if (!context.run.is_current(ticket)) return;
+    if (!context.run->is_current(ticket)) return;
     sender.send(universe, flash, priorities);
-    context.run.sleep_within(ticket, FLASH_INTERVAL);
+    context.run->sleep_within(ticket, FLASH_INTERVAL);
   }
   const std::vector<std::uint8_t> zeros(DMX_CHANNELS, 0);
   for (int i = 0; i < CLOSING_FRAMES; ++i) {
-    if (!context.run.is_current(ticket)) return;
+    if (!context.run->is_current(ticket)) return;
     sender.send(universe, zeros, priorities);
-    context.run.sleep_within(ticket, CLOSING_INTERVAL);
+    context.run->sleep_within(ticket, CLOSING_INTERVAL);
   }
   sender.end(universe);
 }

@@ -20,7 +20,7 @@ namespace lumivane {
 // sACN the frames go at the priority of `sacn`, followed by a synchronisation packet when it
 // names a sync address, and the universe is terminated when the command is done.
 struct OneShotContext {
-  RunControl& run;
+  std::shared_ptr<RunControl> run;
   ToolSenders run_senders;
   std::string ip;
   std::uint16_t output_port;

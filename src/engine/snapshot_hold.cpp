@@ -112,14 +112,20 @@ void _hold_loop(const HoldContext& context, const LevelSnapshot& snapshot, std::
   context.board->end(context.hold);
 }
 
-void SnapshotHolder::start(WorkerThreads& workers, HoldContext context, LevelSnapshot snapshot,
-                           std::uint8_t priority) {
+SnapshotHolder::SnapshotHolder() = default;
+
+SnapshotHolder::~SnapshotHolder() {
+  release();
+  workers_.join_all();
+}
+
+void SnapshotHolder::start(HoldContext context, LevelSnapshot snapshot, std::uint8_t priority) {
   release();
   stop_ = std::make_shared<HoldStop>();
   context.stop = stop_;
   context.board = board_;
   context.hold = board_->begin(snapshot.universe_ids(), priority);
-  workers.spawn("lv-hold", [context = std::move(context), snapshot = std::move(snapshot), priority] {
+  workers_.spawn("lv-hold", [context = std::move(context), snapshot = std::move(snapshot), priority] {
     _hold_loop(context, snapshot, priority);
   });
 }

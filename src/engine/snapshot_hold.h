@@ -92,19 +92,30 @@ struct HoldContext {
 // every held universe (three Stream_Terminated packets each) and clears the board.
 void _hold_loop(const HoldContext& context, const LevelSnapshot& snapshot, std::uint8_t priority);
 
-// The engine's one hold at a time: starts its thread and stops it. UI thread, but for
-// board(), which any thread may read.
+// One hold at a time, on a thread of its own ("lv-hold") that this holder owns: it starts
+// it, stops it, and joins it as it ends. The thread holds what it uses by shared ownership.
+// The window's thread starts and releases; any thread may read board().
 class SnapshotHolder {
  public:
-  // Begins holding on `workers`' new thread "lv-hold"; a hold still running is released first.
-  void start(WorkerThreads& workers, HoldContext context, LevelSnapshot snapshot, std::uint8_t priority);
+  SnapshotHolder();
+  // Releases the hold and waits for its thread, which terminates the universes first.
+  ~SnapshotHolder();
+  SnapshotHolder(const SnapshotHolder&) = delete;
+  SnapshotHolder& operator=(const SnapshotHolder&) = delete;
+
+  // Begins holding; a hold still running is released first.
+  void start(HoldContext context, LevelSnapshot snapshot, std::uint8_t priority);
   // Ends the hold, if any: its thread terminates the universes and ends within one send.
   void release();
+  // Waits for every hold's thread to end (after release or the end of its run).
+  void join() { workers_.join_all(); }
+  std::size_t threads_alive() const { return workers_.alive(); }
   const std::shared_ptr<HoldBoard>& board() const { return board_; }
 
  private:
   std::shared_ptr<HoldBoard> board_ = std::make_shared<HoldBoard>();
   std::shared_ptr<HoldStop> stop_;
+  WorkerThreads workers_;
 };
 
 }  // namespace lumivane

@@ -30,10 +30,15 @@ class FakeHost final : public EngineHost {
     timer_delays_.push_back(delay);
   }
   void log(const std::string& message) override {
-    const std::lock_guard lock(mutex_);
-    log_.push_back(message);
-    changed_.notify_all();
+    {
+      const std::lock_guard lock(mutex_);
+      log_.push_back(message);
+      changed_.notify_all();
+    }
+    if (log_hook_) log_hook_(message);
   }
+  // Called on the logging thread after each line; set before any thread logs.
+  void set_log_hook(std::function<void(const std::string&)> hook) { log_hook_ = std::move(hook); }
   void show_running(bool running) override { shown_running_ = running; }
   void start_refresh_cycle() override { ++refresh_starts_; }
   LinkTarget link_target() override { return link_target_; }
@@ -99,6 +104,7 @@ class FakeHost final : public EngineHost {
 
  private:
   std::vector<UniverseId> viewer_universes_;
+  std::function<void(const std::string&)> log_hook_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;

@@ -110,12 +110,11 @@ TEST_F(LinkForwarder, AnUnchangedCacheSleepsUntilAChange) {
 }
 
 TEST(LinkCadence, APassCostingMoreThanTheIntervalIsLoggedOnce) {
-  MonitorState state;
-  state.store_frame(1, DmxFrame::zeros(1));
+  const auto state = std::make_shared<MonitorState>();
+  state->store_frame(1, DmxFrame::zeros(1));
   testing::UdpCapture visualiser;
-  RunControl run;
-  const RunTicket ticket = run.begin_run();
-  std::mutex pass_lock;
+  const auto run = std::make_shared<RunControl>();
+  const RunTicket ticket = run->begin_run();
   std::mutex lines_lock;
   std::vector<std::string> lines;
   double cpu = 0;  // every reading 20 ms on: each pass costs 20 ms
@@ -125,7 +124,7 @@ TEST(LinkCadence, APassCostingMoreThanTheIntervalIsLoggedOnce) {
                          .state = state,
                          .target = {"127.0.0.1", std::to_string(visualiser.port())},
                          .diagnostics = [](const std::string&) {},
-                         .pass_lock = pass_lock,
+                         .pass_lock = std::make_shared<std::mutex>(),
                          .system_log =
                              [&](const std::string& line) {
                                const std::lock_guard lock(lines_lock);
@@ -134,7 +133,7 @@ TEST(LinkCadence, APassCostingMoreThanTheIntervalIsLoggedOnce) {
                          .pass_clock = [&] { return cpu += 0.020; }});
   });
   for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(visualiser.next().has_value());
-  run.end_run();
+  run->end_run();
   forwarder.join();
   const std::lock_guard lock(lines_lock);
   EXPECT_EQ(lines, (std::vector<std::string>{

@@ -77,8 +77,7 @@ class SnapshotHoldTest : public ::testing::Test {
 TEST_F(SnapshotHoldTest, SendsTheSnapshotExactlyUntilReleasedThenTerminatesEachUniverseThreeTimes) {
   const Levels full(512, 255);
   SnapshotHolder holder;
-  WorkerThreads workers;
-  holder.start(workers, {.sender = sender(), .sources_of = [](UniverseId) { return std::vector<SourceView>{}; }},
+  holder.start({.sender = sender(), .sources_of = [](UniverseId) { return std::vector<SourceView>{}; }},
                snapshot_of({{1, {10, 20, 30}}, {40000, full}}), 150);
   ASSERT_TRUE(holder.board()->holding());
 
@@ -100,7 +99,7 @@ TEST_F(SnapshotHoldTest, SendsTheSnapshotExactlyUntilReleasedThenTerminatesEachU
   });
   EXPECT_EQ(count(after, 1, true), std::size_t{SACN_TERMINATION_PACKETS});
   EXPECT_EQ(count(after, 40000, true), std::size_t{SACN_TERMINATION_PACKETS});
-  workers.join_all();
+  holder.join();
   EXPECT_FALSE(holder.board()->holding());
   EXPECT_TRUE(holder.board()->marks().universes.empty());
   // Nothing follows the termination.
@@ -129,8 +128,7 @@ TEST_F(SnapshotHoldTest, ComparesTheOtherSourcesWithTheSnapshotAsTheyChange) {
     return sources;
   };
   SnapshotHolder holder;
-  WorkerThreads workers;
-  holder.start(workers, {.sender = sender(), .sources_of = sources_of}, snapshot_of({{1, {10, 20, 30}}, {2, {10, 20, 30}}}),
+  holder.start({.sender = sender(), .sources_of = sources_of}, snapshot_of({{1, {10, 20, 30}}, {2, {10, 20, 30}}}),
                150);
   const auto marks_become = [&](const std::vector<HoldMark>& expected) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -148,14 +146,13 @@ TEST_F(SnapshotHoldTest, ComparesTheOtherSourcesWithTheSnapshotAsTheyChange) {
   }
   EXPECT_TRUE(marks_become({{1, HoldComparison::Differs}, {2, HoldComparison::NoOtherSource}}));
   holder.release();
-  workers.join_all();
+  holder.join();
 }
 
 TEST_F(SnapshotHoldTest, EndsWithItsRunAndTerminates) {
   std::atomic<bool> run_current{true};
   SnapshotHolder holder;
-  WorkerThreads workers;
-  holder.start(workers,
+  holder.start(
                {.sender = sender(),
                 .sources_of = [](UniverseId) { return std::vector<SourceView>{}; },
                 .run_current = [&] { return run_current.load(); }},
@@ -165,7 +162,7 @@ TEST_F(SnapshotHoldTest, EndsWithItsRunAndTerminates) {
   const auto after = listen_until(
       [](const std::vector<Heard>& heard) { return count(heard, 5, true) >= SACN_TERMINATION_PACKETS; });
   EXPECT_EQ(count(after, 5, true), std::size_t{SACN_TERMINATION_PACKETS});
-  workers.join_all();
+  holder.join();
   EXPECT_FALSE(holder.board()->holding());
 }
 

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "engine/engine_core.h"
+
+#include "network/sacn_sender.h"
+
+namespace lumivane {
+
+void HostChannel::post(WindowTask task) {
+  host_.post([self = shared_from_this(), task = std::move(task)] { self->run(task); });
+}
+
+void HostChannel::post_after(const WindowThread&, std::chrono::milliseconds delay, WindowTask task) {
+  host_.post_after(delay, [self = shared_from_this(), task = std::move(task)] { self->run(task); });
+}
+
+void HostChannel::run(const WindowTask& task) const {
+  if (!closed_.load(std::memory_order_acquire)) task(window_);
+}
+
+EngineCore::EngineCore(EngineHost& host, EngineOptions engine_options)
+    : options(std::move(engine_options)),
+      channel(std::make_shared<HostChannel>(host)),
+      clock(options.clock),
+      state(clock.reader()) {
+  state.set_own_cid(local_sacn_cid());
+}
+
+void EngineCore::receive(const ReceivedPacket& packet) {
+  try {
+    switch (state.record_packet(packet)) {
+      case DeviceNews::NewDevice:
+        channel->log("New Device: " + format_ipv4(from_host_order(packet.source_ip)));
+        break;
+      case DeviceNews::TableFull:
+        channel->log("Device List full at " + std::to_string(state.device_table().max_devices()) +
+                     " devices: further devices are not listed.");
+        break;
+      case DeviceNews::PortsFull:
+        channel->log("Device List full at " + std::to_string(state.device_table().max_ports()) +
+                     " ports: further ports are not listed.");
+        break;
+      case DeviceNews::None:
+        break;
+    }
+  } catch (const std::exception& error) {
+    // Dropped (the lock is already released); only an allocation can fail here.
+    options.diagnostics(std::string("Packet Error: ") + error.what());
+  }
+}
+
+}  // namespace lumivane

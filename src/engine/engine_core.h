@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "capture/capture_file.h"
+#include "core/clock.h"
+#include "engine/engine_host.h"
+#include "engine/link_target.h"
+#include "engine/monitor_clock.h"
+#include "engine/sacn_output_choice.h"
+#include "engine/output_settings.h"
+#include "engine/run_receiver.h"
+#include "engine/run_recording.h"
+#include "engine/window_thread.h"
+#include "monitor/monitor_settings.h"
+#include "monitor/monitor_state.h"
+#include "monitor/run_control.h"
+#include "platform/diagnostics.h"
+
+namespace lumivane {
+
+// How a recording's file is made: RunRecording::start unless a test looks inside.
+using RecordingOpener =
+    std::function<std::variant<std::unique_ptr<RunRecording>, std::string>(const std::string&, RecordingClock, FileSync)>;
+
+// The ports and sinks the engine uses; tests move them off the real ones.
+struct EngineOptions {
+  RunReceiverPorts receivers;               // listening ports, poll target, diagnostics
+  std::uint16_t output_port = ARTNET_PORT;  // where the run's sender sends ArtDmx
+  std::uint16_t sacn_output_port = SACN_PORT;  // where sACN is sent: a hold and the output tools
+  SacnDestinationLookup resolve_sacn_destination = resolve_ipv4;  // the typed unicast destination
+  DiagnosticSink diagnostics = print_diagnostic;
+  SecondsClock clock = steady_seconds;  // live time; a replay runs the monitor on the capture's
+  WallClockNs wall_clock = system_time_ns;  // the times a recording gives its datagrams
+  FileSync recording_sync = sync_to_disk;   // how a saved recording reaches the disk
+  RecordingOpener open_recording = RunRecording::start;
+  LinkTargetResolver::Lookup resolve_link_target = resolve_ipv4;  // the link's name look-up
+};
+
+// The way from the engine's parts and threads to the window: lines for the System Log from
+// any thread, and tasks for the window's thread, each given the window's handle. Every
+// thread that uses it shares it. The engine closes it as it ends, after joining its
+// threads, and a task still queued then finds it closed and does nothing, so no task
+// reaches an engine that is gone.
+class HostChannel : public std::enable_shared_from_this<HostChannel> {
+ public:
+  using WindowTask = std::function<void(const WindowThread&)>;
+
+  explicit HostChannel(EngineHost& host) : host_(host) {}
+
+  // Any thread, never blocks.
+  void log(const std::string& line) const { host_.log(line); }
+  void post(WindowTask task);
+  // The window's thread: `task` runs there after `delay`.
+  void post_after(const WindowThread&, std::chrono::milliseconds delay, WindowTask task);
+  // The host's members for the window's thread alone.
+  EngineHost& host(const WindowThread&) const { return host_; }
+  // The window's thread, as the engine ends.
+  void close(const WindowThread&) { closed_.store(true, std::memory_order_release); }
+
+ private:
+  void run(const WindowTask& task) const;  // on the window's thread
+
+  EngineHost& host_;  // the window, which outlives the engine and so every thread it joins
+  std::atomic<bool> closed_{false};
+  const WindowThread window_;  // handed to the tasks it runs
+};
+
+// What the engine's parts share: its options, the monitor's clock, state and settings, the
+// run control and the channel to the window. Owned jointly by the engine and by each
+// thread that uses it, so nothing a thread reads is freed under it.
+struct EngineCore {
+  EngineCore(EngineHost& host, EngineOptions engine_options);
+
+  // Any thread: a decoded packet or a refused datagram into the monitor, and what it
+  // tells of the devices to the System Log.
+  void receive(const ReceivedPacket& packet);
+
+  const EngineOptions options;
+  const std::shared_ptr<HostChannel> channel;
+  MonitorClock clock;  // before the state, which reads it
+  MonitorState state;
+  MonitorSettings settings;
+  OutputSettings output_settings;
+  RunControl run;
+};
+
+}  // namespace lumivane
