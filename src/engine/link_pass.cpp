@@ -5,28 +5,42 @@
 
 namespace lumivane {
 
-LinkPass::LinkPass(std::size_t refresh_per_pass) : refresh_per_pass_(refresh_per_pass) {}
+LinkPass::LinkPass(std::size_t refresh_per_pass) : refresh_per_pass_(refresh_per_pass), frames_(BATCH_SIZE) {}
 
 LinkPassReport LinkPass::run(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target) {
+  using Clock = std::chrono::steady_clock;
   ++pass_number_;
-  state.read_cache([this](std::span<const CachedUniverse> cache) { take_in(cache); });
-
-  sent_ = 0;
-  for (std::size_t i = 0; i < to_send_.size(); ++i) {
-    if (batch_.full()) flush(socket, target);
-    batch_.add({std::span<const std::uint8_t>(frames_[i])});
+  longest_lock_ = {};
+  state.read_cache([this](std::span<const CachedUniverse> cache) {
+    const auto taken = Clock::now();
+    choose(cache);
+    note_lock(taken);
+  });
+  std::size_t sent = 0;
+  for (std::size_t first = 0; first < to_send_.size(); first += BATCH_SIZE) {
+    const std::size_t count = std::min(BATCH_SIZE, to_send_.size() - first);
+    state.read_cache([&](std::span<const CachedUniverse> cache) {
+      const auto taken = Clock::now();
+      copy(cache, first, count);
+      note_lock(taken);
+    });
+    batch_.clear();
+    for (std::size_t i = 0; i < count; ++i) batch_.add({std::span<const std::uint8_t>(frames_[i])});
+    sent += socket.send_batch(batch_, target);  // failures skipped
   }
-  flush(socket, target);
-  if (frames_.size() > KEEP_FRAMES) std::vector<LinkFrame>().swap(frames_);
-  return {cached_, sent_, changed_};
+  return {cached_, sent, changed_, longest_lock_};
 }
 
-void LinkPass::take_in(std::span<const CachedUniverse> cache) {
+void LinkPass::note_lock(std::chrono::steady_clock::time_point taken) {
+  longest_lock_ = std::max<std::chrono::nanoseconds>(longest_lock_, std::chrono::steady_clock::now() - taken);
+}
+
+void LinkPass::choose(std::span<const CachedUniverse> cache) {
   cached_ = cache.size();
   versions_.resize(cached_, 0);
   chosen_in_.resize(cached_, 0);
   to_send_.clear();
-  const auto choose = [&](std::size_t position) {
+  const auto pick = [&](std::size_t position) {
     if (chosen_in_[position] == pass_number_) return;
     chosen_in_[position] = pass_number_;
     to_send_.push_back(position);
@@ -34,8 +48,7 @@ void LinkPass::take_in(std::span<const CachedUniverse> cache) {
   changed_ = 0;
   for (std::size_t position = 0; position < cached_; ++position) {
     if (versions_[position] == cache[position].version) continue;
-    versions_[position] = cache[position].version;
-    choose(position);
+    pick(position);
     ++changed_;
   }
   // The round goes on until it has re-sent refresh_per_pass_ universes or looked at every
@@ -46,21 +59,20 @@ void LinkPass::take_in(std::span<const CachedUniverse> cache) {
     if (refresh_next_ >= cached_) refresh_next_ = 0;
     const std::size_t position = refresh_next_++;
     if (pass_number_ - chosen_in_[position] < round_passes) continue;
-    choose(position);
+    pick(position);
     ++refreshed;
   }
   std::ranges::sort(to_send_);
-
-  // Grown, never shrunk here: the frames are written whole, so none needs clearing.
-  if (frames_.size() < to_send_.size()) frames_.resize(to_send_.size());
-  for (std::size_t i = 0; i < to_send_.size(); ++i) {
-    const CachedUniverse& entry = cache[to_send_[i]];
-    encode_link_frame_into(frames_[i], entry.universe, entry.frame.values());
-  }
 }
 
-void LinkPass::flush(UdpSocket& socket, Ipv4Endpoint target) {
-  if (batch_.size() > 0) sent_ += socket.send_batch(batch_, target);  // failures skipped
+void LinkPass::copy(std::span<const CachedUniverse> cache, std::size_t first, std::size_t count) {
+  // The cache only grows, so a position chosen earlier in the pass still names its universe.
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t position = to_send_[first + i];
+    const CachedUniverse& entry = cache[position];
+    versions_[position] = entry.version;  // the version sent, which may be newer than the one chosen
+    encode_link_frame_into(frames_[i], entry.universe, entry.frame.values());
+  }
 }
 
 }  // namespace lumivane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,6 +18,7 @@ struct LinkPassReport {
   std::size_t cached = 0;  // universes in the cache
   std::size_t sent = 0;    // datagrams the system took
   std::size_t changed = 0;  // universes stored or replaced since the previous pass
+  std::chrono::nanoseconds longest_lock{0};  // the longest the pass held the monitor's lock at once
 };
 
 // The sending side of one forwarder, kept from pass to pass: which version of each cached
@@ -35,40 +37,44 @@ struct LinkPassReport {
 // REFRESH_PER_PASS datagrams a pass, not the whole cache in every pass for as long as
 // the program runs.
 //
-// The datagrams a pass sends are written, under the state's lock, into frames the pass
-// keeps (one copy of 512 channels each, where the system copies them again anyway), and
-// sent after the lock is released, in batches of one system call each (segmented by the
-// system where the socket allows it, see UdpSocket::enable_segmentation). The link holds
-// no shared frame: a shared count that this thread touched would cost the receive thread
-// a wait for memory at the universe's next datagram. After the first passes a pass
-// allocates nothing, and frames kept beyond KEEP_FRAMES (a pass that sent a whole big
-// cache) are given back after that pass.
+// The pass first chooses, under the state's lock, which positions go out (a look at each
+// universe's version). It then takes them BATCH_SIZE at a time: each batch's datagrams are
+// written under the lock into frames the pass keeps (one copy of 512 channels each, where
+// the system copies them again anyway) and sent with the lock released, in one system call
+// (segmented by the system where the socket allows it, see UdpSocket::enable_segmentation).
+// So the lock is held for one batch's copies at a time, however big the cache, and the
+// system reads each batch while it is still in the processor's cache. Each datagram is one
+// whole frame as it stood when copied; a frame replaced after the choice goes out as it
+// is then. The link holds no shared frame: a shared count that this thread touched would
+// cost the receive thread a wait for memory at the universe's next datagram. The pass
+// allocates nothing after the first passes over a cache of a given size.
 class LinkPass {
  public:
   static constexpr std::size_t REFRESH_PER_PASS = 256;
-  static constexpr std::size_t BATCH_SIZE = 256;
-  static constexpr std::size_t KEEP_FRAMES = 4096;  // 2 MiB
+  static constexpr std::size_t BATCH_SIZE = 256;  // 128 KiB of frames
 
   explicit LinkPass(std::size_t refresh_per_pass = REFRESH_PER_PASS);
 
   LinkPassReport run(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target);
 
  private:
-  // Under the state's lock: which positions go out this pass, and their datagrams.
-  void take_in(std::span<const CachedUniverse> cache);
-  void flush(UdpSocket& socket, Ipv4Endpoint target);
+  // Under the state's lock: which positions go out this pass.
+  void choose(std::span<const CachedUniverse> cache);
+  // Under the state's lock: the datagrams of to_send_[first, first + count).
+  void copy(std::span<const CachedUniverse> cache, std::size_t first, std::size_t count);
+  void note_lock(std::chrono::steady_clock::time_point taken);
 
   const std::size_t refresh_per_pass_;
   std::vector<std::uint64_t> versions_;   // position → the version last taken in; 0: none yet
   std::vector<std::uint64_t> chosen_in_;  // position → the last pass that chose it
   std::vector<std::size_t> to_send_;      // this pass's positions, ascending
-  std::vector<LinkFrame> frames_;         // this pass's datagrams first, in to_send_'s order
+  std::vector<LinkFrame> frames_;         // one batch's datagrams, in to_send_'s order
   std::uint64_t pass_number_ = 0;
   std::size_t refresh_next_ = 0;  // where the round of re-sends goes on
   std::size_t cached_ = 0;
   std::size_t changed_ = 0;
   SendBatch batch_{BATCH_SIZE};
-  std::size_t sent_ = 0;
+  std::chrono::nanoseconds longest_lock_{0};
 };
 
 }  // namespace lumivane
