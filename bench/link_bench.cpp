@@ -205,8 +205,9 @@ class CountingSink {
 };
 
 // A one-off burst of 65 536 universes, then nothing: what the link sends a second from
-// its third second to its eighth, beside what its round allows (REFRESH_PER_PASS a pass,
-// a pass every 16 ms at most), with the link asleep between passes as in the program.
+// its third second to its eighth, and from the tenth to the twelfth while the sources'
+// losses fall due, beside what its round allows (REFRESH_PER_PASS a pass, a pass every
+// 16 ms at most), with the link asleep between passes as in the program.
 void BM_LinkAfterBurst(benchmark::State& bench) {
   constexpr int UNIVERSES = 65536;
   double per_second = 0;
@@ -215,10 +216,14 @@ void BM_LinkAfterBurst(benchmark::State& bench) {
     const auto state = std::make_shared<MonitorState>();
     const auto run = std::make_shared<RunControl>();
     const auto watch = state->frame_changes().add_watch([run = run.get()] { run->nudge(); });
-    // As a receiver hands them over: one Art-Net source, which leaves the merge 10 s after.
+    // As a receiver hands them over from one Art-Net source, 10 us apart (a burst of
+    // 0.66 s): each universe's source is lost 10 s after its datagram, which leaves its
+    // frame as it was, one universe after another.
     const std::vector<std::uint8_t> levels(DMX_CHANNELS, 1);
+    const double burst_start = state->now();
     for (int u = 0; u < UNIVERSES; ++u) {
-      (void)state->record_packet(testing::artdmx_packet(static_cast<UniverseId>(u), levels, "10.0.0.9", state->now()));
+      (void)state->record_packet(testing::artdmx_packet(static_cast<UniverseId>(u), levels, "10.0.0.9",
+                                                        burst_start + u * 10e-6));
     }
     CountingSink sink;
     const RunTicket ticket = run->begin_run();
@@ -235,15 +240,15 @@ void BM_LinkAfterBurst(benchmark::State& bench) {
     const long before = sink.count();
     std::this_thread::sleep_for(5s);
     per_second = static_cast<double>(sink.count() - before) / 5.0;
-    std::this_thread::sleep_for(4s);  // the source is lost 10 s after the burst
+    std::this_thread::sleep_for(2s);  // the losses fall due from 10 s after the burst to 10.66 s
     const long after_loss = sink.count();
-    std::this_thread::sleep_for(5s);
-    lost_per_second = static_cast<double>(sink.count() - after_loss) / 5.0;
+    std::this_thread::sleep_for(2s);
+    lost_per_second = static_cast<double>(sink.count() - after_loss) / 2.0;
     run->end_run();
     link.join();
   }
   bench.counters["datagrams/s"] = per_second;
-  bench.counters["after loss/s"] = lost_per_second;
+  bench.counters["losses/s"] = lost_per_second;  // seconds 10 to 12, as the losses fall due
   bench.counters["round allows/s"] = static_cast<double>(LinkPass::REFRESH_PER_PASS) * 1000.0 / 16.0;
 }
 BENCHMARK(BM_LinkAfterBurst)->Iterations(1)->Unit(benchmark::kSecond);

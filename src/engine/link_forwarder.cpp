@@ -110,6 +110,10 @@ void _binary_sender_loop(const LinkLoop& loop) {
 
   LinkPass pass;
   LinkCadence cadence;
+  // The round's re-sends go at most once per PASS_INTERVAL: passes woken sooner (by a
+  // change, or by sources' losses that fall due one after another after a burst) send
+  // only what changed.
+  std::optional<std::chrono::steady_clock::time_point> last_refresh;
   LinkWait wait{PASS_INTERVAL, false};
   FrameChanges& changes = state.frame_changes();
   std::uint64_t seen = 0;  // the count of changes the latest pass had taken in
@@ -124,7 +128,10 @@ void _binary_sender_loop(const LinkLoop& loop) {
     }
     seen = changes.count();  // before the pass reads the cache, so no change slips between
     const double began = clock();
-    const LinkPassReport report = pass.run(state, *socket, *destination);
+    const auto now = std::chrono::steady_clock::now();
+    const bool refresh = !last_refresh || now - *last_refresh >= PASS_INTERVAL;
+    if (refresh) last_refresh = now;
+    const LinkPassReport report = pass.run(state, *socket, *destination, refresh);
     const double took = clock() - began;
     if (took > PASS_SECONDS && !std::exchange(stretch_said, true) && system_log) {
       system_log(stretched_cadence_line(took, report));

@@ -7,13 +7,13 @@ namespace lumivane {
 
 LinkPass::LinkPass(std::size_t refresh_per_pass) : refresh_per_pass_(refresh_per_pass), frames_(BATCH_SIZE) {}
 
-LinkPassReport LinkPass::run(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target) {
+LinkPassReport LinkPass::run(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target, bool refresh) {
   using Clock = std::chrono::steady_clock;
   ++pass_number_;
   longest_lock_ = {};
-  state.read_cache([this](std::span<const CachedUniverse> cache) {
+  state.read_cache([&](std::span<const CachedUniverse> cache) {
     const auto taken = Clock::now();
-    choose(cache);
+    choose(cache, refresh);
     note_lock(taken);
   });
   std::size_t sent = 0;
@@ -35,7 +35,7 @@ void LinkPass::note_lock(std::chrono::steady_clock::time_point taken) {
   longest_lock_ = std::max<std::chrono::nanoseconds>(longest_lock_, std::chrono::steady_clock::now() - taken);
 }
 
-void LinkPass::choose(std::span<const CachedUniverse> cache) {
+void LinkPass::choose(std::span<const CachedUniverse> cache, bool refresh) {
   cached_ = cache.size();
   versions_.resize(cached_, 0);
   chosen_in_.resize(cached_, 0);
@@ -55,7 +55,7 @@ void LinkPass::choose(std::span<const CachedUniverse> cache) {
   // one; it passes over those sent less than a round's length ago.
   const std::uint64_t round_passes = (cached_ + refresh_per_pass_ - 1) / refresh_per_pass_;
   std::size_t refreshed = 0;
-  for (std::size_t looked = 0; looked < cached_ && refreshed < refresh_per_pass_; ++looked) {
+  for (std::size_t looked = 0; refresh && looked < cached_ && refreshed < refresh_per_pass_; ++looked) {
     if (refresh_next_ >= cached_) refresh_next_ = 0;
     const std::size_t position = refresh_next_++;
     if (pass_number_ - chosen_in_[position] < round_passes) continue;

@@ -55,11 +55,14 @@ class LinkPass {
 
   explicit LinkPass(std::size_t refresh_per_pass = REFRESH_PER_PASS);
 
-  LinkPassReport run(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target);
+  // With `refresh` false the pass sends the changed universes alone, and the round waits:
+  // a pass that comes sooner than the pace (woken by a change or a source's loss) must not
+  // make the round go faster than it allows.
+  LinkPassReport run(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target, bool refresh = true);
 
  private:
   // Under the state's lock: which positions go out this pass.
-  void choose(std::span<const CachedUniverse> cache);
+  void choose(std::span<const CachedUniverse> cache, bool refresh);
   // Under the state's lock: the datagrams of to_send_[first, first + count).
   void copy(std::span<const CachedUniverse> cache, std::size_t first, std::size_t count);
   void note_lock(std::chrono::steady_clock::time_point taken);

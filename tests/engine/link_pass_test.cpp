@@ -31,8 +31,8 @@ class LinkPassTest : public ::testing::Test {
   }
 
   // One pass: what the visualiser received from it, in order.
-  std::vector<Captured> pass(LinkPass& link) {
-    const LinkPassReport report = link.run(state_, socket_, target_);
+  std::vector<Captured> pass(LinkPass& link, bool refresh = true) {
+    const LinkPassReport report = link.run(state_, socket_, target_, refresh);
     std::vector<Captured> received;
     for (std::size_t i = 0; i < report.sent; ++i) {
       auto datagram = visualiser_.next();
@@ -123,6 +123,20 @@ TEST_F(LinkPassTest, UniversesThatChangeOftenAreNotSentASecondTimeByTheRound) {
     }
     EXPECT_EQ(universes(pass(link)), changed);
   }
+}
+
+TEST_F(LinkPassTest, APassWithoutTheRoundSendsOnlyWhatChangedAndTheRoundThenGoesOn) {
+  constexpr std::size_t REFRESH = 4;
+  LinkPass link(REFRESH);
+  for (UniverseId u = 100; u < 110; ++u) store(u, 1);
+  EXPECT_EQ(pass(link).size(), 10u);
+  // Passes that come sooner than the pace (a change, a source's loss) leave the round be,
+  // however many there are.
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(pass(link, false).empty());
+  store(104, 2);
+  EXPECT_EQ(universes(pass(link, false)), (std::vector<UniverseId>{104}));
+  // The next paced pass goes on with the round.
+  EXPECT_EQ(pass(link).size(), REFRESH);
 }
 
 }  // namespace
