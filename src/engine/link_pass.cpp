@@ -16,6 +16,7 @@ LinkPassReport LinkPass::run(const MonitorState& state, UdpSocket& socket, Ipv4E
     choose(cache, refresh);
     note_lock(taken);
   });
+  std::ranges::sort(to_send_);  // first-stored order; the positions need no lock
   std::size_t sent = 0;
   for (std::size_t first = 0; first < to_send_.size(); first += BATCH_SIZE) {
     const std::size_t count = std::min(BATCH_SIZE, to_send_.size() - first);
@@ -62,7 +63,6 @@ void LinkPass::choose(std::span<const CachedUniverse> cache, bool refresh) {
     pick(position);
     ++refreshed;
   }
-  std::ranges::sort(to_send_);
 }
 
 void LinkPass::copy(std::span<const CachedUniverse> cache, std::size_t first, std::size_t count) {

@@ -61,7 +61,7 @@ class LinkPass {
   LinkPassReport run(const MonitorState& state, UdpSocket& socket, Ipv4Endpoint target, bool refresh = true);
 
  private:
-  // Under the state's lock: which positions go out this pass.
+  // Under the state's lock: which positions go out this pass (in no order yet).
   void choose(std::span<const CachedUniverse> cache, bool refresh);
   // Under the state's lock: the datagrams of to_send_[first, first + count).
   void copy(std::span<const CachedUniverse> cache, std::size_t first, std::size_t count);
@@ -70,7 +70,7 @@ class LinkPass {
   const std::size_t refresh_per_pass_;
   std::vector<std::uint64_t> versions_;   // position → the version last taken in; 0: none yet
   std::vector<std::uint64_t> chosen_in_;  // position → the last pass that chose it
-  std::vector<std::size_t> to_send_;      // this pass's positions, ascending
+  std::vector<std::size_t> to_send_;      // this pass's positions, ascending once chosen
   std::vector<LinkFrame> frames_;         // one batch's datagrams, in to_send_'s order
   std::uint64_t pass_number_ = 0;
   std::size_t refresh_next_ = 0;  // where the round of re-sends goes on
