@@ -24,6 +24,11 @@ if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/assets)
           FILES_MATCHING PATTERN "*.png" PATTERN "*.ico")
 endif()
 
+# The manual the window's F1 opens: the README with its pictures.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/lumivane/manual)
+file(GLOB manual_pictures ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${manual_pictures} DESTINATION share/lumivane/manual/docs)
+
 include(${CMAKE_CURRENT_LIST_DIR}/PackageDocs.cmake)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.desktop
@@ -33,6 +38,31 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.desktop
 # maintainer scripts need not.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${LUMIVANE_APP_ID}.xml)
+# Software centres show the README's pictures once they are published: AppStream wants each
+# at a web address, which the project has not (yet), so they are named only when a build is
+# given one. The captions say what each picture shows.
+set(LUMIVANE_SCREENSHOT_URL "" CACHE STRING
+    "Web folder where docs/*.png are published, for the AppStream screenshots (none when empty)")
+set(LUMIVANE_APPSTREAM_SCREENSHOTS "")
+if(LUMIVANE_SCREENSHOT_URL)
+  set(screenshots
+      "main_window.png|The main window in an Art-Net run, the pattern generator sending to universe 0:0:0"
+      "sacn_sending.png|Sending sACN to four universes at priority 100"
+      "universe_viewer.png|A universe's 512 levels and the sources that drive them"
+      "replay.png|A capture replaying into the monitor")
+  string(APPEND LUMIVANE_APPSTREAM_SCREENSHOTS "  <screenshots>\n")
+  set(kind " type=\"default\"")
+  foreach(entry IN LISTS screenshots)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(GET parts 1 caption)
+    string(APPEND LUMIVANE_APPSTREAM_SCREENSHOTS
+           "    <screenshot${kind}>\n      <image>${LUMIVANE_SCREENSHOT_URL}/${file}</image>\n"
+           "      <caption>${caption}</caption>\n    </screenshot>\n")
+    set(kind "")
+  endforeach()
+  string(APPEND LUMIVANE_APPSTREAM_SCREENSHOTS "  </screenshots>\n")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${LUMIVANE_APP_ID}.metainfo.xml
@@ -71,11 +101,14 @@ set(CPACK_PACKAGE_CONTACT "${LUMIVANE_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monitor and test tool for DMX512 over Art-Net and sACN")
 # Lines of the long description stay under 80 characters, as Debian policy asks.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Lumivane shows which Art-Net and sACN universes carry traffic, the first 170"
-  "pixels of a universe as colour squares, ten channels as scrolling scopes and"
-  "the devices on the network. It also sends Art-Net test patterns, blackouts"
-  "and pixel highlights, and forwards every universe to a 3D visualiser over UDP."
-  "It needs no configuration.")
+  "Lumivane shows which Art-Net and sACN (E1.31) universes carry traffic, a"
+  "universe's levels and the sources that drive them, the first 170 pixels as"
+  "colour squares, ten channels as scrolling scopes and the devices on the"
+  "network. It sends Art-Net or sACN test patterns, blackouts and pixel"
+  "highlights, holds a snapshot of levels as an sACN source above or below a"
+  "console, records the network's datagrams into pcapng files and replays"
+  "captures into the monitor or onto the network, and forwards every universe"
+  "to a 3D visualiser over UDP. It needs no configuration.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
@@ -24,6 +25,9 @@
 #include "platform/detached_lookup.h"
 #include "platform/resource_path.h"
 #include "ui/display_refresh.h"
+#include "ui/help_windows.h"
+#include "ui/keyboard_reach.h"
+#include "ui/shortcut_keys.h"
 #include "ui/monitor_panels.h"
 #include "ui/panels/replay_section.h"
 #include "ui/open_game.h"
@@ -31,6 +35,7 @@
 #include "ui/panels/run_status_line.h"
 #include "ui/system_log.h"
 #include "ui/theme.h"
+#include "ui/plain_text.h"
 
 namespace lumivane {
 
@@ -81,9 +86,49 @@ LumivaneApp::LumivaneApp(EngineOptions options, AddressSources addresses, QWidge
   show_my_ip(interface_addresses_, std::vector<std::string>{});
   look_up_host_addresses(std::move(addresses.host_lookup));
   tooltip->raise();
+  focus_mark = new FocusMark(this);
+  bind_main_keys();
   // The keyboard starts on START, the first thing to do, rather than on the first control
   // of the tab chain, the game button in the header.
   btn_start->setFocus(Qt::OtherFocusReason);
+}
+
+void LumivaneApp::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (tab_chained_) return;
+  tab_chained_ = true;
+  // After this turn of the event loop the scroll area has laid its panels out too.
+  QTimer::singleShot(0, this, [this] { chain_tab_in_reading_order(this); });
+}
+
+void LumivaneApp::bind_main_keys() {
+  const auto bind = [this](const QKeySequence& key, std::function<void()> act) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, std::move(act));
+    return shortcut;
+  };
+  // Each acts as a click on its button would, and not while the button is disabled.
+  const auto click = [](QPushButton* button) {
+    if (button->isEnabled()) button->click();
+  };
+  bind(KEY_START, [this, click] { click(btn_start); });
+  bind(KEY_STOP, [this, click] { click(btn_stop); });
+  bind(KEY_RECORD, [this, click] { click(record_bar->btn_record); });
+  bind(KEY_OPEN_CAPTURE, [this, click] { click(panels_->replay->btn_open); });
+  bind(KEY_MANUAL, [this] { open_manual(this); });
+  bind(KEY_EVENTS, [this] {
+    if (open_events_) open_events_();
+  });
+}
+
+void LumivaneApp::set_events_opener(std::function<void()> open, QPushButton* button) {
+  open_events_ = std::move(open);
+  if (button == nullptr) return;
+  set_plain_tooltip(*button, with_key("The events the monitor noted, in a window of its own", KEY_EVENTS));
+  connect(button, &QPushButton::clicked, this, [this] {
+    if (open_events_) open_events_();
+  });
 }
 
 LumivaneApp::~LumivaneApp() {

@@ -28,6 +28,7 @@ class SystemLog;
 class MonitorPanels;
 class RecordBar;
 class RunStatusLine;
+class FocusMark;
 
 // Where the "My IP:" list comes from; tests give their own.
 struct AddressSources {
@@ -78,11 +79,21 @@ class LumivaneApp : public QWidget, private EngineHost {
   QPushButton* btn_game = nullptr;
   RecordBar* record_bar = nullptr;
   RunStatusLine* status_line = nullptr;
+  QPushButton* btn_manual = nullptr;
+  QPushButton* btn_about = nullptr;
+  FocusMark* focus_mark = nullptr;
+
+  // The Events window's way in, for the window that lists them: KEY_EVENTS (Ctrl+E) calls
+  // `open` from anywhere in the window, and `button`, when given, opens it too and names
+  // the key in its tooltip. Until then the key does nothing.
+  void set_events_opener(std::function<void()> open, QPushButton* button = nullptr);
   SystemLog* system_log() const { return system_log_; }
   MonitorPanels* panels() const { return panels_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Once laid out, Tab is chained through the controls in reading order.
+  void showEvent(QShowEvent* event) override;
   // A capture file dropped on the window opens as "Open Capture…" would open it.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -108,6 +119,11 @@ class LumivaneApp : public QWidget, private EngineHost {
   void colour_run_buttons(const QString& start, const QString& stop);
   void look_up_host_addresses(std::function<std::optional<std::vector<std::string>>()> lookup);
   void keep_focus_out_of_panels(QWidget* leaving);
+  QWidget* create_help_buttons();
+  void bind_main_keys();
+
+  std::function<void()> open_events_;
+  bool tab_chained_ = false;
 
   SystemLog* system_log_ = nullptr;
   MonitorPanels* panels_ = nullptr;

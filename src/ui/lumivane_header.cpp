@@ -18,6 +18,8 @@
 #include "imaging/qt_image.h"
 #include "platform/resource_path.h"
 #include "ui/app_version.h"
+#include "ui/help_windows.h"
+#include "ui/shortcut_keys.h"
 #include "ui/link_url.h"
 #include "ui/lumivane_app.h"
 #include "ui/monitor_panels.h"
@@ -92,6 +94,31 @@ QWidget* LumivaneApp::create_logo() {
   return box;
 }
 
+QWidget* LumivaneApp::create_help_buttons() {
+  auto* box = new QWidget;
+  box->setStyleSheet(QString("background: %1;").arg(BG_HEADER));
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addStretch(1);
+  const QFont font = ui_font(Face::Arial, 8);
+  const auto add = [&](const QString& text, const QString& tip) {
+    auto* button = new QPushButton(text, box);
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(flat_button_style(BG_CONTROL, TEXT_CAPTION, font));
+    set_plain_tooltip(*button, tip);
+    layout->addWidget(button);
+    return button;
+  };
+  btn_manual = add("Manual", with_key("The manual, in a window of its own", KEY_MANUAL));
+  btn_about = add("About", "The version, the licence and the maker's page");
+  layout->addStretch(1);
+  connect(btn_manual, &QPushButton::clicked, this, [this] { open_manual(this); });
+  connect(btn_about, &QPushButton::clicked, this, [this] { show_about(this); });
+  return box;
+}
+
 QWidget* LumivaneApp::create_protocol_box() {
   auto* box = new QWidget;
   box->setStyleSheet(QString("background: %1;").arg(BG_HEADER));
@@ -114,11 +141,12 @@ QWidget* LumivaneApp::create_protocol_box() {
           "cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %3, stop:0.55 %3, stop:0.65 %1, stop:1 %1); }"
           "QRadioButton::indicator:unchecked { border: 2px solid %4; background: %1; }")
           .arg(BG_HEADER, TEXT_PROTOCOL, TEXT_BRIGHT, TEXT_NOTE);
-  const auto add_choice = [&](const QString& text, Protocol protocol) {
+  const auto add_choice = [&](const QString& text, Protocol protocol, const QString& tip) {
     auto* radio = new QRadioButton(text, box);
     radio->setFont(ui_font(Face::Arial, 10, true));
     radio->setStyleSheet(radio_style);
     radio->setChecked(engine_->settings().protocol_mode.load() == protocol);
+    set_plain_tooltip(*radio, tip);
     connect(radio, &QRadioButton::toggled, this, [this, protocol](bool on) {
       if (on) panels_->choose_protocol(protocol);  // read at the next START
     });
@@ -126,14 +154,20 @@ QWidget* LumivaneApp::create_protocol_box() {
     layout->addWidget(radio);
     return radio;
   };
-  radio_artnet = add_choice("Art-Net", Protocol::ArtNet);
-  radio_sacn = add_choice("sACN", Protocol::sACN);
+  radio_artnet = add_choice("Art-Net", Protocol::ArtNet,
+                            "Listen on port 6454; the generator and tools send ArtDmx (read at START; "
+                            "arrow keys choose)");
+  radio_sacn = add_choice("sACN", Protocol::sACN,
+                          "Listen on port 5568 and join the universes' multicast groups; the generator and tools "
+                          "send E1.31 (read at START; arrow keys choose)");
   // sACN runs join the viewed universes' multicast groups; some networks do not want IGMP joins.
   auto* join = new QCheckBox("Join multicast", box);
   join->setObjectName("chk_multicast");
   join->setFont(ui_font(Face::Arial, 8));
   join->setStyleSheet(QString("QCheckBox { color: white; background: %1; }").arg(BG_HEADER));
   join->setChecked(engine_->settings().join_multicast.load());
+  set_plain_tooltip(*join, "In an sACN run, join the multicast groups of the viewed universes (IGMP); off where joins are "
+                   "unwelcome");
   connect(join, &QCheckBox::toggled, this, [this](bool on) { engine_->settings().join_multicast.store(on); });
   layout->addWidget(join);
   layout->addStretch(1);
@@ -161,6 +195,8 @@ QWidget* LumivaneApp::create_control_bar() {
   // Before the first run the idle STOP shows its running colour; after a STOP it is dimmed.
   colour_run_buttons(COLOR_START, COLOR_STOP);
   btn_stop->setEnabled(false);
+  set_plain_tooltip(*btn_start, with_key("Start monitoring on the chosen address in the chosen protocol", KEY_START));
+  set_plain_tooltip(*btn_stop, with_key("Stop the run: listening, sending, recording and replaying end", KEY_STOP));
   connect(btn_start, &QPushButton::clicked, this, [this] { start_app(); });
   connect(btn_stop, &QPushButton::clicked, this, [this] { stop_app(); });
 
@@ -173,6 +209,9 @@ QWidget* LumivaneApp::create_control_bar() {
   combo_ip->setEditable(false);  // choose only, never type
   combo_ip->setFont(ui_font(Face::Arial, 9));
   combo_ip->setFixedWidth(char_width(*combo_ip, 16) + 24);
+  combo_ip->setAccessibleName("My IP");
+  set_plain_tooltip(*combo_ip, "The address to listen on and send from: 0.0.0.0 is every interface, 127.0.0.1 this "
+                       "machine only");
   // The list is wider than the box: its entries name their interfaces.
   combo_ip->view()->setMinimumWidth(char_width(*combo_ip, 30));
   connect(combo_ip, &QComboBox::activated, this, [this] { address_chosen_ = true; });
@@ -200,6 +239,8 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
   btn_game->setCursor(Qt::PointingHandCursor);
   // Reached by Tab, never by a click: a Space meant for something else must not open the game.
   btn_game->setFocusPolicy(Qt::TabFocus);
+  set_plain_tooltip(*btn_game, "A hidden arcade game, in a window of its own; it shares nothing with the monitor");
+  btn_game->setAccessibleName("Hidden game");
   btn_game->setStyleSheet(QString("QPushButton { color: %2; background: %1; border: none; }"
                                   "QPushButton:pressed { color: %3; background: %1; }")
                               .arg(BG_HEADER, TEXT_GAME_BUTTON, COLOR_ACTIVE));
@@ -208,6 +249,8 @@ void LumivaneApp::create_fixed_header(QVBoxLayout* parent) {
   layout->addWidget(btn_game);
   layout->addSpacing(5);
   layout->addStretch(1);
+  layout->addWidget(create_help_buttons());
+  layout->addSpacing(8);
   layout->addWidget(create_protocol_box());
   layout->addSpacing(10);
 

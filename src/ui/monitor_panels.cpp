@@ -163,6 +163,7 @@ void MonitorPanels::on_pix_hover(Point canvas, QPoint screen) {
     return;
   }
   set_plain_text(*tooltip, QString::fromStdString(pixel_hover_text(*pixel, pixel_stride())));
+  pixels->cv_pix->setAccessibleDescription(tooltip->text());
   tooltip->adjustSize();
   const QPoint in_window = app_.mapFromGlobal(screen);
   const Point place = tooltip_position({in_window.x(), in_window.y()}, {app_.width(), app_.height()});

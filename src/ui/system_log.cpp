@@ -13,7 +13,11 @@ namespace lumivane {
 SystemLog::SystemLog(QWidget* parent) : QObject(parent), log_area_(new QPlainTextEdit(parent)) {
   log_area_->setReadOnly(true);
   log_area_->setFrameShape(QFrame::NoFrame);
-  log_area_->setFocusPolicy(Qt::ClickFocus);
+  // Tab reaches it to scroll it by the keyboard, and leaves it again.
+  log_area_->setFocusPolicy(Qt::StrongFocus);
+  log_area_->setTabChangesFocus(true);
+  log_area_->setAccessibleName("System Log");
+  log_area_->setAccessibleDescription("What the program did and why, newest last; arrow and page keys scroll it");
   log_area_->setFont(ui_font(Face::Consolas, 8));
   log_area_->setStyleSheet(
       QString("QPlainTextEdit { background: %1; color: %2; border: none; }").arg(BG_DARK, TEXT_LOG));

@@ -121,7 +121,7 @@ TEST_F(PanelLayout, PixelSquaresAreBuiltBlackWithGreyOutlines) {
 }
 
 TEST_F(PanelLayout, ShowsItsInitialTexts) {
-  EXPECT_EQ(panels_.pixels->lbl_target->text(), "Target: ArtNet [0:0:0]");
+  EXPECT_EQ(panels_.pixels->lbl_target->text(), "Target: Art-Net [Net:1 Sub:0 Uni:0]");
   EXPECT_EQ(panels_.traffic->spin_net->text(), "1");
   EXPECT_EQ(panels_.waves->spin_start->text(), "1");
   EXPECT_EQ(panels_.generator->spin_amt->text(), "1");

@@ -121,10 +121,10 @@ TEST_F(Pointer, ClickOnASquaresEdgesAndGaps) {
 }
 
 TEST_F(Pointer, OnlyGridClicksRewriteTheLabel) {
-  EXPECT_EQ(target_text(), "Target: ArtNet [0:0:0]");
+  EXPECT_EQ(target_text(), "Target: Art-Net [Net:1 Sub:0 Uni:0]");
   engine_.settings().protocol_mode.store(Protocol::sACN);
   type_into(panels_.traffic->spin_net, "5");
-  EXPECT_EQ(target_text(), "Target: ArtNet [0:0:0]") << "protocol and Net alone change nothing";
+  EXPECT_EQ(target_text(), "Target: Art-Net [Net:1 Sub:0 Uni:0]") << "protocol setting and Net alone change nothing";
   press(uni_grid(), centre_of(1));
   EXPECT_EQ(target_text(), "Target: sACN [Universe 1025]");
 }

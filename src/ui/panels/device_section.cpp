@@ -12,6 +12,7 @@
 
 #include "ui/panels/section_frame.h"
 #include "ui/theme.h"
+#include "ui/plain_text.h"
 
 namespace lumivane {
 
@@ -37,7 +38,7 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   row->setContentsMargins(0, 0, 0, 5);
   btn_poll = new QPushButton("\U0001F50D Refresh Devices (ArtPoll)", body);
   btn_poll->setFont(ui_font(Face::Arial, 9));
-  btn_poll->setFocusPolicy(Qt::NoFocus);
+  set_plain_tooltip(*btn_poll, "Ask every Art-Net node to answer (ArtPoll); polls follow every 3 s while a run is up");
   btn_poll->setCursor(Qt::PointingHandCursor);
   btn_poll->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_poll->font()));
   connect(btn_poll, &QPushButton::clicked, this, [send_poll = std::move(send_poll)] { send_poll(); });
@@ -57,7 +58,8 @@ DeviceSection::DeviceSection(std::function<void()> send_poll, QWidget* parent) :
   tree_dev->setTreePosition(1);
   tree_dev->setUniformRowHeights(true);
   tree_dev->setItemsExpandable(true);
-  tree_dev->setFocusPolicy(Qt::NoFocus);
+  tree_dev->setAccessibleName("Device List");
+  tree_dev->setAccessibleDescription("Every device seen; arrow keys move, Right opens a node's ports");
   tree_dev->setItemDelegate(new FixedRowHeight(tree_dev));
   tree_dev->setFont(ui_font(Face::Arial, 9));
   tree_dev->header()->setFont(ui_font(Face::Arial, 9, true));

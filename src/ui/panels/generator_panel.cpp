@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -35,7 +36,6 @@ QLabel* row_caption(const QString& text, QWidget* parent) {
 QPushButton* flat_button(const QString& text, const QFont& font, int chars, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setFont(font);
-  button->setFocusPolicy(Qt::NoFocus);
   button->setCursor(Qt::PointingHandCursor);
   button->setFixedWidth(char_width(*button, chars) + 12);
   return button;
@@ -55,6 +55,7 @@ Swatch::Swatch(QWidget* parent) : QLabel(parent) {
   // laid out for, and ten swatches of it would push the panel past the window's width.
   setFont(ui_font(Face::Arial, 9));
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);  // Space chooses, Delete clears
   setFixedSize(char_width(*this, 4) + 4, fontMetrics().height() + 4);
   set_background(BG_SWATCH_EMPTY);
 }
@@ -62,6 +63,22 @@ Swatch::Swatch(QWidget* parent) : QLabel(parent) {
 void Swatch::set_background(const QString& color) {
   background_ = color;
   setStyleSheet(QString("QLabel { background: %1; border: 2px ridge %2; }").arg(color, LINE_GRID));
+}
+
+void Swatch::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (on_left_click) on_left_click();
+      return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+      if (on_right_click) on_right_click();
+      return;
+    default:
+      QLabel::keyPressEvent(event);
+  }
 }
 
 void Swatch::mousePressEvent(QMouseEvent* event) {
@@ -75,12 +92,15 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   QWidget* body = section_body(*this, 5);
   auto* rows = section_column(body);
 
-  const auto slider_row = [&](const QString& text, int minimum, int maximum, std::atomic<double>& setting) {
+  const auto slider_row = [&](const QString& text, int minimum, int maximum, std::atomic<double>& setting,
+                              const QString& name, const QString& tip) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(0);
     row->addWidget(row_caption(text, body), 0, Qt::AlignBottom);
     auto* slider = new ValueSlider(minimum, maximum, static_cast<int>(setting.load()), body);
+    slider->slider()->setAccessibleName(name);
+    set_plain_tooltip(*slider->slider(), tip);
     slider->on_change = [&setting](int value) { setting.store(value); };
     row->addSpacing(5);
     row->addWidget(slider, 1);
@@ -88,8 +108,10 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
     rows->addLayout(row);
     return slider;
   };
-  slider_speed = slider_row("Speed:", 0, 30, settings.ai_speed);
-  slider_width = slider_row("Width:", 1, 50, settings.ai_width);
+  slider_speed = slider_row("Speed:", 0, 30, settings.ai_speed, "Generator speed",
+                            "How fast the bands move, 0 (still) to 30; arrow keys step it");
+  slider_width = slider_row("Width:", 1, 50, settings.ai_width, "Band width",
+                            "How many pixels each colour band covers, 1 to 50; arrow keys step it");
 
   auto* palette_row = new QHBoxLayout;
   palette_row->setContentsMargins(0, 5, 0, 5);
@@ -98,6 +120,8 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   for (std::size_t i = 0; i < palette_labels.size(); ++i) {
     auto* swatch = new Swatch(body);
     const int idx = static_cast<int>(i);
+    swatch->setAccessibleName(QString("Palette colour %1 of %2").arg(idx + 1).arg(PALETTE_SLOTS));
+    set_plain_tooltip(*swatch, "Click or Space: choose this colour; right click or Delete: clear it");
     swatch->on_left_click = [this, idx] { pick_color(idx); };
     swatch->on_right_click = [this, idx] { clear_color(idx); };
     palette_row->addSpacing(2);
@@ -115,6 +139,7 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   control_row->setContentsMargins(0, 5, 0, 0);
   control_row->setSpacing(0);
   btn_fade = flat_button("Fade: OFF", ui_font(Face::Arial, 10), 10, body);
+  set_plain_tooltip(*btn_fade, "Fade between the bands' colours instead of hard edges");
   connect(btn_fade, &QPushButton::clicked, this, [this] { toggle_fade(); });
   control_row->addSpacing(55);
   control_row->addWidget(btn_fade);
@@ -122,10 +147,15 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   control_row->addWidget(caption("Amount:", TEXT_CAPTION, ui_font(Face::Arial, 9), body));
   control_row->addSpacing(2 + 5);
   spin_amt = new SpinField(1, 16, settings.ai_amount, 3, body->font(), body);
+  spin_amt->setAccessibleName("Amount of universes");
+  set_plain_tooltip(*spin_amt, "How many universes the generator sends, from the target universe on");
   control_row->addWidget(spin_amt);
   control_row->addSpacing(5);
   control_row->addStretch(1);
   btn_ai = flat_button("START", ui_font(Face::Arial, 10, true), 12, body);
+  btn_ai->setAccessibleName("Generator on or off");
+  set_plain_tooltip(*btn_ai, "Start or stop the pattern generator: moving colour bands from the palette on the target "
+                     "universe and the Amount after it, in the run's protocol");
   connect(btn_ai, &QPushButton::clicked, this, [this] { toggle_ai(); });
   control_row->addWidget(btn_ai);
   control_row->addSpacing(5);
@@ -146,11 +176,13 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   small_caption("Prio");
   // Two characters beyond the digits, as every box has: the frame and margins take them.
   spin_priority = new SpinField(1, 200, settings.sacn_priority, 5, small, body);
+  spin_priority->setAccessibleName("sACN priority");
   set_plain_tooltip(*spin_priority, "E1.31 priority, 1 to 200 (receivers take the highest)");
   sacn_row->addWidget(spin_priority);
   sacn_row->addSpacing(6);
   small_caption("TTL");
   spin_ttl = new SpinField(1, 255, settings.sacn_ttl, 5, small, body);
+  spin_ttl->setAccessibleName("sACN multicast TTL");
   set_plain_tooltip(*spin_ttl, "Routers multicast may cross; 1 keeps it on this network (read at START)");
   sacn_row->addWidget(spin_ttl);
   sacn_row->addSpacing(6);
@@ -159,6 +191,7 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   edit_destination->setObjectName("edit_sacn_destination");
   edit_destination->setFont(small);
   edit_destination->setPlaceholderText("multicast");
+  edit_destination->setAccessibleName("sACN destination");
   set_plain_tooltip(*edit_destination,
                     "Empty: each universe's multicast group. Else one address or host name "
                     "that receives every universe (read at START)");
@@ -176,6 +209,8 @@ GeneratorPanel::GeneratorPanel(LumivaneEngine& engine, QWidget* parent) : QGroup
   sacn_row->addWidget(chk_sync);
   sacn_row->addSpacing(3);
   spin_sync = new SpinField(1, 63999, settings.sacn_sync_address, 7, small, body);
+  spin_sync->setAccessibleName("sACN sync address");
+  set_plain_tooltip(*spin_sync, "The universe the synchronisation packets go to, 1 to 63999");
   sacn_row->addWidget(spin_sync);
   sacn_row->addStretch(1);
   rows->addLayout(sacn_row);

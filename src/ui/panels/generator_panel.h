@@ -24,7 +24,7 @@ using ColourChooser = std::function<std::optional<Rgb>(QWidget* parent)>;
 // The platform's modal colour chooser titled "Select Color", opened without a colour.
 std::optional<Rgb> ask_colour(QWidget* parent);
 
-// A palette cell: a left click sets its colour, a right click clears it.
+// A palette cell: a left click or Space sets its colour, a right click or Delete clears it.
 class Swatch : public QLabel {
  public:
   explicit Swatch(QWidget* parent);
@@ -36,6 +36,7 @@ class Swatch : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString background_;

@@ -14,7 +14,9 @@ namespace lumivane {
 // A selection grid (Sub-Net or Universe): 16 numbered squares in two rows of eight. The
 // squares are plain data that the display refresh recolours; painting and clicks both
 // take their places from grid_square(), so a click always hits what is drawn. A click on
-// a square's number is a click on its square.
+// a square's number is a click on its square. The keyboard works it too: arrow keys move a
+// cursor over the squares (drawn while the canvas has the focus), Space is a click on the
+// cursor's square, Enter a double click, the menu key or Shift+F10 a right click.
 class GridCanvas : public QWidget {
  public:
   static constexpr int HEIGHT = 75;
@@ -29,6 +31,10 @@ class GridCanvas : public QWidget {
   // The hover text of square i; no hover text while it is unset.
   std::function<QString(int)> hover_text;
 
+  // "Universe": what a square is called in what the cursor's square says to a screen reader.
+  void set_item_name(const QString& name) { item_name_ = name; }
+  int cursor() const { return cursor_; }
+
   // Repaints only when the square's look changed; says whether it did.
   bool set_square(int index, const SquareLook& look);
   const std::array<SquareLook, GRID_SQUARES>& rects() const { return rects_; }
@@ -38,9 +44,17 @@ class GridCanvas : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void move_cursor(int square);
+  void describe_cursor();
+
   std::array<SquareLook, GRID_SQUARES> rects_;
+  int cursor_ = 0;
+  QString item_name_ = "Square";
 };
 
 // Where a canvas square with an outline of `outline_width` paints, outline included.

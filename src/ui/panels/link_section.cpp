@@ -7,6 +7,7 @@
 
 #include "ui/panels/section_frame.h"
 #include "ui/theme.h"
+#include "ui/plain_text.h"
 
 namespace lumivane {
 
@@ -30,8 +31,12 @@ LinkSection::LinkSection(QWidget* parent) : QGroupBox(parent) {
   };
   row->addWidget(caption("Target IP:", TEXT_CAPTION, body));
   entry_json_ip = entry("127.0.0.1", 12);
+  entry_json_ip->setAccessibleName("Link target address");
+  set_plain_tooltip(*entry_json_ip, "Where every universe is forwarded to a visualiser over UDP (read at START)");
   row->addWidget(caption("Port:", TEXT_CAPTION, body));
   entry_json_port = entry("9000", 6);
+  entry_json_port->setAccessibleName("Link target port");
+  set_plain_tooltip(*entry_json_port, "The visualiser's UDP port (read at START)");
   row->addSpacing(10);
   row->addWidget(caption("(Sends Binary Data for Blender V2.00)", TEXT_HINT, ui_font(Face::Arial, 8), body));
   row->addStretch(1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/panels/pixel_canvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -24,7 +25,7 @@ PixelCanvas::PixelCanvas(QWidget* parent) : QWidget(parent) {
   // 220 px high as built; it takes spare height when the window is taller than the panels.
   setMinimumSize(pixel_square(PIXEL_COLUMNS - 1).right() + PIXEL_MARGIN, HEIGHT);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   // The image covers every pixel of the canvas, so nothing needs erasing first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -127,6 +128,79 @@ void PixelCanvas::paintEvent(QPaintEvent* event) {
     const QRect band(area.left(), top, area.width(), std::min(band_lines, area.bottom() + 1 - top));
     painter.drawImage(band, image_, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio));
   }
+  if (hasFocus()) {
+    const Rect square = pixel_square(cursor_);
+    painter.setPen(QPen(QColor(COLOR_FOCUS), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(square.x, square.y, square.width, square.height).adjusted(-1, -1, 1, 1));
+  }
+}
+
+namespace {
+
+Point pixel_centre(int pixel) {
+  const Rect square = pixel_square(pixel);
+  return {square.x + square.width / 2, square.y + square.height / 2};
+}
+
+}  // namespace
+
+void PixelCanvas::keyPressEvent(QKeyEvent* event) {
+  const int column = cursor_ % PIXEL_COLUMNS;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      if (column > 0) move_cursor(cursor_ - 1);
+      return;
+    case Qt::Key_Right:
+      if (column < PIXEL_COLUMNS - 1 && cursor_ + 1 < PIXEL_COUNT) move_cursor(cursor_ + 1);
+      return;
+    case Qt::Key_Up:
+      if (cursor_ >= PIXEL_COLUMNS) move_cursor(cursor_ - PIXEL_COLUMNS);
+      return;
+    case Qt::Key_Down:
+      if (cursor_ + PIXEL_COLUMNS < PIXEL_COUNT) move_cursor(cursor_ + PIXEL_COLUMNS);
+      return;
+    case Qt::Key_Home:
+      move_cursor(0);
+      return;
+    case Qt::Key_End:
+      move_cursor(PIXEL_COUNT - 1);
+      return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (on_click) on_click(pixel_centre(cursor_));
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void PixelCanvas::move_cursor(int pixel) {
+  const QRect before = painted_area(pixel_square(cursor_), 2);
+  cursor_ = pixel;
+  update(before);
+  update(painted_area(pixel_square(cursor_), 2));
+  hover_cursor();
+}
+
+void PixelCanvas::hover_cursor() {
+  const Point centre = pixel_centre(cursor_);
+  setAccessibleDescription(QString("Pixel %1").arg(cursor_ + 1));
+  if (on_hover) on_hover(centre, mapToGlobal(QPoint(centre.x, centre.y)));
+}
+
+void PixelCanvas::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update(painted_area(pixel_square(cursor_), 2));
+  // A click's read-out is the pointer's; the keyboard's is the cursor's.
+  if (event->reason() != Qt::MouseFocusReason) hover_cursor();
+}
+
+void PixelCanvas::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update(painted_area(pixel_square(cursor_), 2));
+  if (on_leave) on_leave();
 }
 
 void PixelCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -137,6 +211,11 @@ void PixelCanvas::mouseMoveEvent(QMouseEvent* event) {
 void PixelCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = canvas_point(*event);
+  if (const auto pixel = pixel_at({at.x(), at.y()})) {  // the keyboard goes on from there
+    update(painted_area(pixel_square(cursor_), 2));
+    cursor_ = *pixel;
+    update(painted_area(pixel_square(cursor_), 2));
+  }
   if (on_click) on_click({at.x(), at.y()});
 }
 

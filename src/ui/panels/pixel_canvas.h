@@ -19,7 +19,9 @@ namespace lumivane {
 // image. Painting the background, the outlines and every square again at each refresh
 // cost the window more than all its other drawing.
 // The pointer handlers belong to the whole canvas, not to single squares: they get the
-// pointer in canvas coordinates and on the screen.
+// pointer in canvas coordinates and on the screen. The keyboard works them too: arrow keys
+// move a cursor over the pixels (drawn while the canvas has the focus), as the pointer's
+// hover, and Space or Enter is a click on the cursor's pixel.
 class PixelCanvas : public QWidget {
  public:
   static constexpr int HEIGHT = 220;
@@ -36,12 +38,16 @@ class PixelCanvas : public QWidget {
   const PixelColours& rects() const { return rects_; }
 
   QSize sizeHint() const override;
+  int cursor() const { return cursor_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // The image at the canvas's size and the screen's pixel ratio, painted whole when it
@@ -50,8 +56,13 @@ class PixelCanvas : public QWidget {
   void paint_square_inside(QPainter& painter, int pixel) const;
   void write_square_inside(int pixel);
 
+  void move_cursor(int pixel);
+  // The hover of the cursor's pixel, as the pointer would give it there.
+  void hover_cursor();
+
   PixelColours rects_{};
   QImage image_;
+  int cursor_ = 0;
 };
 
 }  // namespace lumivane

@@ -32,10 +32,12 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
   lbl_target = new ElidedLabel(body);
   lbl_target->setStyleSheet(QString("color: %1; background: transparent;").arg(TEXT_BRIGHT));
   lbl_target->setFont(ui_font(Face::Arial, 10, true));
-  show_target(INITIAL_TARGET);
+  show_target(target_text(settings.protocol_mode.load(), settings.monitor_net.load().value_or(1),
+                          settings.monitor_sub.load(), settings.target_uni.load()));
   row->addWidget(lbl_target, 1);
   check_highlight = check_button("Highlight Mood", COLOR_HIGHLIGHT, ui_font(Face::Arial, 10, true), body);
   check_highlight->setChecked(settings.highlight_mode.load());
+  set_plain_tooltip(*check_highlight, "While on, a click or Space on a pixel flashes its channels on the network for 3 s");
   connect(check_highlight, &QCheckBox::toggled, this,
           [&settings](bool on) { settings.highlight_mode.store(on); });
   row->addSpacing(6);
@@ -47,20 +49,23 @@ PixelSection::PixelSection(MonitorSettings& settings, QWidget* parent) : QGroupB
   combo_color->addItems({"RGB", "GRB", "BRG", "RGBW"});
   combo_color->setEditable(false);
   combo_color->setFont(ui_font(Face::Arial, 9));
-  combo_color->setFocusPolicy(Qt::NoFocus);
+  combo_color->setAccessibleName("Colour order");
+  set_plain_tooltip(*combo_color, "How the pixels' channels are read: three or four channels a pixel");
   combo_color->setFixedWidth(char_width(*combo_color, 6) + 24);
   row->addWidget(combo_color);
   row->addSpacing(5);
   column->addLayout(row);
 
   cv_pix = new PixelCanvas(body);
+  cv_pix->setAccessibleName("Pixel squares");
+  set_plain_tooltip(*cv_pix, "Arrow keys move between the pixels; Space sets the Start Channel, or flashes the pixel in "
+                     "Highlight mode");
   column->addWidget(cv_pix, 1);
 
   // The label's row has no width to spare (a long target text already fills it), so the
   // button sits in the empty end of the ninth pixel row, which answers for no pixel.
   btn_view = new QPushButton("View universe", cv_pix);
   btn_view->setFont(ui_font(Face::Arial, 8));
-  btn_view->setFocusPolicy(Qt::NoFocus);
   btn_view->setCursor(Qt::PointingHandCursor);
   set_plain_tooltip(*btn_view, "Every channel and source of the target universe, in a window of its own");
   btn_view->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_view->font()));

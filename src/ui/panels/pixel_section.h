@@ -21,7 +21,6 @@ class PixelCanvas;
 // order and the 170 pixel squares.
 class PixelSection : public QGroupBox {
  public:
-  static inline const QString INITIAL_TARGET = "Target: ArtNet [0:0:0]";
 
   PixelSection(MonitorSettings& settings, QWidget* parent);
 

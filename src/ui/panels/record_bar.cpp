@@ -13,6 +13,7 @@
 #include "engine/recording_text.h"
 #include "fonts/faces.h"
 #include "ui/file_dialogs.h"
+#include "ui/shortcut_keys.h"
 #include "ui/panels/elided_label.h"
 #include "ui/plain_text.h"
 #include "ui/theme.h"
@@ -61,6 +62,9 @@ RecordBar::RecordBar(LumivaneEngine& engine, QWidget* parent) : QWidget(parent),
   btn_record->setFixedWidth(char_width(*btn_record, 15) + 12);
   btn_record->setCursor(Qt::PointingHandCursor);
   btn_record->setEnabled(false);
+  set_plain_tooltip(*btn_record, with_key("While the monitor runs, record every datagram it receives into a pcapng file; "
+                                  "Alt+R too",
+                                  KEY_RECORD));
   connect(btn_record, &QPushButton::clicked, this, [this] { toggle(); });
   layout->addWidget(btn_record);
 

@@ -15,6 +15,7 @@
 #include "display/replay_text.h"
 #include "engine/lumivane_engine.h"
 #include "ui/file_dialogs.h"
+#include "ui/shortcut_keys.h"
 #include "ui/panels/elided_label.h"
 #include "ui/panels/section_frame.h"
 #include "ui/plain_text.h"
@@ -50,11 +51,18 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<std::optional
     controls->addWidget(button);
   }
   btn_play->setFixedWidth(char_width(*btn_play, 6) + 10);
+  set_plain_tooltip(*btn_open, with_key("Replay a pcap or pcapng capture into the monitor, as if it were live (a capture "
+                                "dropped on the window opens too)",
+                                KEY_OPEN_CAPTURE));
+  set_plain_tooltip(*btn_play, "Play or pause the replay");
   combo_speed = new QComboBox(body);
   for (const ReplaySpeed& speed : replay_speeds()) combo_speed->addItem(QString::fromStdString(speed.text));
   combo_speed->setCurrentIndex(REPLAY_SPEED_REAL_TIME);
+  combo_speed->setAccessibleName("Replay speed");
+  set_plain_tooltip(*combo_speed, "How fast the capture plays, from a quarter of its pace to as fast as possible");
   controls->addWidget(combo_speed);
   chk_loop = check_button("Loop", TEXT_CAPTION, font, body);
+  set_plain_tooltip(*chk_loop, "Start again from the beginning at the end");
   controls->addWidget(chk_loop);
   lbl_state = new ElidedLabel(body);
   lbl_state->setFont(font);
@@ -64,6 +72,8 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<std::optional
   slider_position = new QSlider(Qt::Horizontal, body);
   slider_position->setRange(0, SLIDER_STEPS);
   slider_position->setPageStep(SLIDER_STEPS / 20);
+  slider_position->setAccessibleName("Replay position");
+  set_plain_tooltip(*slider_position, "Where the replay stands; drag it, or arrow and page keys");
   auto* slider_row = new QHBoxLayout;
   slider_row->setContentsMargins(5, 0, 5, 0);
   slider_row->addWidget(slider_position);
@@ -89,6 +99,8 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<std::optional
   network->setSpacing(5);
   btn_send = new QPushButton("Send to Network…", body);
   btn_send->setStyleSheet(flat_button_style(BG_FIELD, TEXT_BRIGHT, font));
+  set_plain_tooltip(*btn_send, "Send a capture's Art-Net and sACN datagrams onto the network out of the chosen address, "
+                       "after a warning you confirm");
   network->addWidget(btn_send);
   network->addWidget(caption("To:", TEXT_CAPTION, font, body));
   entry_send_to = new QLineEdit(body);
@@ -96,6 +108,8 @@ ReplaySection::ReplaySection(LumivaneEngine& engine, std::function<std::optional
   entry_send_to->setFont(font);
   entry_send_to->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: none; }").arg(BG_FIELD, TEXT_BRIGHT));
   entry_send_to->setFixedWidth(char_width(*entry_send_to, 20));
+  entry_send_to->setAccessibleName("Send to");
+  set_plain_tooltip(*entry_send_to, "Empty: the destinations the capture holds; else one unicast address for all");
   network->addWidget(entry_send_to);
   lbl_sending = caption("", TEXT_CAPTION, font, body);
   network->addWidget(lbl_sending, 1);

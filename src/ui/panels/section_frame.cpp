@@ -68,7 +68,6 @@ QLabel* caption(const QString& text, const QString& color, const QFont& font, QW
 QCheckBox* check_button(const QString& text, const QString& color, const QFont& font, QWidget* parent) {
   auto* check = new QCheckBox(text, parent);
   check->setFont(font);
-  check->setFocusPolicy(Qt::NoFocus);
   // Palette rather than a style sheet, so that the style still draws the tick: the
   // indicator's field is BG_CONTROL and the tick is TEXT_BRIGHT on it.
   QPalette colours = check->palette();

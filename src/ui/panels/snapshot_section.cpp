@@ -12,6 +12,7 @@
 #include "ui/panels/section_frame.h"
 #include "ui/panels/spin_field.h"
 #include "ui/theme.h"
+#include "ui/plain_text.h"
 
 namespace lumivane {
 
@@ -27,7 +28,6 @@ constexpr SnapshotScope SCOPES[] = {SnapshotScope::Viewed, SnapshotScope::Range,
 QPushButton* section_button(const QString& text, int chars, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setFont(ui_font(Face::Arial, 9, true));
-  button->setFocusPolicy(Qt::NoFocus);
   button->setCursor(Qt::PointingHandCursor);
   button->setFixedWidth(char_width(*button, chars) + 12);
   return button;
@@ -55,6 +55,8 @@ SnapshotSection::SnapshotSection(LumivaneEngine& engine, std::function<std::stri
   combo_scope = new QComboBox(body);
   combo_scope->setFont(font);
   combo_scope->addItems({"Shown universe", "Universes:", "Every live universe"});
+  combo_scope->setAccessibleName("Snapshot of");
+  set_plain_tooltip(*combo_scope, "Which universes a snapshot takes");
   take_row->addWidget(combo_scope);
   entry_range = new QLineEdit(body);
   entry_range->setFont(font);
@@ -63,19 +65,25 @@ SnapshotSection::SnapshotSection(LumivaneEngine& engine, std::function<std::stri
                                      "QLineEdit:disabled { background: %3; color: %4; }")
                                  .arg(BG_FIELD, TEXT_BRIGHT, BG_CONTROL, TEXT_DISABLED));
   entry_range->setMinimumWidth(char_width(*entry_range, 10));
+  entry_range->setAccessibleName("Universes to take");
+  set_plain_tooltip(*entry_range, "Universes and ranges, such as 1-10, 111-114");
   take_row->addWidget(entry_range, 1);
   btn_snapshot = section_button("Snapshot", 9, body);
   btn_snapshot->setStyleSheet(flat_button_style(BG_CONTROL, TEXT_CAPTION, btn_snapshot->font()));
+  set_plain_tooltip(*btn_snapshot, "Take the levels the monitor shows of the chosen universes");
   take_row->addWidget(btn_snapshot);
 
   QHBoxLayout* hold_row = new_row(5);
   hold_row->addWidget(caption("Priority:", TEXT_CAPTION, font, body));
   spin_priority = new SpinField(1, SACN_PRIORITY_MAX, priority_, 5, body->font(), body);
+  spin_priority->setAccessibleName("Hold priority");
+  set_plain_tooltip(*spin_priority, "The sACN priority the hold sends at, 1 to 200: above a console's to override it");
   hold_row->addWidget(spin_priority);
   lbl_status = new ElidedLabel(body);
   lbl_status->setFont(font);
   hold_row->addWidget(lbl_status, 1);
   btn_hold = section_button("Release", 9, body);
+  set_plain_tooltip(*btn_hold, "Hold the snapshot on the network as this program's sACN source, until Release or STOP");
   hold_row->addWidget(btn_hold);
   rows->addSpacing(5);
 

@@ -78,7 +78,8 @@ SpinField::SpinField(int minimum, int maximum, AtomicReading& setting, int chars
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   setKeyboardTracking(true);
   setAccelerated(false);
-  setFocusPolicy(Qt::ClickFocus);  // no box takes the keyboard before the operator clicks it
+  // Tab and a click give it the keyboard; the wheel scrolls the panels instead (WheelScroller).
+  setFocusPolicy(Qt::StrongFocus);
   // The arrows are triangles drawn as borders: the sides in the button's colour, the base lit.
   setStyleSheet(
       QString("QAbstractSpinBox { background: %1; color: %2; border: none; padding: 1px 2px; "

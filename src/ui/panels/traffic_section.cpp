@@ -10,6 +10,7 @@
 #include "ui/panels/section_frame.h"
 #include "ui/panels/spin_field.h"
 #include "ui/theme.h"
+#include "ui/plain_text.h"
 
 namespace lumivane {
 
@@ -25,6 +26,8 @@ TrafficSection::TrafficSection(MonitorSettings& settings, QWidget* parent) : QGr
   net_row->addWidget(caption("Net (1-128):", TEXT_CAPTION, body));
   net_row->addSpacing(5);
   spin_net = new SpinField(1, 128, settings.monitor_net, 5, ui_font(Face::Arial, 10), body);
+  spin_net->setAccessibleName("Net");
+  set_plain_tooltip(*spin_net, "The Net shown below, counted from 1 (Art-Net's Net 0 is Net 1 here)");
   net_row->addWidget(spin_net);
   net_row->addSpacing(5);
   net_row->addStretch(1);
@@ -42,7 +45,14 @@ TrafficSection::TrafficSection(MonitorSettings& settings, QWidget* parent) : QGr
     return canvas;
   };
   cv_sub = grid("Sub-Net (0-15)", 8);
+  cv_sub->set_item_name("Sub-Net");
+  cv_sub->setAccessibleName("Sub-Net squares");
+  set_plain_tooltip(*cv_sub, "Click or Space: select the Sub-Net; arrow keys move between the squares");
   cv_uni = grid("Universe (0-15)", 5);
+  cv_uni->set_item_name("Universe");
+  cv_uni->setAccessibleName("Universe squares");
+  cv_uni->setAccessibleDescription("Click or Space: select the universe; double click or Enter: open its viewer; "
+                                   "right click or the menu key: blackout");
 }
 
 }  // namespace lumivane

@@ -23,7 +23,7 @@ ValueSlider::ValueSlider(int minimum, int maximum, int value, QWidget* parent)
   slider_->setSingleStep(1);
   slider_->setPageStep(1);
   slider_->setValue(value);
-  slider_->setFocusPolicy(Qt::NoFocus);
+  slider_->setFocusPolicy(Qt::StrongFocus);  // arrow keys step it
   slider_->setFixedHeight(THICKNESS);
   slider_->setStyleSheet(QString("QSlider::groove:horizontal { background: %1; height: %3px; border: none; }"
                                  "QSlider::handle:horizontal { background: %2; width: %4px; margin: 0; "

@@ -11,6 +11,7 @@
 #include "ui/panels/spin_field.h"
 #include "ui/panels/wave_canvas.h"
 #include "ui/theme.h"
+#include "ui/plain_text.h"
 
 namespace lumivane {
 
@@ -25,6 +26,8 @@ WaveSection::WaveSection(MonitorSettings& settings, QWidget* parent) : QGroupBox
   head->addWidget(caption("Start Channel:", TEXT_CAPTION, ui_font(Face::Arial, 9), body));
   head->addSpacing(5);
   spin_start = new SpinField(1, 503, settings.pulse_start_ch, 5, body->font(), body);
+  spin_start->setAccessibleName("Start channel");
+  set_plain_tooltip(*spin_start, "The first of the ten channels the scopes draw");
   head->addWidget(spin_start);
   head->addSpacing(5);
   head->addWidget(caption("(Click Pixel above to set)", TEXT_NOTE, ui_font(Face::Arial, 8), body));
@@ -32,6 +35,7 @@ WaveSection::WaveSection(MonitorSettings& settings, QWidget* parent) : QGroupBox
   check_high_speed =
       check_button("\u26A1 High Speed (50fps)", COLOR_HIGH_SPEED, ui_font(Face::Arial, 8, true), body);
   check_high_speed->setChecked(settings.high_speed_mode.load());
+  set_plain_tooltip(*check_high_speed, "Refresh the window 50 times a second instead of 20");
   connect(check_high_speed, &QCheckBox::toggled, this,
           [&settings](bool on) { settings.high_speed_mode.store(on); });
   head->addWidget(check_high_speed);
