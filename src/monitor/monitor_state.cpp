@@ -178,7 +178,11 @@ ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub
     }
   }
   if (target && in_range(*target) && cache_slot_[static_cast<std::size_t>(*target)] != NOT_CACHED) {
-    snapshot.frame = cache_[static_cast<std::size_t>(cache_slot_[static_cast<std::size_t>(*target)])].frame;
+    const auto at = static_cast<std::size_t>(*target);
+    snapshot.frame = cache_[static_cast<std::size_t>(cache_slot_[at])].frame;
+    if (sources_[at] && sources_[at]->live_sources(now) == 0 && !std::isnan(last_seen_[at])) {
+      snapshot.held_for = now - last_seen_[at];
+    }
   } else {
     static const DmxFrame zeros = DmxFrame::zeros(DMX_CHANNELS);
     snapshot.frame = zeros;

@@ -34,6 +34,9 @@ struct ActivitySnapshot {
   std::bitset<16> active_subnets;    // Sub-Nets of the selected Net with recent traffic
   std::bitset<16> active_universes;  // Universes of the selected Sub-Net with recent traffic
   DmxFrame frame;                    // the selected universe's frame, or 512 zeros
+  // Seconds since the selected universe's last data, while its frame is held: every source
+  // it had is lost or terminated. Nothing while one is live or it has none.
+  std::optional<double> held_for;
 };
 
 // A universe's cached frame, for the link.

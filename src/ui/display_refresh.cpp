@@ -13,6 +13,7 @@
 #include "engine/lumivane_engine.h"
 #include "ui/panels/device_section.h"
 #include "ui/panels/grid_canvas.h"
+#include "ui/panels/held_overlay.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/wave_canvas.h"
 #include "ui/panels/wave_section.h"
@@ -136,6 +137,9 @@ std::optional<DisplayRefresh::Drawn> DisplayRefresh::draw() {
     // Each step draws whatever the others did.
     drawn.changed = draw_squares(snapshot) || drawn.changed;
     drawn.changed = draw_pixels(snapshot.frame) || drawn.changed;
+    // The text's seconds move only when the hold starts; a refresh that redraws it never
+    // counts as a change, so a held universe still lets the refresh go quiet.
+    views_.cv_pix->set_held(snapshot.held_for ? held_since_text(*snapshot.held_for) : QString());
     drawn.changed = draw_waves(snapshot.frame) || drawn.changed;
     drawn.lit = snapshot.active_subnets.any() || snapshot.active_universes.any();
   } catch (const std::exception& error) {

@@ -549,5 +549,28 @@ TEST_F(Refresh, StopEndsTheCycleAndKeepsWhatWasDrawn) {
   start();  // TearDown stops again
 }
 
+// Once the universe's last sender has gone (Art-Net keeps one 10 s), the cache keeps its
+// levels and the pixel grid shows them as held: dimmed, with when the data stopped; a new
+// datagram makes them live again.
+TEST_F(Refresh, LevelsOfAUniverseWhoseSendersAllWentAreDrawnAsHeld) {
+  PixelCanvas* pixels = panels_.pixels->cv_pix;
+  clock_.set(100.0);
+  receive(0, {250, 250, 250});
+  refresh().update_ui_frame();
+  EXPECT_TRUE(pixels->held().isEmpty());
+  const QPoint first(pixel_square(0).x + 4, pixel_square(0).y + 4);
+  const int live_lightness = testing::painted_colour(pixels, first).lightness();
+
+  clock_.set(111.0);
+  refresh().update_ui_frame();
+  EXPECT_EQ(rects_pix()[0].fill_text(), "#fafafa") << "the cache keeps the levels";
+  EXPECT_TRUE(pixels->held().startsWith("Held since ")) << pixels->held().toStdString();
+  EXPECT_LT(testing::painted_colour(pixels, first).lightness(), live_lightness / 2) << "dimmed";
+
+  receive(0, {250, 250, 250});
+  refresh().update_ui_frame();
+  EXPECT_TRUE(pixels->held().isEmpty());
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -272,11 +272,13 @@ TEST_F(Viewer, EachCellIsMarkedInItsWinnersColourAndTheLineSaysWhoControlsTheUni
   EXPECT_EQ(window->lbl_control->text(), "2 sources: 2.0.0.5 510 channels, 2.0.0.6 2 (HTP)");
 
   // Driven by nobody: no mark, the shade reaches the bottom of the cell; a lost source
-  // has no colour in the table.
+  // has no colour in the table. Its levels, held in the cache, are drawn as held: under a
+  // veil that dims the shade, with when the data stopped.
   window->select_universe(7);
   EXPECT_EQ(grid.winner(0), std::nullopt);
   const Rgb shade = level_shade(9, theme_rgb(BG_CANVAS), theme_rgb(COLOR_AI_ON));
-  EXPECT_EQ(painted_mark(0), QColor(shade.r, shade.g, shade.b));
+  EXPECT_TRUE(grid.held().startsWith("Held since ")) << grid.held().toStdString();
+  EXPECT_LT(painted_mark(0).lightness(), QColor(shade.r, shade.g, shade.b).lightness());
   EXPECT_FALSE(swatch(0).isValid());
   EXPECT_EQ(window->lbl_control->text(), "no live source (last: Gone, lost 20 s ago)");
 }

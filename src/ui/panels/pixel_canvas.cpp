@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ui/panels/grid_canvas.h"
+#include "ui/panels/held_overlay.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -128,12 +129,22 @@ void PixelCanvas::paintEvent(QPaintEvent* event) {
     const QRect band(area.left(), top, area.width(), std::min(band_lines, area.bottom() + 1 - top));
     painter.drawImage(band, image_, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio));
   }
+  if (!held_.isEmpty()) {
+    const Rect last = pixel_square(PIXEL_COUNT - 1);
+    paint_held(painter, QRect(0, 0, width(), last.bottom() + 1), held_);
+  }
   if (hasFocus()) {
     const Rect square = pixel_square(cursor_);
     painter.setPen(QPen(QColor(COLOR_FOCUS), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(square.x, square.y, square.width, square.height).adjusted(-1, -1, 1, 1));
   }
+}
+
+void PixelCanvas::set_held(const QString& text) {
+  if (text == held_) return;
+  held_ = text;
+  update();
 }
 
 namespace {

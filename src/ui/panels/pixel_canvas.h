@@ -39,6 +39,10 @@ class PixelCanvas : public QWidget {
 
   QSize sizeHint() const override;
   int cursor() const { return cursor_; }
+  // The universe's levels are held, not live: drawn dimmed with `text` ("Held since …");
+  // empty while they are live.
+  void set_held(const QString& text);
+  const QString& held() const { return held_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -63,6 +67,7 @@ class PixelCanvas : public QWidget {
   PixelColours rects_{};
   QImage image_;
   int cursor_ = 0;
+  QString held_;
 };
 
 }  // namespace lumivane

@@ -10,6 +10,7 @@
 
 #include "display/level_grid.h"
 #include "ui/plain_text.h"
+#include "ui/panels/held_overlay.h"
 #include "ui/theme.h"
 
 namespace lumivane {
@@ -216,6 +217,16 @@ void LevelGridCanvas::paintEvent(QPaintEvent* event) {
                        level == ABSENT ? absent_tile_
                                        : tiles(winners_[static_cast<std::size_t>(i)])[static_cast<std::size_t>(level)]);
   }
+  if (!held_.isEmpty()) {
+    painter.setClipRect(dirty);
+    paint_held(painter, rect(), held_);
+  }
+}
+
+void LevelGridCanvas::set_held(const QString& text) {
+  if (text == held_) return;
+  held_ = text;
+  update();
 }
 
 }  // namespace lumivane

@@ -30,6 +30,10 @@ class LevelGridCanvas : public QWidget {
   void show_detail(UniverseDetail detail);
   // Shows no levels, for a universe never received.
   void show_nothing();
+  // The levels are held after the last source went: drawn dimmed with `text`; empty while
+  // they are live.
+  void set_held(const QString& text);
+  const QString& held() const { return held_; }
 
   void set_format(LevelFormat format);
   LevelFormat format() const { return format_; }
@@ -70,6 +74,7 @@ class LevelGridCanvas : public QWidget {
   std::array<std::int16_t, DMX_CHANNELS> levels_{};
   std::array<std::int8_t, DMX_CHANNELS> winners_{};  // NO_WINNER or an index into detail_.sources
   UniverseDetail detail_;
+  QString held_;
   std::optional<int> tooltip_cell_;  // the cell whose hover was last shown
   QPixmap numbers_;
   QPixmap absent_tile_;

@@ -29,6 +29,8 @@
 #include "monitor/node_text.h"
 #include "ui/panels/section_frame.h"
 #include "ui/plain_text.h"
+#include "display/held_levels.h"
+#include "ui/panels/held_overlay.h"
 #include "ui/theme.h"
 #include "ui/viewer/held_universe_look.h"
 #include "ui/viewer/level_grid_canvas.h"
@@ -397,8 +399,11 @@ void ViewerWindow::refresh() {
     sources_->set_sources(detail ? detail->sources : std::vector<SourceView>{}, now);
     widen_source_columns();
     if (detail) {
+      const auto held = levels_held_since(*detail);
+      cv_levels->set_held(held ? held_since_text(now - *held) : QString());
       cv_levels->show_detail(std::move(*detail));
     } else {
+      cv_levels->set_held({});
       cv_levels->show_nothing();
     }
     const DropCounts drops = source_.drop_counts();
