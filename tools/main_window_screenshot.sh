@@ -14,8 +14,8 @@ lumivane_window_session
 lumivane_temp_files out shot
 
 # Where the controls sit in the window as built, beside those setup.sh names.
-at_swatch=("80 262" "116 262" "152 262")
-at_generator="452 292"
+at_swatch=("80 280" "116 280" "152 280")
+at_generator="452 310"
 
 lumivane_open_window "$out"
 sleep 2

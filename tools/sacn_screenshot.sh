@@ -21,11 +21,11 @@ lumivane_temp_folder work
 
 # Where the controls sit in the window as built, beside those setup.sh names.
 at_sacn="445 46"
-at_swatch=("80 262" "116 262" "152 262")
-at_amount="232 292"
-at_generator="452 292"
-at_universe_1="108 648"
-at_universe_2="163 648"
+at_swatch=("80 280" "116 280" "152 280")
+at_amount="232 310"
+at_generator="452 310"
+at_universe_1="108 666"
+at_universe_2="163 666"
 at_scroll="270 600"
 # Section 7, with the window scrolled to its end.
 at_scope="120 940"

@@ -85,8 +85,8 @@ lumivane_track $!
 
 # Where the sACN choice and the Universe squares 1 and 2 sit in the main window.
 LUMIVANE_AT_SACN="445 46"
-LUMIVANE_AT_UNIVERSE_1="108 648"
-LUMIVANE_AT_UNIVERSE_2="162 648"
+LUMIVANE_AT_UNIVERSE_1="108 666"
+LUMIVANE_AT_UNIVERSE_2="162 666"
 # The viewer's level grid: its width, a cell's, the middle of its first row and the height
 # of the window's top down to the grid's end, in window coordinates.
 LUMIVANE_GRID_WIDTH=993

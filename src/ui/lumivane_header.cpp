@@ -156,10 +156,10 @@ QWidget* LumivaneApp::create_protocol_box() {
   };
   radio_artnet = add_choice("Art-Net", Protocol::ArtNet,
                             "Listen on port 6454; the generator and tools send ArtDmx (read at START; "
-                            "arrow keys choose)");
+                            "Space chooses)");
   radio_sacn = add_choice("sACN", Protocol::sACN,
                           "Listen on port 5568 and join the universes' multicast groups; the generator and tools "
-                          "send E1.31 (read at START; arrow keys choose)");
+                          "send E1.31 (read at START; Space chooses)");
   // sACN runs join the viewed universes' multicast groups; some networks do not want IGMP joins.
   auto* join = new QCheckBox("Join multicast", box);
   join->setObjectName("chk_multicast");
