@@ -7,7 +7,7 @@ LUMIVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LUMIVANE_BUILD=${LUMIVANE_BUILD:-$LUMIVANE_ROOT/build}
 
 LUMIVANE_PACKAGES=(
-  cmake ninja-build g++ pkg-config libpcap-dev
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-noto-cjk fonts-noto-color-emoji fontconfig

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "capture/capture_frames.h"
 #include "capture/link_layer.h"
 #include "capture/udp_datagram.h"
 
@@ -53,10 +54,9 @@ class CaptureFileReader {
   LinkType link_type() const { return link_type_; }
 
  private:
-  struct Pcap;
-  CaptureFileReader(std::unique_ptr<Pcap> pcap, LinkType link_type, std::vector<std::uint16_t> ports);
+  CaptureFileReader(std::unique_ptr<CaptureFrames> frames, LinkType link_type, std::vector<std::uint16_t> ports);
 
-  std::unique_ptr<Pcap> pcap_;
+  std::unique_ptr<CaptureFrames> frames_;
   LinkType link_type_;
   std::vector<std::uint16_t> ports_;
   CaptureReadCounts counts_;

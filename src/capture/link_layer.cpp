@@ -54,6 +54,14 @@ std::variant<std::size_t, CaptureSkip> null_payload(std::span<const std::uint8_t
 
 }  // namespace
 
+std::optional<LinkType> link_type_from_number(std::uint32_t number) {
+  for (const LinkType known : {LinkType::Null, LinkType::Ethernet, LinkType::Raw, LinkType::LinuxSll, LinkType::Ipv4,
+                               LinkType::LinuxSll2}) {
+    if (static_cast<std::uint32_t>(known) == number) return known;
+  }
+  return std::nullopt;
+}
+
 std::variant<CapturedDatagram, CaptureSkip> udp_from_frame(LinkType link_type, std::span<const std::uint8_t> frame) {
   const ByteReader reader(frame);
   std::variant<std::size_t, CaptureSkip> start = CaptureSkip::UnknownLinkType;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <variant>
 
@@ -19,6 +20,9 @@ enum class LinkType : std::uint32_t {
   Ipv4 = 228,        // IPv4 with no link header
   LinuxSll2 = 276,   // Linux "cooked" capture, version 2 (tcpdump -i any today)
 };
+
+// The link type a LINKTYPE_ number names, if the reader understands it.
+std::optional<LinkType> link_type_from_number(std::uint32_t number);
 
 // The UDP datagram over IPv4 that a captured frame of the given link type carries, or why
 // it carries none.

@@ -308,7 +308,7 @@ TEST_F(CaptureFiles, DamageStopsTheReadingWhereItIsAndSaysWhere) {
   append_section_header(mixed, "test");
   append_interface_description(mixed, LinkType::Raw);
   append_udp_datagram(mixed, 0, {.time_ns = SOME_TIME_NS, .endpoints = {1, 2, 6454, 6454}, .payload = artdmx});
-  append_interface_description(mixed, LinkType::Ethernet);  // libpcap reads one link type per file
+  append_interface_description(mixed, LinkType::Ethernet);  // one link type per file
   append_udp_datagram(mixed, 0, {.time_ns = SOME_TIME_NS, .endpoints = {1, 2, 6454, 6454}, .payload = artdmx});
   write_file(path("mixed.pcapng"), mixed);
 
