@@ -13,7 +13,10 @@ endfunction()
 # hardened as it stands. FORTIFY needs optimisation, so it applies to the optimised builds
 # only. The sanitizer builds go without it: FORTIFY's checked copies hide accesses from
 # AddressSanitizer, and their flags are the sanitizers' own.
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+# The Windows build goes without too: its linker makes PE files, which have no RELRO, and
+# MinGW's FORTIFY and stack protectors need a library of their own (libssp) shipped beside
+# the program.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=" OR WIN32)
   set(lumivane_hardening_default OFF)
 else()
   set(lumivane_hardening_default ON)
@@ -40,6 +43,12 @@ if(LUMIVANE_HARDENING)
   endforeach()
 endif()
 
+# Windows: the system's headers without their min/max macros and rarely used parts, the
+# calls of Windows 10 and later, and the C library's POSIX-named gmtime_r and localtime_r.
+if(WIN32)
+  add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00 _POSIX_THREAD_SAFE_FUNCTIONS)
+endif()
+
 # lumivane_library(name SOURCES ... DEPS ...): a static library rooted at src/.
 function(lumivane_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -49,12 +58,26 @@ function(lumivane_library name)
   lumivane_strict(${name})
 endfunction()
 
-# lumivane_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest executable registered with ctest.
+# lumivane_test(name [PORTABLE] SOURCES ... DEPS ... [LABELS ...]): one GoogleTest executable
+# registered with ctest. Only PORTABLE tests are built for Windows (docs/windows.md): the
+# others test Linux itself (namespaces, veth pairs, file limits) or the window.
 function(lumivane_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "PORTABLE" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(WIN32 AND NOT ARG_PORTABLE)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumivane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   lumivane_strict(${name})
+  set(environment "QT_QPA_PLATFORM=offscreen;LUMIVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                  "LUMIVANE_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # A cross build runs each test program whole, through the emulator (wine): one start of
+  # it per program instead of one per test, which is most of the time under wine.
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}")
+    return()
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 30
@@ -62,8 +85,6 @@ function(lumivane_test name)
   # gtest_discover_tests flattens list-valued PROPERTIES whatever their escaping: of an
   # ENVIRONMENT list only the first variable would arrive, the rest read as property names.
   # ctest reads this file after the discovered tests and sets each list whole.
-  set(environment "QT_QPA_PLATFORM=offscreen;LUMIVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                  "LUMIVANE_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${properties_file}"
        "if(${name}_TESTS)\n"

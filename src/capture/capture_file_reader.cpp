@@ -8,6 +8,7 @@
 #include <span>
 
 #include "capture/link_layer.h"
+#include "platform/files.h"
 #include "wire/artnet_codec.h"
 #include "wire/sacn_codec.h"
 
@@ -33,7 +34,7 @@ std::vector<std::uint16_t> CaptureFileReader::lighting_ports() { return {ARTNET_
 
 std::variant<std::unique_ptr<CaptureFileReader>, std::string> CaptureFileReader::open(
     const std::string& path, std::vector<std::uint16_t> ports) {
-  FILE* file = std::fopen(path.c_str(), "rbe");
+  FILE* file = files::open_for_reading(path);
   if (!file) return "Cannot open " + path + ": " + std::strerror(errno);
   return open_stream(file, path, std::move(ports));
 }

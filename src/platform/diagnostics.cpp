@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/diagnostics.h"
 
-#include <csignal>
 #include <cstdio>
 #include <mutex>
 
@@ -17,7 +16,5 @@ void print_diagnostic(const std::string& line) {
   std::fflush(stdout);
   std::clearerr(stdout);  // a failed write leaves nothing behind for the next line
 }
-
-void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace lumivane

@@ -17,11 +17,7 @@ fs::path resource_base_for(const fs::path& executable_dir) {
   return fs::absolute(fs::current_path(error), error);
 }
 
-fs::path resource_base() {
-  std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  return resource_base_for(error ? fs::path{} : executable.parent_path());
-}
+fs::path resource_base() { return resource_base_for(executable_path().parent_path()); }
 
 fs::path resource_path(std::string_view relative_path) { return resource_base() / relative_path; }
 

@@ -16,4 +16,8 @@ std::filesystem::path resource_base_for(const std::filesystem::path& executable_
 
 std::filesystem::path resource_path(std::string_view relative_path);
 
+// The running program's file as the system knows it (executable_path.cpp, and one for each
+// other system); empty when it cannot say.
+std::filesystem::path executable_path();
+
 }  // namespace lumivane

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -16,12 +15,22 @@ namespace lumivane::testing {
 class TempFolder {
  public:
   explicit TempFolder(std::string_view stem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("lumivane-" + std::string(stem) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "no temporary folder";
-      return;
+    // As mkdtemp names and makes it, on every system: a folder that did not exist before.
+    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device entropy;
+    std::uniform_int_distribution<int> letter(0, sizeof(LETTERS) - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "lumivane-" + std::string(stem) + "-";
+      for (int i = 0; i < 6; ++i) name += LETTERS[letter(entropy)];
+      const auto candidate = std::filesystem::temp_directory_path() / name;
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+        path_ = candidate;
+        return;
+      }
     }
-    path_ = pattern;
+    ADD_FAILURE() << "no temporary folder";
   }
   ~TempFolder() {
     std::error_code ignored;
