@@ -9,7 +9,10 @@ namespace fs = std::filesystem;
 
 fs::path resource_base_for(const fs::path& executable_dir) {
   std::error_code error;
-  for (const fs::path& candidate : {executable_dir, executable_dir / ".." / "share" / "lumivane"}) {
+  // Beside it (a build tree, the Windows folder), installed (bin/ and share/lumivane/), or
+  // in a macOS bundle (Contents/MacOS/ and Contents/Resources/).
+  for (const fs::path& candidate :
+       {executable_dir, executable_dir / ".." / "share" / "lumivane", executable_dir / ".." / "Resources"}) {
     if (!candidate.empty() && fs::is_directory(candidate / "assets", error)) {
       return fs::weakly_canonical(candidate, error);
     }

@@ -7,8 +7,9 @@
 namespace lumivane {
 
 // Where the program's asset files are looked up: the folder of the executable when an
-// `assets` folder sits beside it (a build tree), else `../share/lumivane` from it (an
-// installed program), else the current working directory.
+// `assets` folder sits beside it (a build tree, the Windows folder), else `../share/lumivane`
+// from it (an installed program), else `../Resources` (a macOS bundle), else the current
+// working directory.
 std::filesystem::path resource_base();
 
 // The same rule for a given executable folder, so that each branch can be tested.

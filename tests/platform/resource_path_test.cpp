@@ -33,6 +33,11 @@ TEST_F(ResourceBase, FindsAnInstalledShareFolder) {
   EXPECT_EQ(resource_base_for(root_ / "bin"), fs::canonical(root_ / "share" / "lumivane"));
 }
 
+TEST_F(ResourceBase, FindsTheResourcesOfAMacBundle) {
+  fs::create_directories(root_ / "Resources" / "assets");
+  EXPECT_EQ(resource_base_for(root_ / "bin"), fs::canonical(root_ / "Resources"));
+}
+
 TEST_F(ResourceBase, FallsBackToTheWorkingDirectory) {
   EXPECT_EQ(resource_base_for(root_ / "bin"), fs::current_path());
   EXPECT_EQ(resource_base_for({}), fs::current_path());
