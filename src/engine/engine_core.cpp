@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/engine_core.h"
 
+#include "events/event_detector.h"
+
 #include "network/sacn_sender.h"
 
 namespace lumivane {
@@ -16,6 +18,8 @@ void HostChannel::post_after(const WindowThread&, std::chrono::milliseconds dela
 void HostChannel::run(const WindowTask& task) const {
   if (!closed_.load(std::memory_order_acquire)) task(window_);
 }
+
+void EngineCore::begin_events() { state.set_observer(std::make_shared<EventDetector>(events)); }
 
 EngineCore::EngineCore(EngineHost& host, EngineOptions engine_options)
     : options(std::move(engine_options)),

@@ -18,6 +18,7 @@
 #include "engine/run_receiver.h"
 #include "engine/run_recording.h"
 #include "engine/window_thread.h"
+#include "events/event_store.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/monitor_state.h"
 #include "monitor/run_control.h"
@@ -81,6 +82,9 @@ struct EngineCore {
   // Any thread: a decoded packet or a refused datagram into the monitor, and what it
   // tells of the devices to the System Log.
   void receive(const ReceivedPacket& packet);
+  // Any thread, as a run or a replay begins: its events are found afresh, into the one
+  // store the window reads (live times on the monitor's clock, a replay's in its capture's).
+  void begin_events();
 
   const EngineOptions options;
   const std::shared_ptr<HostChannel> channel;
@@ -89,6 +93,7 @@ struct EngineCore {
   MonitorSettings settings;
   OutputSettings output_settings;
   RunControl run;
+  const std::shared_ptr<EventStore> events = std::make_shared<EventStore>();
 };
 
 }  // namespace lumivane

@@ -63,6 +63,7 @@ std::optional<std::string> LumivaneEngine::replay_capture(const std::string& pat
   if (core_->run.is_running() || run_.start_pending(window_)) stop_app();
   if (auto refusal = replays_.open(window_, path)) return refusal;
   core_->state.reset_run_counts();
+  core_->begin_events();
   const RunTicket ticket = core_->run.begin_run();
   EngineHost& host = core_->channel->host(window_);
   host.show_running(true);

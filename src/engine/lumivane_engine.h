@@ -44,6 +44,8 @@ class LumivaneEngine {
   MonitorState& state() { return core_->state; }
   // The state, shared with a thread that reads it for as long as it runs.
   std::shared_ptr<MonitorState> shared_state() { return {core_, &core_->state}; }
+  // The events of the latest run or replay; any thread reads them.
+  const std::shared_ptr<EventStore>& event_store() const { return core_->events; }
   MonitorSettings& settings() { return core_->settings; }
   OutputSettings& output_settings() { return core_->output_settings; }
   RunControl& run_control() { return core_->run; }

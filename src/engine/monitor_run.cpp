@@ -93,6 +93,7 @@ void MonitorRun::Builder::operator()(std::uint64_t attempt, const std::string& i
   channel->log("Starting " + std::string(protocol_text(protocol)) + " Monitor on " + ip + "...");
   try {
     core->state.reset_run_counts();
+    core->begin_events();
     std::shared_ptr<RunReceiver> receiver =
         make_run_receiver(protocol, ip, [core = core](const ReceivedPacket& packet) { core->receive(packet); },
                           receiver_ports(core));

@@ -36,6 +36,7 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
   if (const auto* reason = std::get_if<DropReason>(&packet.data)) {
     const std::lock_guard lock(data_lock);
     ++drops_[static_cast<std::size_t>(*reason)];
+    if (observer_) observer_->on_refused(packet, *reason);
     return DeviceNews::None;
   }
   switch (packet.proto) {
@@ -44,6 +45,7 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
       if (const auto* sync = std::get_if<SacnSyncPacket>(&packet.data)) {
         const std::lock_guard lock(data_lock);
         sync_.receive(sync->sync_address, packet.received_at);
+        if (observer_) observer_->on_sync(sync->sync_address, packet.received_at);
         return DeviceNews::None;
       }
       if (const auto* page = std::get_if<SacnDiscoveryPage>(&packet.data)) {
@@ -57,6 +59,7 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
       if (std::holds_alternative<ArtPollInfo>(packet.data)) {
         const std::lock_guard lock(data_lock);
         ++polls_;
+        if (observer_) observer_->on_poll(packet.received_at);
         return DeviceNews::None;
       }
       const auto* data = std::get_if<DmxData>(&packet.data);
@@ -73,6 +76,10 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
     }
     case PacketTag::PollReply:
       if (const auto* reply = std::get_if<PollReplyInfo>(&packet.data)) {
+        {
+          const std::lock_guard lock(data_lock);
+          if (observer_) observer_->on_poll_reply(packet.source_ip, *reply, packet.received_at);
+        }
         return device_table_.note_reply(packet.source_ip, *reply, packet.received_at);
       }
       return DeviceNews::None;
@@ -86,6 +93,7 @@ bool MonitorState::record_dmx_locked(const ReceivedPacket& packet, const DmxData
   if (!sources) sources = std::make_unique<UniverseSources>();
   const auto protocol = packet.proto == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
   const auto result = sources->receive(protocol, data, packet.source_ip, packet.received_at, merge_frames_);
+  if (observer_) observer_->on_dmx({packet, data, protocol, result, *sources});
   switch (result.outcome) {
     case UniverseSources::Outcome::OutOfSequence:
       ++drops_[static_cast<std::size_t>(DropReason::OutOfSequence)];
@@ -114,6 +122,7 @@ void MonitorState::note_expiry_locked(UniverseId universe, double at) const {
 }
 
 void MonitorState::expire_locked(double now) const {
+  if (observer_) observer_->advance(now);
   if (now < next_expiry_) return;
   double next = NOT_DUE;
   std::erase_if(expiring_, [&](UniverseId universe) {
@@ -253,6 +262,15 @@ std::vector<UniverseSummary> MonitorState::universe_summaries() const {
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+void MonitorState::set_observer(std::shared_ptr<RuleObserver> observer) {
+  std::shared_ptr<RuleObserver> previous;
+  {
+    const std::lock_guard lock(data_lock);
+    previous = std::exchange(observer_, std::move(observer));
+  }
+  // The previous one goes here, after the lock: its memory is given back off the receive path.
 }
 
 void MonitorState::set_own_cid(const std::array<std::uint8_t, 16>& cid) {

@@ -19,6 +19,7 @@
 #include "core/frame_pool.h"
 #include "display/viewer_data.h"
 #include "monitor/frame_changes.h"
+#include "monitor/rule_observer.h"
 #include "monitor/device_info.h"
 #include "monitor/device_table.h"
 #include "monitor/sacn_discovery.h"
@@ -131,6 +132,11 @@ class MonitorState {
   // This program's own sACN CID: its sources are shown as this machine's.
   void set_own_cid(const std::array<std::uint8_t, 16>& cid);
 
+  // Who learns what the rules decide for each datagram from now on (the events), called
+  // under the lock; none when empty. Readers that bring the frames to their time bring it
+  // there too.
+  void set_observer(std::shared_ptr<RuleObserver> observer);
+
  private:
   static constexpr std::int32_t NOT_CACHED = -1;
 
@@ -168,6 +174,7 @@ class MonitorState {
   std::uint64_t polls_ = 0;
   std::atomic<std::uint64_t> datagrams_{0};  // counted without the lock: the window reads it alone
   std::optional<std::array<std::uint8_t, 16>> own_cid_;
+  std::shared_ptr<RuleObserver> observer_;
   DeviceTable device_table_;
 };
 

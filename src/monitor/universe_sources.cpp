@@ -62,25 +62,33 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
   Source* source = find(protocol, data, source_ip);
   if (source == nullptr) {
     source = admit(protocol, data, source_ip, now);
-    if (source == nullptr) return {Outcome::TooManySources, false};
+    if (source == nullptr) return {Outcome::TooManySources, false, false, SequenceStep::Next, 0};
     result.new_source = true;
   } else if (!live(*source, now)) {
     // A source that comes back after loss or termination starts its sequence afresh, and
     // joins a node's merge anew.
     source->has_sequence = false;
     source->live_since = now;
+    result.returned = true;
   }
 
   if (source->has_sequence) {
     const SequenceStep step = protocol == SourceProtocol::sACN
                                   ? e131_sequence_step(source->last_sequence, data.sequence)
                                   : artdmx_sequence_step(source->last_sequence, data.sequence);
+    result.step = step;
     if (step == SequenceStep::OutOfOrder) {
       ++source->view.sequence_errors;
       // E1.31 discards it; an ArtDmx is still shown, as Art-Net nodes do.
-      if (protocol == SourceProtocol::sACN) return {Outcome::OutOfSequence, result.new_source};
+      if (protocol == SourceProtocol::sACN) {
+        result.outcome = Outcome::OutOfSequence;
+        return result;
+      }
     } else if (step == SequenceStep::Jump) {
       ++source->view.jumps;
+      // ArtDmx numbers 1 to 255, so its ring is one shorter.
+      const int ring = protocol == SourceProtocol::sACN ? 256 : 255;
+      result.missed = static_cast<std::uint8_t>((data.sequence - source->last_sequence - 1 + 2 * ring) % ring);
     }
   }
   source->has_sequence = true;

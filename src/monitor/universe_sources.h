@@ -12,6 +12,7 @@
 #include "monitor/dmx_merge.h"
 #include "display/viewer_data.h"
 #include "monitor/rate_meter.h"
+#include "monitor/sequence_rule.h"
 #include "network/packet_callback.h"
 
 namespace lumivane {
@@ -45,6 +46,9 @@ class UniverseSources {
   struct Result {
     Outcome outcome = Outcome::Kept;
     bool new_source = false;  // a source this universe had not seen (or had forgotten)
+    bool returned = false;    // a known source back after its loss or termination
+    SequenceStep step = SequenceStep::Next;  // how its sequence followed the last one
+    std::uint8_t missed = 0;  // for a Jump: how many numbers were skipped
   };
 
   // One packet of channel data from `source_ip`. `pool` makes merged frames.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "events/events_command.h"
 #include "platform/diagnostics.h"
 #include "ui/command_line.h"
 #include "ui/display_check.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
   lumivane::ignore_broken_pipe();
 
   const lumivane::CommandLine command_line = lumivane::parse_command_line({argv + 1, argv + argc});
+  if (command_line.action == lumivane::CommandLine::Action::PrintEvents) {
+    return lumivane::print_capture_events(command_line.files.front(), command_line.events_form, stdout, stderr);
+  }
   if (command_line.action != lumivane::CommandLine::Action::OpenWindow) {
     const lumivane::CommandLineAnswer answer = lumivane::answer_command_line(command_line);
     std::fputs(answer.out.c_str(), stdout);

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "events/event_text.h"
+#include "events/show_traffic.h"
+#include "support/temp_folder.h"
 #include "ui/app_version.h"
 #include "ui/command_line.h"
 #include "ui/display_check.h"
@@ -110,14 +115,103 @@ TEST(CommandLine, ReadsTheWindowTheQuestionsAndWhatItDoesNotTake) {
       {{"-"}, Action::OpenWindow, {"-"}},
       {{"a.pcap", "b.pcap"}, Action::Refuse, {"a.pcap", "b.pcap"}},
       {{"--help", "show.pcapng"}, Action::ShowHelp, {"show.pcapng"}},
+      {{"--events", "show.pcapng"}, Action::PrintEvents, {"show.pcapng"}},
+      {{"show.pcapng", "--events", "--json"}, Action::PrintEvents, {"show.pcapng"}},
+      {{"--events"}, Action::Refuse, {}},
+      {{"--events", "a.pcap", "b.pcap"}, Action::Refuse, {"a.pcap", "b.pcap"}},
+      {{"--json", "show.pcapng"}, Action::Refuse, {"show.pcapng"}},
+      {{"--events", "--csv", "show.pcapng"}, Action::PrintEvents, {"show.pcapng"}},
+      {{"--events", "--csv", "--json", "show.pcapng"}, Action::Refuse, {"show.pcapng"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const CommandLine parsed = parse_command_line(c.arguments);
     EXPECT_EQ(parsed.action, c.action);
     EXPECT_EQ(parsed.files, c.files);
   }
   EXPECT_EQ(parse_command_line({"--bogus"}).refusal, "lumivane: unknown option '--bogus'");
+  EXPECT_EQ(parse_command_line({"--events", "--json", "x"}).events_form, EventsForm::Json);
+  EXPECT_EQ(parse_command_line({"--csv", "--events", "x"}).events_form, EventsForm::Csv);
+  EXPECT_EQ(parse_command_line({"--events", "x"}).events_form, EventsForm::Lines);
+}
+
+// A capture of show traffic in which universe 3's source stops sending at 5 s, and a node
+// whose name a script must read back exactly.
+std::string capture_with_a_lost_source(const std::filesystem::path& folder) {
+  testing::ShowScript script;
+  script.change = [](testing::StreamFrame& frame) {
+    if (frame.stream == 2 && frame.time >= 5) frame.send = false;
+  };
+  const std::string path = (folder / "show.pcapng").string();
+  testing::write_bytes(path, testing::pcapng_bytes(testing::show_traffic(10, script)));
+  return path;
+}
+
+TEST(Program, PrintsTheEventsOfACaptureWithoutADisplayAsTextOrJson) {
+  testing::TempFolder folder("events-cli");
+  const std::string path = capture_with_a_lost_source(folder.path());
+  const std::vector<std::string> no_display{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+  const Finished text = run_program({"--events", path}, no_display);
+  EXPECT_EQ(text.exit_status, 0);
+  EXPECT_EQ(text.err, "");
+  const auto lines = [](const std::string& out) {
+    std::vector<std::string> split;
+    for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      split.push_back(out.substr(at, end - at));
+    return split;
+  };
+  const auto text_lines = lines(text.out);
+  ASSERT_EQ(text_lines.size(), 3u) << text.out;
+  EXPECT_EQ(text_lines[0].rfind("0.000000  2026-01-01T00:00:00.000000Z  source_appeared  universe 1", 0), 0u);
+  EXPECT_NE(text_lines[2].find("source_lost  universe 3  channel -  Desk A (10.0.0.1"), std::string::npos);
+  EXPECT_EQ(text_lines[2].rfind("7.477", 0), 0u) << text_lines[2];  // 2.5 s after its last frame
+
+  const Finished json = run_program({"--events", "--json", path}, no_display);
+  EXPECT_EQ(json.exit_status, 0);
+  const auto json_lines = lines(json.out);
+  ASSERT_EQ(json_lines.size(), 3u);
+  EXPECT_EQ(json_lines[2].rfind(R"({"time":7.477)", 0), 0u) << json_lines[2];
+  EXPECT_NE(json_lines[2].find(R"("utc":"2026-01-01T00:00:07.477)"), std::string::npos);
+  EXPECT_NE(json_lines[2].find(R"("kind":"source_lost","universe":3,"channel":null,"source":{"name":"Desk A",)"
+                               R"("cid":"6c756d69-7661-6e65-2d74-657374000001","address":"10.0.0.1")"),
+            std::string::npos)
+      << json_lines[2];
+  EXPECT_NE(json_lines[2].find(R"("detail":"nothing received for 2.5 s")"), std::string::npos);
+
+  const Finished csv = run_program({"--events", "--csv", path}, no_display);
+  EXPECT_EQ(csv.exit_status, 0);
+  const auto csv_lines = lines(csv.out);
+  ASSERT_EQ(csv_lines.size(), 4u);
+  EXPECT_EQ(csv_lines[0], event_csv_header());
+  EXPECT_EQ(csv_lines[3].rfind(R"("7.477)", 0), 0u) << csv_lines[3];
+  EXPECT_NE(csv_lines[3].find(R"(,"source_lost","3","","Desk A",)"), std::string::npos) << csv_lines[3];
+}
+
+TEST(Program, ReadsACapturesEventsWithoutOpeningASocket) {
+  testing::TempFolder folder("events-cli");
+  const std::string path = capture_with_a_lost_source(folder.path());
+  const std::string trace = (folder.path() / "trace").string();
+  const std::string command = "strace -f -qq -o " + trace + " -e trace=socket,connect,bind " LUMIVANE_PROGRAM
+                              " --events " + path + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(trace);
+  const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(calls.find("socket("), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("connect("), std::string::npos) << calls;
+}
+
+TEST(Program, AnEventsFileItCannotReadEndsWithStatusTwo) {
+  testing::TempFolder folder("events-cli");
+  const std::string not_a_capture = (folder.path() / "notes.txt").string();
+  testing::write_bytes(not_a_capture, {'h', 'e', 'l', 'l', 'o', '\n'});
+  for (const std::string& path : {not_a_capture, (folder.path() / "missing.pcapng").string()}) {
+    SCOPED_TRACE(path);
+    const Finished finished = run_program({"--events", path}, {"DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(finished.exit_status, 2);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err.rfind("lumivane: ", 0), 0u) << finished.err;
+  }
 }
 
 TEST(Program, AnswersItsCommandLineWithoutOpeningAWindow) {
@@ -139,7 +233,7 @@ TEST(Program, AnswersItsCommandLineWithoutOpeningAWindow) {
   };
   // No display at all: the answers must not need one.
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const Finished finished = run_program(c.arguments, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     EXPECT_EQ(finished.exit_status, c.exit_status);
     EXPECT_EQ(finished.out, c.out);
