@@ -314,9 +314,9 @@ void EventDetector::levels(UniverseWatch& watch, SourceWatch& source, const DmxD
   const UniverseId id = decision.packet.universe;
   found_.clear();
   if (source.glitches) source.glitches->observe(decision.data.frame.values(), now, found_);
-  std::array<bool, DMX_CHANNELS + 1> source_glitched{};
+  source_glitched_.clear();
   for (const auto& glitch : found_) {
-    source_glitched[glitch.channel] = true;
+    source_glitched_.push_back(glitch.channel);
     if (mutes_ && mutes_->muted(id, glitch.channel)) continue;
     Event event = event_of(glitch.jumped_at, EventKind::Glitch, id, source.id);
     event.channel = glitch.channel;
@@ -350,7 +350,9 @@ void EventDetector::levels(UniverseWatch& watch, SourceWatch& source, const DmxD
   found_.clear();
   if (watch.merge_glitches) watch.merge_glitches->observe(shown, now, found_);
   for (const auto& glitch : found_) {
-    if (source_glitched[glitch.channel] || (mutes_ && mutes_->muted(id, glitch.channel))) continue;
+    if (std::ranges::find(source_glitched_, glitch.channel) != source_glitched_.end() ||
+        (mutes_ && mutes_->muted(id, glitch.channel)))
+      continue;
     Event event = event_of(glitch.jumped_at, EventKind::Glitch, id, NO_SOURCE);
     event.channel = glitch.channel;
     event.before = glitch.level;

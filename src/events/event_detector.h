@@ -101,6 +101,7 @@ class EventDetector final : public RuleObserver {
   std::map<UniverseId, SyncWatch> syncs_;
   std::unordered_map<std::uint64_t, std::uint32_t> address_sources_;  // protocol and address → source
   std::vector<GlitchWatch::Glitch> found_;  // reused per frame
+  std::vector<std::uint16_t> source_glitched_;  // the channels of found_ for the source
   std::vector<SlotOwner> owners_;
   std::size_t glitch_watches_ = 0;
   double next_due_;

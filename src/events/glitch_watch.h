@@ -19,7 +19,9 @@ namespace lumivane {
 //    the level it held.
 // A jump that stays longer is a step, not a glitch. Effects faster than this (a strobe, a
 // chase of one frame a step) look the same as a glitch and are muted by the caller.
-// Plain logic over the frames it is shown; 512 channels at most.
+// Plain logic over the frames it is shown; 512 channels at most. A frame costs one pass
+// that finds the jumps sixteen channels at a time, and a look back through the frames
+// kept only for a channel that jumped: moving levels cost no more than still ones.
 class GlitchWatch {
  public:
   static constexpr std::uint32_t STEADY_FRAMES = 8;
@@ -35,23 +37,29 @@ class GlitchWatch {
     double jumped_at = 0;       // the time of the frame that jumped
   };
 
-  // One frame at `time`; the glitches it completes go to `found` (cleared first). A
-  // channel beyond the frame's length reads 0.
+  // One frame at `time`; the glitches it completes are added to `found`. A channel beyond
+  // the frame's length reads 0.
   void observe(std::span<const std::uint8_t> values, double time, std::vector<Glitch>& found);
   // Whether `values` are the levels of the latest frame observed.
   bool same_as_last(std::span<const std::uint8_t> values) const;
 
  private:
-  void channel_changed(std::size_t channel, std::uint8_t value, std::vector<Glitch>& found);
+  static constexpr std::size_t KEPT = STEADY_FRAMES;  // the latest frames, by frame number
+  struct Jump {
+    std::uint16_t channel = 0;  // 0-511
+    std::uint8_t held = 0;
+    std::uint8_t peak = 0;
+    std::uint32_t frame = 0;
+    double time = 0;
+  };
+  const std::array<std::uint8_t, DMX_CHANNELS>& frame_at(std::uint32_t number) const {
+    return kept_[number % KEPT];
+  }
+  bool held_before(std::size_t channel) const;
 
-  std::uint32_t frame_ = 0;
-  std::array<double, RETURN_FRAMES + 1> frame_times_{};  // of the latest frames, by frame number
-  std::array<std::uint8_t, DMX_CHANNELS> last_{};
-  std::array<std::uint32_t, DMX_CHANNELS> changed_at_{};  // the frame it last changed in
-  std::array<std::uint32_t, DMX_CHANNELS> jumped_at_{};   // the frame of a jump not yet judged
-  std::array<std::uint8_t, DMX_CHANNELS> held_{};         // the level held before that jump
-  std::array<std::uint8_t, DMX_CHANNELS> peak_{};
-  std::array<bool, DMX_CHANNELS> pending_{};
+  std::uint32_t frame_ = 0;  // frames observed
+  std::array<std::array<std::uint8_t, DMX_CHANNELS>, KEPT> kept_{};
+  std::vector<Jump> jumps_;  // not yet judged, oldest first
 };
 
 }  // namespace lumivane

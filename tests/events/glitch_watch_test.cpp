@@ -36,6 +36,7 @@ TEST(GlitchWatch, FindsAJumpThatComesBackAndNotAFadeAChaseOrAStep) {
     for (int f = 0; f < 100; ++f) {
       std::vector<std::uint8_t> frame(512, 0);
       frame[4] = static_cast<std::uint8_t>(c.channel_5(f));
+      found.clear();
       watch.observe(frame, f / 44.0, found);
       for (const auto& g : found) {
         EXPECT_EQ(g.channel, 5);
@@ -55,7 +56,7 @@ TEST(GlitchWatch, NamesTheLevelsAndReadsAShortFrameAsZeros) {
   for (int f = 0; f < 10; ++f) watch.observe(full, f, found);
   watch.observe(std::vector<std::uint8_t>(24, 0), 10, found);  // channel 100 reads 0
   EXPECT_TRUE(found.empty());
-  watch.observe(full, 11, found);
+  watch.observe(full, 11, found);  // found is added to
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].channel, 100);
   EXPECT_EQ(found[0].level, 180);
