@@ -75,18 +75,12 @@ std::string usage_text() {
          "program keeps nothing between runs.\n"
          "\n"
          "  FILE           a packet capture (pcap or pcapng) to replay into the monitor: the\n"
-         "                window opens and plays it at once, as if it were live; one it cannot
-"
-         "                read is said on standard error and beside START
-"
-         "  --events FILE  print what went wrong in the capture, one event a line in time
-"
-         "                order, without opening the window; --json prints each as a JSON
-"
-         "                object instead (time, utc, kind, universe, channel, source, detail),
-"
-         "                --csv a table for a spreadsheet
-"
+         "                window opens and plays it at once, as if it were live; one it cannot\n"
+         "                read is said on standard error and beside START\n"
+         "  --events FILE  print what went wrong in the capture, one event a line in time\n"
+         "                order, without opening the window; --json prints each as a JSON\n"
+         "                object instead (time, utc, kind, universe, channel, source, detail),\n"
+         "                --csv a table for a spreadsheet\n"
          "  -h, --help     print this help and exit\n"
          "      --version  print the version and exit\n"
          "\n"
