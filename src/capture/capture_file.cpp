@@ -33,6 +33,17 @@ std::string numbered(const std::string& path, int number) {
 
 }  // namespace
 
+std::variant<std::string, int> rename_beside(const std::string& from, const std::string& to) {
+  int error = files::rename_without_replacing(from, to);
+  if (error == 0) return to;
+  for (int attempt = 2; error == EEXIST && attempt < 100; ++attempt) {
+    const std::string other = numbered(to, attempt);
+    error = files::rename_without_replacing(from, other);
+    if (error == 0) return other;
+  }
+  return error;
+}
+
 int sync_to_disk(int descriptor) { return files::sync(descriptor); }
 
 std::variant<std::unique_ptr<CaptureFile>, std::string> CaptureFile::create(const std::string& path, FileSync sync) {
@@ -42,6 +53,10 @@ std::variant<std::unique_ptr<CaptureFile>, std::string> CaptureFile::create(cons
   auto created = files::create_hidden(folder, name_of(path));
   if (const int* error = std::get_if<int>(&created)) return "Cannot write in " + folder + ": " + why(*error);
   auto& temporary = std::get<files::Temporary>(created);
+  // Held until the descriptor closes, by the system, whichever way this process ends. A
+  // file system without locks still records; its temporaries are then never taken for
+  // interrupted ones, whose lock must be taken first.
+  files::lock_exclusive(temporary.descriptor);
   return std::unique_ptr<CaptureFile>(
       new CaptureFile(path, std::move(temporary.path), temporary.descriptor, std::move(sync)));
 }
@@ -82,22 +97,42 @@ bool CaptureFile::cut_to(std::uint64_t size) {
   return true;
 }
 
+void CaptureFile::flush_to_disk() {
+  if (descriptor_ >= 0 && !finished_) files::flush_data(descriptor_);
+}
+
+// Closes the file once; the first error stands.
+int CaptureFile::close_descriptor(int error) {
+  if (descriptor_ < 0) return error;
+  const int closed = files::close(descriptor_);
+  descriptor_ = -1;
+  return error != 0 ? error : closed;
+}
+
 std::optional<std::string> CaptureFile::finish() {
   if (finished_) return std::nullopt;
   int error = sync_(descriptor_);
-  if (const int closed = files::close(descriptor_); closed != 0 && error == 0) error = closed;
-  descriptor_ = -1;
-  if (error == 0) error = files::rename_without_replacing(temporary_, path_);
-  // A file took the name while recording: the recording goes beside it, not lost.
-  for (int attempt = 2; error == EEXIST && attempt < 100; ++attempt) {
-    const std::string other = numbered(path_, attempt);
-    error = files::rename_without_replacing(temporary_, other);
-    if (error == 0) path_ = other;
+  // Where the system allows it the file is renamed while still open, so still locked: a
+  // temporary whose lock can be taken is then never one about to be saved.
+  if (!files::RENAMES_OPEN_FILES) error = close_descriptor(error);
+  if (error == 0) {
+    // A file took the name while recording: the recording goes beside it, not lost.
+    const auto renamed = rename_beside(temporary_, path_);
+    if (const auto* saved = std::get_if<std::string>(&renamed)) {
+      path_ = *saved;
+    } else {
+      error = std::get<int>(renamed);
+    }
   }
-  if (error != 0) {
-    files::remove(temporary_);
-    return "Cannot save " + path_ + ": " + why(error);
+  if (error != 0) files::remove(temporary_);
+  if (files::RENAMES_OPEN_FILES) {
+    const bool named = error == 0;
+    error = close_descriptor(error);
+    // Synced and named, so the file is whole; the name is taken back all the same, as a
+    // file whose saving failed never shows under it.
+    if (named && error != 0) files::remove(path_);
   }
+  if (error != 0) return "Cannot save " + path_ + ": " + why(error);
   finished_ = true;
   return std::nullopt;
 }

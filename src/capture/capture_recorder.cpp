@@ -21,6 +21,10 @@ constexpr std::chrono::milliseconds WRITE_INTERVAL{250};
 // datagrams a second; at 256 KiB the receive thread paid a sixth more per datagram).
 constexpr std::size_t WRITE_SOON_BYTES = 2 * 1024 * 1024;
 constexpr std::uint32_t INTERFACE = 0;
+// What was written reaches the disk this often while recording, so that a power cut or a
+// crash of the machine loses at most about this much (a killed process loses only what
+// waited in the ring: the system writes out what was written to the file).
+constexpr std::chrono::seconds FLUSH_INTERVAL{1};
 
 // A datagram as it waits in the ring: this head, its payload, then padding to ALIGN.
 // A head whose size is 0 marks the ring's end as unused: the next datagram is at its start.
@@ -136,6 +140,8 @@ std::uint64_t CaptureRecorder::take_waiting(std::vector<std::uint8_t>& blocks) {
 void CaptureRecorder::write_loop() {
   name_this_thread("lv-record");
   std::vector<std::uint8_t> blocks;
+  auto flushed = std::chrono::steady_clock::now();
+  bool unflushed = false;
   for (;;) {
     bool last = false;
     {
@@ -152,7 +158,13 @@ void CaptureRecorder::write_loop() {
       file_->cut_to(whole);
       refusing_ = true;
     }
+    unflushed = unflushed || (written && !blocks.empty());
     blocks.clear();
+    if (unflushed && !last && std::chrono::steady_clock::now() - flushed >= FLUSH_INTERVAL) {
+      file_->flush_to_disk();
+      flushed = std::chrono::steady_clock::now();
+      unflushed = false;
+    }
     {
       const std::lock_guard lock(mutex_);
       file_bytes_ = file_->size();

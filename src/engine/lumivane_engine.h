@@ -144,6 +144,11 @@ class LumivaneEngine {
   std::optional<std::string> recording_saving() const { return recordings_.saving(window_); }
   // The line said when the latest recording stopped was saved, whichever way it ended.
   const std::optional<std::string>& recording_outcome() const { return recordings_.outcome(window_); }
+  // UI thread. Recordings a killed or crashed run left unsaved, in `folders` and in those
+  // recorded into since the program started, made visible (Recordings::recover_interrupted).
+  void recover_interrupted_recordings(const std::vector<std::string>& folders) {
+    recordings_.recover_interrupted(window_, folders);
+  }
 
  private:
   void on_started(const WindowThread& window, const StartedRun& run);

@@ -69,4 +69,19 @@ std::string recording_outcome_text(const RecordingResult& result, const std::str
 
 std::string recording_refused_text(const std::string& why) { return "Recording not started: " + why + "."; }
 
+std::vector<std::string> interrupted_recordings_text(const InterruptedRecordings& found) {
+  std::vector<std::string> lines;
+  for (const RecoveredRecording& file : found.recovered) {
+    std::string line = "Recovered an interrupted recording: " + file.path + ", " + std::to_string(file.datagrams) +
+                       (file.datagrams == 1 ? " datagram" : " datagrams");
+    if (file.cut_bytes > 0) line += " (its torn end of " + size_text(file.cut_bytes) + " cut off)";
+    lines.push_back(std::move(line));
+  }
+  for (const std::string& path : found.removed) {
+    lines.push_back("Removed an interrupted recording that held nothing: " + path);
+  }
+  for (const std::string& problem : found.problems) lines.push_back("Interrupted recording not recovered: " + problem);
+  return lines;
+}
+
 }  // namespace lumivane

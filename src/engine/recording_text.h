@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "capture/capture_recorder.h"
+#include "capture/interrupted_recordings.h"
 #include "engine/run_recording.h"
 
 namespace lumivane {
@@ -21,5 +23,7 @@ std::string recording_progress_text(const RecordingProgress& progress);
 std::string recording_outcome_text(const RecordingResult& result, const std::string& path);
 // The line said when a recording cannot start.
 std::string recording_refused_text(const std::string& why);
+// The lines said of what a look for interrupted recordings found, one per file.
+std::vector<std::string> interrupted_recordings_text(const InterruptedRecordings& found);
 
 }  // namespace lumivane

@@ -48,8 +48,22 @@ std::optional<std::string> Recordings::start(const WindowThread& window, const s
     return line;
   }
   core_->channel->log("Recording to " + path + "...");
+  const auto slash = path.rfind('/');
+  folders_.insert(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
   watch(window, ++started_);
   return std::nullopt;
+}
+
+void Recordings::recover_interrupted(const WindowThread&, const std::vector<std::string>& folders) {
+  std::set<std::string> all(folders.begin(), folders.end());
+  all.insert(folders_.begin(), folders_.end());
+  for (const std::string& folder : all) {
+    // On standard output as well: the program changed files on disk.
+    for (const std::string& line : interrupted_recordings_text(recover_interrupted_recordings_in(folder))) {
+      core_->channel->log(line);
+      core_->options.diagnostics(line);
+    }
+  }
 }
 
 bool Recordings::stop(const WindowThread&) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class Recordings {
   std::optional<RecordingProgress> progress(const WindowThread&) const;
   std::optional<std::string> saving(const WindowThread&) const;
   const std::optional<std::string>& outcome(const WindowThread&) const { return outcome_; }
+  // Looks in `folders`, and in each folder recorded into since the program started, for
+  // recordings a killed or crashed process left unsaved; makes each visible as
+  // "<name> (interrupted).pcapng" and says so in the System Log and on standard output.
+  void recover_interrupted(const WindowThread& window, const std::vector<std::string>& folders);
 
  private:
   void watch(const WindowThread& window, std::uint64_t number);
@@ -51,6 +56,7 @@ class Recordings {
   std::uint64_t stopped_ = 0;
   std::uint64_t outcome_shown_for_ = 0;  // the number, in order of stopping, of the outcome below
   std::optional<std::string> outcome_;
+  std::set<std::string> folders_;  // recorded into since the program started
 };
 
 }  // namespace lumivane

@@ -32,6 +32,13 @@ int write_some(int descriptor, std::span<const std::uint8_t> bytes, std::size_t&
 // Cuts the file to `size` bytes and goes on writing there.
 int cut_to(int descriptor, std::uint64_t size);
 int sync(int descriptor);
+// Puts the file's data on the disk, leaving what only describes it (cheaper than sync).
+void flush_data(int descriptor);
+// Locks the open file for this process until it is closed, however the process ends, where
+// the system has such locks; another process can then tell the file's writer is alive.
+void lock_exclusive(int descriptor);
+// Whether a file still open for writing can be renamed (POSIX: yes; Windows: no).
+extern const bool RENAMES_OPEN_FILES;
 int close(int descriptor);
 // Gives `from` the name `to` unless `to` exists (then EEXIST); a hidden file stops being
 // hidden.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,14 @@ int cut_to(int descriptor, std::uint64_t size) {
 }
 
 int sync(int descriptor) { return ::fsync(descriptor) == 0 ? 0 : errno; }
+
+void flush_data(int descriptor) { ::fdatasync(descriptor); }
+
+// flock, not fcntl's locks: those belong to the process and go with any descriptor of the
+// file it closes, so a reader of the same file in this process would drop them.
+void lock_exclusive(int descriptor) { ::flock(descriptor, LOCK_EX | LOCK_NB); }
+
+const bool RENAMES_OPEN_FILES = true;
 
 int close(int descriptor) { return ::close(descriptor) == 0 ? 0 : errno; }
 

@@ -8,10 +8,12 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app_fixture.h"
+#include "capture/pcapng_blocks.h"
 #include "support/held_disk.h"
 #include "support/peer_fixtures.h"
 #include "ui/file_dialogs.h"
@@ -124,6 +126,71 @@ TEST_F(RecordBarTest, ANameTakenOrACancelledChoiceRecordsNothing) {
   chosen_.clear();  // the dialog cancelled
   bar_.btn_record->click();
   EXPECT_FALSE(engine_.recording_progress());
+}
+
+// A recording a killed run left unsaved in a folder this run recorded into is found when
+// the Record dialog opens, and said in the System Log with its count; one in the folder
+// the dialog offers is found at START. A recording under way is never taken for one.
+TEST_F(RecordBarTest, InterruptedRecordingsAreFoundAtStartAndWhenTheDialogOpens) {
+  // A temporary as a killed writer leaves it: the head and one datagram, then a torn block.
+  std::vector<std::uint8_t> killed;
+  append_section_header(killed, "Lumivane");
+  append_interface_description(killed, LinkType::Raw);
+  const std::vector<std::uint8_t> payload = testing::peer_packet("artdmx_len4_255_128_0");
+  append_udp_datagram(killed, 0, {.time_ns = 1, .endpoints = {1, 2, 6454, 6454}, .payload = payload});
+  const std::size_t whole = killed.size();
+  killed.resize(whole + 10, 0x06);
+  const auto leave = [&](const fs::path& temporary) {
+    std::ofstream(temporary, std::ios::binary)
+        .write(reinterpret_cast<const char*>(killed.data()), static_cast<std::streamsize>(killed.size()));
+  };
+
+  // A home of the test's own, whose documents folder is the home itself.
+  struct HomeAt {
+    QByteArray home = qgetenv("HOME");
+    QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    explicit HomeAt(const fs::path& folder) {
+      fs::create_directory(folder);
+      qputenv("HOME", QByteArray::fromStdString(folder.string()));
+      qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder / ".config").string()));
+    }
+    ~HomeAt() {
+      qputenv("HOME", home);
+      qputenv("XDG_CONFIG_HOME", config);
+    }
+  } home(folder_ / "home");
+  const fs::path documents = fs::path(documents_folder().toStdString());
+  ASSERT_EQ(documents, folder_ / "home");
+  const fs::path at_start = documents / ".lumivane-test-start.pcapng.Aa11Bb";
+  leave(at_start);
+  start();
+  const QString recovered_at_start =
+      QString::fromStdString((documents / "lumivane-test-start (interrupted).pcapng").string());
+  EXPECT_TRUE(logged("Recovered an interrupted recording: " + recovered_at_start + ", 1 datagram (its torn end of "
+                     "10 B cut off)"));
+  EXPECT_FALSE(fs::exists(at_start));
+  EXPECT_EQ(fs::file_size(recovered_at_start.toStdString()), whole);
+
+  chosen_ = path("show.pcapng");
+  bar_.btn_record->click();
+  ASSERT_TRUE(engine_.recording_progress());
+  bar_.btn_record->click();  // stops: this run has recorded into the folder
+  ASSERT_TRUE(pump_until([&] { return shown().startsWith("Recording saved"); }, 10s)) << shown().toStdString();
+
+  leave(folder_ / ".killed.pcapng.Cc22Dd");
+  chosen_ = path("next.pcapng");
+  bar_.btn_record->click();
+  EXPECT_TRUE(logged("Recovered an interrupted recording: " + path("killed (interrupted).pcapng") + ", 1 datagram"));
+  ASSERT_TRUE(engine_.recording_progress());
+  // The recording under way keeps its temporary while the next look runs.
+  engine_.recover_interrupted_recordings({folder_.string()});
+  bar_.btn_record->click();
+  ASSERT_TRUE(pump_until([&] { return shown().startsWith("Recording saved: " + path("next.pcapng")); }, 10s))
+      << shown().toStdString();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"home", "killed (interrupted).pcapng", "next.pcapng", "show.pcapng"}));
 }
 
 // The dialogs and the offered recording start in the documents folder where there is one,

@@ -83,6 +83,14 @@ int cut_to(int descriptor, std::uint64_t size) {
 
 int sync(int descriptor) { return ::_commit(descriptor) == 0 ? 0 : errno; }
 
+void flush_data(int descriptor) { ::_commit(descriptor); }
+
+// The file is opened without sharing delete, which already keeps another process from
+// taking it away while it is written.
+void lock_exclusive(int) {}
+
+const bool RENAMES_OPEN_FILES = false;
+
 int close(int descriptor) { return ::_close(descriptor) == 0 ? 0 : errno; }
 
 // MoveFileEx without MOVEFILE_REPLACE_EXISTING refuses a name that exists.

@@ -88,8 +88,11 @@ void RecordBar::show_running(bool running) {
   if (!running && btn_record->hasFocus()) window()->setFocus(Qt::OtherFocusReason);
   // A replay plays a capture already: nothing to record.
   btn_record->setEnabled(running && !engine_.capture_player());
+  if (running) look_for_interrupted();
   refresh();
 }
+
+void RecordBar::look_for_interrupted() { engine_.recover_interrupted_recordings({documents_folder().toStdString()}); }
 
 void RecordBar::toggle() {
   if (engine_.recording_progress()) {
@@ -97,6 +100,7 @@ void RecordBar::toggle() {
     refresh();
     return;
   }
+  look_for_interrupted();
   const QString path = choose_(window(), default_recording_path(QDateTime::currentDateTime()));
   if (path.isEmpty()) return;  // cancelled
   if (const auto refused = engine_.start_recording(path.toStdString())) {

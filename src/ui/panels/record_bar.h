@@ -42,6 +42,9 @@ class RecordBar : public QWidget {
 
  private:
   void toggle();
+  // At START and before the dialog: recordings a killed or crashed run left unsaved, in
+  // the folder the dialog suggests and in those recorded into, made visible.
+  void look_for_interrupted();
   void refresh();
   void show_recording(bool recording);
 
