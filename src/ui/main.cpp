@@ -10,6 +10,7 @@
 #include "platform/diagnostics.h"
 #include "ui/command_line.h"
 #include "ui/display_check.h"
+#include "ui/end_on_signals.h"
 #include "ui/lumivane_app.h"
 #include "ui/wheel_scroller.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   auto* window = new lumivane::LumivaneApp;
   window->setAttribute(Qt::WA_DeleteOnClose);
   new lumivane::WheelScroller(window->canvas);
+  lumivane::end_on_signals(*window);
   window->show();
   if (!command_line.files.empty()) {
     // Once the window is up, so that the replay's first lines reach a System Log on screen.
