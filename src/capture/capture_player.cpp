@@ -24,8 +24,12 @@ std::variant<std::unique_ptr<CapturePlayer>, std::string> CapturePlayer::open(Se
   if (auto* refusal = std::get_if<std::string>(&opened)) return std::move(*refusal);
   auto player = std::unique_ptr<CapturePlayer>(
       new CapturePlayer(std::move(setup), std::get<std::unique_ptr<CaptureFileReader>>(std::move(opened))));
-  player->thread_ = std::thread([raw = player.get()] { raw->_replay_loop(); });
+  if (player->setup_.start_at_once) player->start();
   return player;
+}
+
+void CapturePlayer::start() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { _replay_loop(); });
 }
 
 CapturePlayer::CapturePlayer(Setup setup, std::unique_ptr<CaptureFileReader> reader)
@@ -145,10 +149,10 @@ bool CapturePlayer::scan() {
   std::int64_t last = 0;
   std::uint64_t datagrams = 0;
   while (!stopping_.load()) {
-    const auto datagram = reader_->next();
+    const auto datagram = read_next();
     if (!datagram) break;
     if (!first) first = datagram->time_ns;
-    last = std::max(last, datagram->time_ns);
+    last = datagram->time_ns;
     ++datagrams;
   }
   if (stopping_.load()) return false;
@@ -173,7 +177,18 @@ bool CapturePlayer::scan() {
   timeline_->set_fastest(status_.fastest, setup_.clock());
   if (setup_.play_at_once || status_.playing) timeline_->play(setup_.clock());
   if (status_.damage) say(setup_.path + " is damaged: it plays up to where it " + *status_.damage);
+  if (const std::uint64_t jumps = arrival_.jumps()) {
+    say(setup_.path + "'s times go backwards or leap ahead at " + std::to_string(jumps) +
+        (jumps == 1 ? " place" : " places") + ": it plays in the order it was recorded, each leap as " +
+        std::to_string(ArrivalClock::LONGEST_GAP_NS / 1'000'000'000) + " s");
+  }
   return true;
+}
+
+std::optional<CapturedDatagram> CapturePlayer::read_next() {
+  auto datagram = reader_->next();
+  if (datagram) datagram->time_ns = arrival_.next(datagram->time_ns);
+  return datagram;
 }
 
 bool CapturePlayer::reopen() {
@@ -184,6 +199,7 @@ bool CapturePlayer::reopen() {
     return false;
   }
   reader_ = std::get<std::unique_ptr<CaptureFileReader>>(std::move(opened));
+  arrival_.restart();
   handed_ns_ = std::numeric_limits<std::int64_t>::min();
   return true;
 }
@@ -192,8 +208,8 @@ void CapturePlayer::read_on_to(std::int64_t capture_ns) {
   if (handed_ns_ > capture_ns || (next_ && next_->time_ns > capture_ns)) {
     if (!reopen()) return;
   }
-  if (!next_) next_ = reader_->next();
-  while (next_ && next_->time_ns < capture_ns && !stopping_.load()) next_ = reader_->next();
+  if (!next_) next_ = read_next();
+  while (next_ && next_->time_ns < capture_ns && !stopping_.load()) next_ = read_next();
 }
 
 void CapturePlayer::play_through() {
@@ -210,7 +226,7 @@ void CapturePlayer::play_through() {
     }
     if (!next_) {
       lock.unlock();
-      next_ = reader_->next();
+      next_ = read_next();
       lock.lock();
       if (seek_to_) continue;
     }

@@ -54,10 +54,16 @@ class CapturePlayer {
     std::function<void(const std::string&)> report;  // lines for the operator: damage, the end
     SecondsClock clock = steady_seconds;    // the real time the pace follows
     bool play_at_once = true;
+    // False: the thread waits for start(), so that whoever opened the player can say what
+    // starts before the player says what it finds in the file.
+    bool start_at_once = true;
   };
 
-  // The player, its thread started, or in words why the file cannot be read as a capture.
+  // The player, its thread started (unless the setup says otherwise), or in words why the
+  // file cannot be read as a capture.
   static std::variant<std::unique_ptr<CapturePlayer>, std::string> open(Setup setup);
+  // Starts the thread of a player opened without; once, later calls do nothing.
+  void start();
   // Stops the thread (it is woken from any wait) and joins it.
   ~CapturePlayer();
   CapturePlayer(const CapturePlayer&) = delete;
@@ -85,6 +91,8 @@ class CapturePlayer {
   void play_through();
   // Opens the file again at its start; false when it cannot be (then said).
   bool reopen();
+  // The reader's next datagram, its time the one it plays at (ArrivalClock).
+  std::optional<CapturedDatagram> read_next();
   // Reads on to the first datagram at or after `capture_ns`, keeping it as the next one.
   void read_on_to(std::int64_t capture_ns);
   // Waits for a change from the window, or `seconds` at most; false once stopping.
@@ -94,6 +102,7 @@ class CapturePlayer {
   const Setup setup_;
   std::unique_ptr<CaptureFileReader> reader_;  // the player's thread only, once started
   std::optional<CapturedDatagram> next_;       // read, not yet handed on (views reader_'s buffer)
+  ArrivalClock arrival_;                       // the player's thread only: reader_'s times
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

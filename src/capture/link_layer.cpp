@@ -55,7 +55,7 @@ std::variant<std::size_t, CaptureSkip> null_payload(std::span<const std::uint8_t
 }  // namespace
 
 std::optional<LinkType> link_type_from_number(std::uint32_t number) {
-  for (const LinkType known : {LinkType::Null, LinkType::Ethernet, LinkType::Raw, LinkType::LinuxSll, LinkType::Ipv4,
+  for (const LinkType known : {LinkType::Null, LinkType::Loop, LinkType::Ethernet, LinkType::Raw, LinkType::LinuxSll, LinkType::Ipv4,
                                LinkType::LinuxSll2}) {
     if (static_cast<std::uint32_t>(known) == number) return known;
   }
@@ -76,6 +76,7 @@ std::variant<CapturedDatagram, CaptureSkip> udp_from_frame(LinkType link_type, s
       start = ipv4_after(reader, SLL2_PROTOCOL, SLL2_HEADER_SIZE);
       break;
     case LinkType::Null:
+    case LinkType::Loop:
       start = null_payload(frame);
       break;
     case LinkType::Raw:

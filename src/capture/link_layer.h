@@ -14,6 +14,7 @@ namespace lumivane {
 // numbers in the public LINKTYPE_ registry that pcap and pcapng files use.
 enum class LinkType : std::uint32_t {
   Null = 0,          // BSD loopback: a 4-byte address family in the capturing host's order
+  Loop = 108,        // OpenBSD loopback: the same 4-byte family, in network order
   Ethernet = 1,      // with up to two 802.1Q / 802.1ad VLAN tags
   Raw = 101,         // IPv4 or IPv6 with no link header
   LinuxSll = 113,    // Linux "cooked" capture (tcpdump -i any, older versions)

@@ -10,10 +10,6 @@
 namespace lumivane {
 namespace {
 
-constexpr std::uint32_t SECTION_HEADER_BLOCK = 0x0A0D0D0A;
-constexpr std::uint32_t INTERFACE_DESCRIPTION_BLOCK = 0x00000001;
-constexpr std::uint32_t ENHANCED_PACKET_BLOCK = 0x00000006;
-constexpr std::uint32_t BYTE_ORDER_MAGIC = 0x1A2B3C4D;
 constexpr std::uint16_t MAJOR_VERSION = 1;
 constexpr std::uint16_t MINOR_VERSION = 0;
 constexpr std::uint64_t SECTION_LENGTH_UNKNOWN = ~std::uint64_t{0};
@@ -69,7 +65,7 @@ class Block {
 // headers and payload need not be put together first.
 void append_packet_parts(std::vector<std::uint8_t>& out, std::uint32_t interface_id, std::int64_t time_ns,
                          std::span<const std::uint8_t> head, std::span<const std::uint8_t> body) {
-  const Block block(out, ENHANCED_PACKET_BLOCK);
+  const Block block(out, PCAPNG_ENHANCED_PACKET);
   const auto stamp = static_cast<std::uint64_t>(std::max<std::int64_t>(time_ns, 0));
   const auto length = static_cast<std::uint32_t>(head.size() + body.size());
   append_raw(out, interface_id);
@@ -85,8 +81,8 @@ void append_packet_parts(std::vector<std::uint8_t>& out, std::uint32_t interface
 }  // namespace
 
 void append_section_header(std::vector<std::uint8_t>& out, std::string_view application) {
-  const Block block(out, SECTION_HEADER_BLOCK);
-  append_raw(out, BYTE_ORDER_MAGIC);
+  const Block block(out, PCAPNG_SECTION_HEADER);
+  append_raw(out, PCAPNG_BYTE_ORDER_MAGIC);
   append_raw(out, MAJOR_VERSION);
   append_raw(out, MINOR_VERSION);
   append_raw(out, SECTION_LENGTH_UNKNOWN);
@@ -96,7 +92,7 @@ void append_section_header(std::vector<std::uint8_t>& out, std::string_view appl
 }
 
 void append_interface_description(std::vector<std::uint8_t>& out, LinkType link_type) {
-  const Block block(out, INTERFACE_DESCRIPTION_BLOCK);
+  const Block block(out, PCAPNG_INTERFACE_DESCRIPTION);
   append_raw(out, static_cast<std::uint16_t>(link_type));
   append_raw(out, std::uint16_t{0});  // reserved
   append_raw(out, SNAPLEN_UNLIMITED);

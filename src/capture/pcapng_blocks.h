@@ -16,6 +16,15 @@ namespace lumivane {
 // A recording is one section header, one interface description and an enhanced packet
 // block per datagram.
 
+// The block types a recording holds or a reader of one meets, and the section header's
+// byte-order magic.
+inline constexpr std::uint32_t PCAPNG_SECTION_HEADER = 0x0A0D0D0A;
+inline constexpr std::uint32_t PCAPNG_INTERFACE_DESCRIPTION = 0x00000001;
+inline constexpr std::uint32_t PCAPNG_OBSOLETE_PACKET = 0x00000002;
+inline constexpr std::uint32_t PCAPNG_SIMPLE_PACKET = 0x00000003;
+inline constexpr std::uint32_t PCAPNG_ENHANCED_PACKET = 0x00000006;
+inline constexpr std::uint32_t PCAPNG_BYTE_ORDER_MAGIC = 0x1A2B3C4D;
+
 // A section header naming the writing application (shb_userappl), section length unknown.
 void append_section_header(std::vector<std::uint8_t>& out, std::string_view application);
 

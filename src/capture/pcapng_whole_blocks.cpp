@@ -3,15 +3,11 @@
 
 #include <array>
 
+#include "capture/pcapng_blocks.h"
+
 namespace lumivane {
 namespace {
 
-constexpr std::uint32_t SECTION_HEADER = 0x0A0D0D0A;
-constexpr std::uint32_t INTERFACE_DESCRIPTION = 1;
-constexpr std::uint32_t OBSOLETE_PACKET = 2;
-constexpr std::uint32_t SIMPLE_PACKET = 3;
-constexpr std::uint32_t ENHANCED_PACKET = 6;
-constexpr std::uint32_t BYTE_ORDER_MAGIC = 0x1A2B3C4D;
 constexpr std::uint64_t MIN_BLOCK = 12;       // type, length, trailing length
 constexpr std::uint64_t SECTION_HEAD = 28;    // a section header without options
 
@@ -31,10 +27,10 @@ WholeBlocks whole_pcapng_blocks(std::uint64_t size, const ReadAt& read_at) {
   std::array<std::uint8_t, 12> head{};  // type, total length, byte-order magic
   if (size < SECTION_HEAD || !read_at(0, head)) return whole;
   // The type reads the same in both orders; the magic tells which the lengths are in.
-  if (read_u32(std::span(head).first<4>(), false) != SECTION_HEADER) return whole;
+  if (read_u32(std::span(head).first<4>(), false) != PCAPNG_SECTION_HEADER) return whole;
   bool big_endian = false;
-  if (read_u32(std::span(head).subspan<8, 4>(), false) != BYTE_ORDER_MAGIC) {
-    if (read_u32(std::span(head).subspan<8, 4>(), true) != BYTE_ORDER_MAGIC) return whole;
+  if (read_u32(std::span(head).subspan<8, 4>(), false) != PCAPNG_BYTE_ORDER_MAGIC) {
+    if (read_u32(std::span(head).subspan<8, 4>(), true) != PCAPNG_BYTE_ORDER_MAGIC) return whole;
     big_endian = true;
   }
   bool interface = false;
@@ -45,13 +41,13 @@ WholeBlocks whole_pcapng_blocks(std::uint64_t size, const ReadAt& read_at) {
     const std::uint32_t type = read_u32(std::span(block).first<4>(), big_endian);
     const std::uint64_t length = read_u32(std::span(block).subspan<4, 4>(), big_endian);
     if (length < MIN_BLOCK || length % 4 != 0 || length > size - at) break;
-    if (type == SECTION_HEADER && at != 0) break;  // a second section: not a recording's
+    if (type == PCAPNG_SECTION_HEADER && at != 0) break;  // a second section: not a recording's
     std::array<std::uint8_t, 4> trailing{};
     if (!read_at(at + length - 4, trailing) || read_u32(trailing, big_endian) != length) break;
     at += length;
     whole.bytes = at;
-    if (type == INTERFACE_DESCRIPTION) interface = true;
-    if (type == ENHANCED_PACKET || type == SIMPLE_PACKET || type == OBSOLETE_PACKET) ++whole.packets;
+    if (type == PCAPNG_INTERFACE_DESCRIPTION) interface = true;
+    if (type == PCAPNG_ENHANCED_PACKET || type == PCAPNG_SIMPLE_PACKET || type == PCAPNG_OBSOLETE_PACKET) ++whole.packets;
   }
   whole.readable = interface;
   return whole;

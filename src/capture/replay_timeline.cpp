@@ -10,7 +10,30 @@ namespace {
 
 constexpr double NS_PER_SECOND = 1e9;
 
+constexpr std::int64_t LATEST_ORIGIN_NS = std::numeric_limits<std::int64_t>::max() / 2;
+
 }  // namespace
+
+std::int64_t ArrivalClock::next(std::int64_t stamp_ns) {
+  if (!started_) {
+    started_ = true;
+    stamp_ns_ = stamp_ns;
+    time_ns_ = std::clamp<std::int64_t>(stamp_ns, 0, LATEST_ORIGIN_NS);
+    return time_ns_;
+  }
+  // The difference as unsigned: two stamps far apart overflow a signed one.
+  const bool backwards = stamp_ns < stamp_ns_;
+  const std::uint64_t gap = backwards ? 0 : static_cast<std::uint64_t>(stamp_ns) - static_cast<std::uint64_t>(stamp_ns_);
+  const bool leap = gap > static_cast<std::uint64_t>(LONGEST_GAP_NS);
+  if (backwards || leap) ++jumps_;
+  stamp_ns_ = stamp_ns;
+  const std::int64_t step = leap ? LONGEST_GAP_NS : static_cast<std::int64_t>(gap);
+  time_ns_ = step > std::numeric_limits<std::int64_t>::max() - time_ns_ ? std::numeric_limits<std::int64_t>::max()
+                                                                         : time_ns_ + step;
+  return time_ns_;
+}
+
+void ArrivalClock::restart() { *this = ArrivalClock(); }
 
 ReplayTimeline::ReplayTimeline(std::int64_t first_ns, std::int64_t last_ns)
     : first_ns_(first_ns),

@@ -5,6 +5,31 @@
 
 namespace lumivane {
 
+// The times a replay plays a capture's datagrams at: in the order the file holds them,
+// which is the order they arrived in, whatever their stamps say. The first keeps its stamp
+// (brought within the first half of what nanoseconds can count, so that the times after it
+// never overflow); each next one follows the one before by their stamps' difference, none
+// when its stamp goes backwards, and LONGEST_GAP_NS when it leaps further (a clock set
+// forward or back, a stamp at an extreme), so that the length and the positions shown
+// stay those of the datagrams as they came. Plain logic.
+class ArrivalClock {
+ public:
+  static constexpr std::int64_t LONGEST_GAP_NS = 5'000'000'000;
+
+  // The time of the next datagram in the file, stamped `stamp_ns`.
+  std::int64_t next(std::int64_t stamp_ns);
+  // How many stamps went backwards or leapt: the replay says so once.
+  std::uint64_t jumps() const { return jumps_; }
+  // Back to the file's first datagram, for the next pass through it.
+  void restart();
+
+ private:
+  bool started_ = false;
+  std::int64_t stamp_ns_ = 0;  // of the datagram before
+  std::int64_t time_ns_ = 0;   // ... and the time it plays at
+  std::uint64_t jumps_ = 0;
+};
+
 // Where a replay stands in its capture, on an injected clock (seconds, as the monitor's
 // clock gives them): playing or paused, at a speed, looping or not, moved by a slider.
 // It maps the capture's time (nanoseconds, as the file stamps datagrams) to the clock and

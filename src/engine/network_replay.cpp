@@ -42,7 +42,7 @@ std::optional<Ipv4Endpoint> replay_destination(const UdpEndpoints& captured, con
 std::variant<std::unique_ptr<NetworkReplay>, std::string> NetworkReplay::start(const std::string& path,
                                                                                const NetworkReplayTarget& target,
                                                                                std::vector<std::uint16_t> ports,
-                                                                               DiagnosticSink log) {
+                                                                               DiagnosticSink log, bool at_once) {
   auto replay = std::unique_ptr<NetworkReplay>(new NetworkReplay);
   std::shared_ptr<Sending> sending;
   try {
@@ -64,6 +64,7 @@ std::variant<std::unique_ptr<NetworkReplay>, std::string> NetworkReplay::start(c
   setup.path = path;
   setup.ports = std::move(ports);
   setup.report = sending->log;
+  setup.start_at_once = at_once;
   setup.deliver = [sending](const CapturedDatagram& datagram) {
     const auto destination = replay_destination(datagram.endpoints, sending->target);
     const std::error_code error =

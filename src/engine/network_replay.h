@@ -38,10 +38,11 @@ std::optional<Ipv4Endpoint> replay_destination(const UdpEndpoints& captured, con
 // multicast leaving by that interface with a time-to-live of 1, as the capture had it.
 class NetworkReplay {
  public:
-  // Starts playing at once; in words why not.
+  // Starts playing at once (or, with `at_once` false, when player().start() is called,
+  // once the caller has said what starts); in words why not.
   static std::variant<std::unique_ptr<NetworkReplay>, std::string> start(
       const std::string& path, const NetworkReplayTarget& target, std::vector<std::uint16_t> ports,
-      DiagnosticSink log);
+      DiagnosticSink log, bool at_once = true);
 
   CapturePlayer& player() { return *player_; }
   // Ends the player's thread; the counts are final from then on.

@@ -45,6 +45,7 @@ std::optional<std::string> Replays::open(const WindowThread&, const std::string&
   setup.clock = core_->options.clock;
   // Paused until the monitor's clock follows the capture, so no datagram is stamped before.
   setup.play_at_once = false;
+  setup.start_at_once = false;
   auto opened = CapturePlayer::open(std::move(setup));
   if (auto* refusal = std::get_if<std::string>(&opened)) {
     core_->channel->log("Replay: " + *refusal);
@@ -74,7 +75,8 @@ std::optional<std::string> Replays::send(const WindowThread& window, const std::
   } else {
     const auto& ports = core_->options.receivers;
     auto started = NetworkReplay::start(path, std::get<NetworkReplayTarget>(target), {ports.artnet.port, ports.sacn.port},
-                                        [channel](const std::string& line) { channel->log("Network replay: " + line); });
+                                        [channel](const std::string& line) { channel->log("Network replay: " + line); },
+                                        false);
     if (auto* why_not = std::get_if<std::string>(&started)) {
       refusal = *why_not;
     } else {
@@ -90,6 +92,7 @@ std::optional<std::string> Replays::send(const WindowThread& window, const std::
   if (speed) player.set_speed(*speed);
   channel->log("Network replay: sending " + path + " out of " + interface_address + " to " +
                (destination.empty() ? std::string("the captured destinations") : destination) + "...");
+  player.start();  // what it finds in the file is said after this
   return std::nullopt;
 }
 

@@ -25,9 +25,13 @@ class Replays {
   Replays& operator=(const Replays&) = delete;
 
   // Opens `path` to play into the monitor, paused, with the monitor's clock following it;
-  // in words why not (also logged).
+  // in words why not (also logged). The player reads the file from play() on, so that what
+  // it finds there is said after the caller has said that the replay starts.
   std::optional<std::string> open(const WindowThread& window, const std::string& path);
-  void play(const WindowThread&) { player_->play(); }
+  void play(const WindowThread&) {
+    player_->play();
+    player_->start();
+  }
   // The monitor's clock goes back to live time, then the player and its thread go.
   void end(const WindowThread& window);
   CapturePlayer* player(const WindowThread&) const { return player_.get(); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "capture/capture_player.h"
+#include "capture/ipv4_udp.h"
+#include "capture/replay_timeline.h"
 #include "support/capture_builder.h"
 #include "support/temp_folder.h"
 
@@ -211,6 +214,95 @@ TEST_F(CapturePlayerTest, SaysWhatItCannotPlay) {
   open(quiet);
   EXPECT_TRUE(player_->status().empty);
   EXPECT_EQ(lines(), std::vector<std::string>{quiet + " holds no Art-Net or sACN datagrams."});
+}
+
+// A classic pcap file (nanosecond magic, raw IPv4) whose records carry these seconds, as
+// the format holds them: unsigned 32-bit.
+Bytes classic_pcap(const std::vector<std::uint32_t>& seconds) {
+  Bytes bytes;
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  u32(0xA1B23C4D);  // nanosecond stamps, this machine's order
+  u32(0x00040002);  // version 2.4
+  u32(0);           // thiszone
+  u32(0);           // sigfigs
+  u32(65535);       // snaplen
+  u32(101);         // LINKTYPE_RAW
+  for (std::size_t i = 0; i < seconds.size(); ++i) {
+    Bytes frame(IPV4_UDP_HEADERS_SIZE);
+    const Bytes payload{static_cast<std::uint8_t>(i)};
+    write_ipv4_udp_headers(std::span<std::uint8_t, IPV4_UDP_HEADERS_SIZE>(frame.data(), IPV4_UDP_HEADERS_SIZE),
+                           {0x0A000002, 0x0A000003, 6454, 6454}, payload.size());
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    u32(seconds[i]);
+    u32(0);
+    u32(static_cast<std::uint32_t>(frame.size()));
+    u32(static_cast<std::uint32_t>(frame.size()));
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+  }
+  return bytes;
+}
+
+// Captures whose stamps jump: the length and the positions follow the file's order, every
+// datagram plays in it, and the jumps are said once.
+TEST_F(CapturePlayerTest, OddStampsPlayInTheFilesOrderWithALengthThatMeansSomething) {
+  constexpr std::int64_t GAP = ArrivalClock::LONGEST_GAP_NS;
+  constexpr std::int64_t S = 1'000'000'000;
+  // The pcapng stamp of 2^64-1 nanoseconds: its enhanced packet block's two halves set by hand.
+  Bytes far_stamp = testing::pcapng_bytes({{START_NS, {0x0A000002, 0x0A000003, 6454, 6454}, Bytes{0}},
+                                           {START_NS + 1, {0x0A000002, 0x0A000003, 6454, 6454}, Bytes{1}}});
+  {
+    // The blocks' lengths lead to the last one; its stamp follows type, length and interface.
+    std::size_t at = 0;
+    std::size_t last = 0;
+    while (at + 8 <= far_stamp.size()) {
+      last = at;
+      at += far_stamp[at + 4] | far_stamp[at + 5] << 8 | far_stamp[at + 6] << 16 | far_stamp[at + 7] << 24;
+    }
+    std::fill_n(far_stamp.begin() + static_cast<std::ptrdiff_t>(last + 12), 8, 0xFF);
+  }
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::int64_t first;
+    std::int64_t last;
+    bool jumps;
+  };
+  const Case cases[] = {
+      {"in order", classic_pcap({1'765'000'000, 1'765'000'001, 1'765'000'003}), 1'765'000'000 * S,
+       1'765'000'003 * S, false},
+      {"0 then the last 32-bit second", classic_pcap({0, 4'294'967'295u}), 0, GAP, true},
+      {"past 2038", classic_pcap({3'000'000'000u, 3'000'000'002u}), 3'000'000'000 * S, 3'000'000'002 * S, false},
+      {"backwards", classic_pcap({1'765'000'010, 1'765'000'000, 1'765'000'002}), 1'765'000'010 * S,
+       1'765'000'012 * S, true},
+      {"a pcapng stamp of 2^64-1", far_stamp, START_NS, START_NS + GAP, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = (folder_ / "odd.cap").string();
+    testing::write_bytes(path, c.file);
+    {
+      const std::lock_guard lock(mutex_);
+      played_.clear();
+      lines_.clear();
+    }
+    open(path);
+    const PlayerStatus status = player_->status();
+    EXPECT_EQ(status.first_ns, c.first);
+    EXPECT_EQ(status.last_ns, c.last);
+    player_->set_fastest(true);
+    player_->play();
+    ASSERT_TRUE(wait_for([&] { return player_->status().at_end; }));
+    EXPECT_EQ(played().size(), status.datagrams);
+    EXPECT_EQ(played(), range(0, static_cast<int>(status.datagrams)));
+    EXPECT_EQ(player_->status().position_ns, c.last);
+    const auto said = std::ranges::count_if(lines(), [](const std::string& line) {
+      return line.find("times go backwards or leap ahead") != std::string::npos;
+    });
+    EXPECT_EQ(said, c.jumps ? 1 : 0);
+    player_.reset();
+  }
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST(LinkLayer, EveryLinkTypeYieldsTheSameDatagram) {
               ipv4_udp())},
       {"BSD loopback, little-endian host", LinkType::Null, concat({0x02, 0x00, 0x00, 0x00}, ipv4_udp())},
       {"BSD loopback, big-endian host", LinkType::Null, concat({0x00, 0x00, 0x00, 0x02}, ipv4_udp())},
+      {"OpenBSD loopback", LinkType::Loop, concat({0x00, 0x00, 0x00, 0x02}, ipv4_udp())},  // network order
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <tuple>
+#include <vector>
 
 namespace lumivane {
 namespace {
@@ -86,6 +89,41 @@ TEST(ReplayTimeline, TheEndPausesThereOrStartsAgainWhenLooping) {
   EXPECT_TRUE(looping.at_end(60.0));
   EXPECT_TRUE(looping.playing());
   EXPECT_EQ(looping.position(61.0), FIRST + SECOND);
+}
+
+// Stamps as odd captures hold them: the replay's times follow the file's order, a stamp
+// going backwards costs no time and a leap costs LONGEST_GAP_NS, each counted once.
+TEST(ArrivalClock, TimesFollowTheFilesOrderWhateverTheStampsSay) {
+  constexpr std::int64_t GAP = ArrivalClock::LONGEST_GAP_NS;
+  constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> stamps;
+    std::vector<std::int64_t> times;
+    std::uint64_t jumps;
+  };
+  const Case cases[] = {
+      {"in order", {FIRST, FIRST + 10, FIRST + 2 * SECOND}, {FIRST, FIRST + 10, FIRST + 2 * SECOND}, 0},
+      {"the same stamp twice", {FIRST, FIRST, FIRST + 1}, {FIRST, FIRST, FIRST + 1}, 0},
+      {"a gap of exactly the longest", {FIRST, FIRST + GAP}, {FIRST, FIRST + GAP}, 0},
+      {"backwards, then on from there", {FIRST, FIRST - SECOND, FIRST - SECOND + 10}, {FIRST, FIRST, FIRST + 10}, 1},
+      {"backwards to zero and back", {FIRST, 0, FIRST + 5}, {FIRST, FIRST, FIRST + GAP}, 2},
+      {"zero, then the last 32-bit second", {0, 4'294'967'295 * SECOND}, {0, GAP}, 1},
+      {"a leap to the largest stamp", {FIRST, MAX, MAX}, {FIRST, FIRST + GAP, FIRST + GAP}, 1},
+      {"starting at the largest stamp", {MAX, MAX, 0}, {MAX / 2, MAX / 2, MAX / 2}, 1},
+      {"negative stamps", {-SECOND, -SECOND + 7}, {0, 7}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArrivalClock clock;
+    for (int pass = 0; pass < 2; ++pass) {  // a second pass, as a loop plays it, gives the same
+      std::vector<std::int64_t> times;
+      for (const std::int64_t stamp : c.stamps) times.push_back(clock.next(stamp));
+      EXPECT_EQ(times, c.times);
+      EXPECT_EQ(clock.jumps(), c.jumps);
+      clock.restart();
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // capture's time, not on how long the replay took.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 
@@ -153,6 +154,33 @@ TEST_F(CaptureReplay, OpeningACaptureEndsTheLiveRunFirst) {
   EXPECT_EQ(host_.count_lines("Stopped."), 1u);
   EXPECT_TRUE(engine_.is_running());
   ASSERT_TRUE(engine_.state().cached_frame(3));
+}
+
+// What the replay finds in the file is said after "Replaying …", in the order it happens:
+// a capture with nothing to play, and one whose end is damaged.
+TEST_F(CaptureReplay, WhatTheFileHoldsIsSaidAfterTheReplayIsSaidToStart) {
+  const std::string empty = write_capture("empty.pcapng", {{START_NS, {CONSOLE, NODE, 6454, 53}, Bytes{1}}});
+  Bytes torn = testing::pcapng_bytes(
+      {{START_NS, {CONSOLE, NODE, 6454, wire_.artnet_port}, peer_packet("artdmx_len4_255_128_0")}});
+  torn.resize(torn.size() + 9, 0x06);
+  const std::string damaged = (folder_ / "damaged.pcapng").string();
+  testing::write_bytes(damaged, torn);
+  for (const auto& [path, finding] : {std::pair{empty, empty + " holds no Art-Net or sACN datagrams"},
+                                      std::pair{damaged, damaged + " is damaged"}}) {
+    SCOPED_TRACE(path);
+    const std::size_t before = host_.log_lines().size();
+    ASSERT_EQ(engine_.replay_capture(path), std::nullopt);
+    ASSERT_TRUE(host_.pump_until([&] { return !engine_.capture_player()->status().scanning; }, 10000ms));
+    std::vector<std::string> lines = host_.log_lines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+    const auto starts = std::ranges::find(lines, "Replaying " + path + " into the monitor...");
+    const auto found = std::ranges::find_if(lines, [&](const std::string& line) {
+      return line.rfind("Replay: " + finding, 0) == 0;
+    });
+    ASSERT_NE(starts, lines.end()) << ::testing::PrintToString(lines);
+    ASSERT_NE(found, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_LT(starts - lines.begin(), found - lines.begin()) << ::testing::PrintToString(lines);
+  }
 }
 
 }  // namespace
