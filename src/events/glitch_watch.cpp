@@ -52,13 +52,13 @@ bool GlitchWatch::held_before(std::size_t channel) const {
 bool GlitchWatch::same_as_last(std::span<const std::uint8_t> values) const {
   const auto& last = frame_at(frame_);
   const std::size_t n = std::min(values.size(), last.size());
-  if (std::memcmp(values.data(), last.data(), n) != 0) return false;
+  if (n > 0 && std::memcmp(values.data(), last.data(), n) != 0) return false;
   return std::all_of(last.begin() + static_cast<std::ptrdiff_t>(n), last.end(), [](std::uint8_t v) { return v == 0; });
 }
 
 void GlitchWatch::observe(std::span<const std::uint8_t> values, double time, std::vector<Glitch>& found) {
   std::array<std::uint8_t, DMX_CHANNELS> now{};
-  std::memcpy(now.data(), values.data(), std::min(values.size(), now.size()));
+  if (!values.empty()) std::memcpy(now.data(), values.data(), std::min(values.size(), now.size()));
   const std::uint32_t number = frame_ + 1;
 
   // The jumps under way: back (a glitch), still away, or away too long (a step).

@@ -29,6 +29,8 @@
 #include "ui/keyboard_reach.h"
 #include "ui/shortcut_keys.h"
 #include "ui/monitor_panels.h"
+#include "ui/panels/pixel_canvas.h"
+#include "ui/panels/pixel_section.h"
 #include "ui/panels/replay_section.h"
 #include "ui/open_game.h"
 #include "ui/panels/record_bar.h"
@@ -134,6 +136,9 @@ void LumivaneApp::set_events_opener(std::function<void()> open, QPushButton* but
 LumivaneApp::~LumivaneApp() {
   // The engine goes first, while the widgets its threads post to still exist.
   engine_.reset();
+  // Destroying the panels moves the focus out of the pixel canvas, whose leave reaches back
+  // into this window, by then only part destroyed.
+  if (panels_) panels_->pixels->cv_pix->on_leave = nullptr;
 }
 
 void LumivaneApp::set_identity_and_icon() {

@@ -192,7 +192,9 @@ TEST(Program, ReadsACapturesEventsWithoutOpeningASocket) {
   testing::TempFolder folder("events-cli");
   const std::string path = capture_with_a_lost_source(folder.path());
   const std::string trace = (folder.path() / "trace").string();
-  const std::string command = "strace -f -qq -o " + trace + " -e trace=socket,connect,bind " LUMIVANE_PROGRAM
+  // LeakSanitizer cannot stop the world under strace's ptrace, so a sanitizer build checks
+  // leaks everywhere but here.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + trace + " -e trace=socket,connect,bind " LUMIVANE_PROGRAM
                               " --events " + path + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(trace);
