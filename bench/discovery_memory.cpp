@@ -57,8 +57,7 @@ int main() {
       announcement.page = static_cast<std::uint8_t>(page);
       announcement.last_page = PAGES - 1;
       announcement.universe_list = list;
-      state.record_packet({.proto = PacketTag::sACN,
-                           .data = announcement,
+      state.record_packet({.data = announcement,
                            .source_ip = static_cast<std::uint32_t>(0x0A000000 + source),
                            .received_at = now});
     }

@@ -54,7 +54,8 @@ void feed_console(MonitorState& state) {
     data.sequence = sequence;
     data.cid = CONSOLE;
     data.source_name = name;
-    state.record_packet({PacketTag::sACN, static_cast<UniverseId>(u), data, 0x0a000001, state.now()});
+    data.protocol = Protocol::sACN;
+    state.record_packet({static_cast<UniverseId>(u), data, 0x0a000001, state.now()});
   }
 }
 

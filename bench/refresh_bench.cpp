@@ -164,7 +164,7 @@ class RunningWindow {
       DmxData data;
       data.frame = frame;
       const auto source = host_order(*parse_ipv4("10.0.0." + std::to_string(1 + i % 4)));
-      state.record_packet({PacketTag::ArtNet, universes[i], std::move(data), source, state.now()});
+      state.record_packet({universes[i], std::move(data), source, state.now()});
     }
   }
 

@@ -41,7 +41,7 @@ class BusyMonitor : public ViewerSource {
     for (int u = 0; u < universes; ++u) {
       UniverseSummary row;
       row.universe = static_cast<UniverseId>(u);
-      row.protocol = u % 3 == 0 ? SourceProtocol::sACN : SourceProtocol::ArtNet;
+      row.protocol = u % 3 == 0 ? Protocol::sACN : Protocol::ArtNet;
       row.live_sources = static_cast<std::size_t>(u % 4);
       row.packets_per_second = 40.0 + u % 7;
       row.last_seen = 99.0 - (u % 50) * 0.1;
@@ -56,7 +56,7 @@ class BusyMonitor : public ViewerSource {
       frames_[f] = DmxFrame(levels);
     }
     SourceView a;
-    a.protocol = SourceProtocol::sACN;
+    a.protocol = Protocol::sACN;
     a.name = "Desk A";
     a.priority = 120;
     SourceView b = a;

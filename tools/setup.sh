@@ -52,7 +52,7 @@ lumivane_build_preset() {
   if [ ! -f "$LUMIVANE_ROOT/build-$preset/build.ninja" ]; then
     (cd "$LUMIVANE_ROOT" && cmake --preset "$preset")
   fi
-  cmake --build "$LUMIVANE_ROOT/build-$preset"
+  cmake --build "$LUMIVANE_ROOT/build-$preset" "${@:2}"
 }
 
 # Re-runs the calling script (pass "$0" "$@") inside a private network namespace with only

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "core/dmx_types.h"
+#include "core/protocol.h"
 
 namespace lumivane {
 
 // What the universe viewer reads from the monitor: plain values copied out under the
 // state's lock, so the window never holds it while it draws.
-
-enum class SourceProtocol : std::uint8_t { ArtNet, sACN };
 
 enum class SourceStatus : std::uint8_t {
   Live,        // sent data within the loss timeout (sACN 2.5 s, Art-Net 10 s)
@@ -26,7 +25,7 @@ enum class SourceStatus : std::uint8_t {
 
 // One sender of one universe: sACN keyed by CID and source address, Art-Net by address.
 struct SourceView {
-  SourceProtocol protocol = SourceProtocol::ArtNet;
+  Protocol protocol = Protocol::ArtNet;
   std::uint32_t ip = 0;                // IPv4, host byte order
   std::string name;                    // sACN source name; empty for Art-Net
   std::array<std::uint8_t, 16> cid{};  // sACN only
@@ -109,7 +108,7 @@ struct UniverseAnnouncer {
 // One row of the universe list.
 struct UniverseSummary {
   UniverseId universe = 0;
-  SourceProtocol protocol = SourceProtocol::ArtNet;  // of the latest data
+  Protocol protocol = Protocol::ArtNet;  // of the latest data
   std::size_t live_sources = 0;
   double packets_per_second = 0;
   std::optional<double> last_seen;  // empty: announced by sACN discovery, never received

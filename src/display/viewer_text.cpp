@@ -41,7 +41,7 @@ std::string source_line(const SourceView& source) {
   std::string line = "Source: " + ipv4_text(source.ip);
   if (!source.name.empty()) line += " \"" + visible_text(source.name) + "\"";
   line += " (" + std::string(protocol_name(source.protocol));
-  if (source.protocol == SourceProtocol::sACN) line += ", priority " + priority_text(source);
+  if (source.protocol == Protocol::sACN) line += ", priority " + priority_text(source);
   return line + ")";
 }
 
@@ -51,7 +51,7 @@ std::string channel_part_text(const SourceView& source, std::size_t slot) {
   std::string line = "  " + ipv4_text(source.ip);
   if (!source.name.empty()) line += " \"" + visible_text(source.name) + "\"";
   if (slot >= source.levels.size()) return line + ": not in its frame";
-  const bool sacn = source.protocol == SourceProtocol::sACN;
+  const bool sacn = source.protocol == Protocol::sACN;
   if (sacn && !source.slot_priorities.empty()) {
     const int priority = slot < source.slot_priorities.size() ? source.slot_priorities[slot] : 0;
     // Per-address priority 0 means the source does not drive the slot.
@@ -112,8 +112,8 @@ std::string artnet_address_text(UniverseId universe) {
   return printed("%d:%d:%d", a.net, a.sub, a.uni);
 }
 
-std::string_view protocol_name(SourceProtocol protocol) {
-  return protocol == SourceProtocol::ArtNet ? "Art-Net" : "sACN";
+std::string_view protocol_name(Protocol protocol) {
+  return protocol == Protocol::ArtNet ? "Art-Net" : "sACN";
 }
 
 std::string_view source_status_text(SourceStatus status) {
@@ -183,7 +183,7 @@ std::string universe_title_text(UniverseId universe, const std::optional<Univers
   bool artnet = false;
   if (detail) {
     for (const SourceView& source : detail->sources) {
-      (source.protocol == SourceProtocol::sACN ? sacn : artnet) = true;
+      (source.protocol == Protocol::sACN ? sacn : artnet) = true;
     }
   }
   const std::string number = std::to_string(universe);
@@ -258,7 +258,7 @@ std::string_view source_heading(SourceColumn column) {
 }
 
 std::string source_cell_text(const SourceView& source, SourceColumn column, double now) {
-  const bool sacn = source.protocol == SourceProtocol::sACN;
+  const bool sacn = source.protocol == Protocol::sACN;
   switch (column) {
     case SourceColumn::Ip:
       return ipv4_text(source.ip);
@@ -301,7 +301,7 @@ std::string source_clipboard_text(const SourceView& source, double now) {
   for (int c = 0; c < static_cast<int>(SourceColumn::Count); ++c) {
     const auto column = static_cast<SourceColumn>(c);
     if (c > 0) text += '\t';
-    const bool full_cid = column == SourceColumn::Cid && source.protocol == SourceProtocol::sACN;
+    const bool full_cid = column == SourceColumn::Cid && source.protocol == Protocol::sACN;
     // Each cell as a spreadsheet takes it safely: no TAB or line break inside it, no formula.
     text += spreadsheet_cell(full_cid ? cid_text(source.cid) + (source.cid_conflict ? " CID conflict" : "")
                                       : source_cell_text(source, column, now));
@@ -337,7 +337,7 @@ std::string universe_cell_text(const UniverseSummary& row, UniverseColumn column
       return std::to_string(row.universe);
     case UniverseColumn::Address:
       // sACN numbers its universes 1-63999 without an address structure.
-      return row.protocol == SourceProtocol::ArtNet && row.universe <= 0x7FFF
+      return row.protocol == Protocol::ArtNet && row.universe <= 0x7FFF
                  ? window_address_text(static_cast<std::uint16_t>(row.universe))
                  : "-";
     case UniverseColumn::Sources:
@@ -402,7 +402,7 @@ std::string slot_tooltip_text(std::size_t channel, const UniverseDetail& detail)
   const SourceView* source = source_at(detail, owner.source);
   if (source == nullptr || owner.reason == SlotReason::None) return text + "\nNo live source drives it";
   text += "\n" + source_line(*source);
-  if (source->protocol == SourceProtocol::sACN) {
+  if (source->protocol == Protocol::sACN) {
     text += "\nWinning priority " + std::to_string(owner.priority) +
             (owner.per_address ? " (per-address)" : " (universe priority)");
   }

@@ -37,7 +37,7 @@ ArtNetAddress artnet_address(UniverseId universe);
 // "0:2:3"
 std::string artnet_address_text(UniverseId universe);
 
-std::string_view protocol_name(SourceProtocol protocol);
+std::string_view protocol_name(Protocol protocol);
 std::string_view source_status_text(SourceStatus status);
 // Packets per second with one decimal: "44.0".
 std::string rate_text(double packets_per_second);

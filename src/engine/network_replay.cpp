@@ -8,9 +8,6 @@ namespace {
 
 constexpr Ipv4Address ANY_ADDRESS{0};
 
-// 224.0.0.0/4 (RFC 5771).
-bool is_multicast(Ipv4Address address) { return (host_order(address) & 0xF0000000u) == 0xE0000000u; }
-
 }  // namespace
 
 std::variant<NetworkReplayTarget, std::string> network_replay_target(const std::string& interface_address,

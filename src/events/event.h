@@ -70,7 +70,7 @@ enum class EventCase : std::uint8_t {
 // Who sent what an event is about: an sACN source (name, CID, address), an Art-Net sender
 // (address), or a node (its short name and address).
 struct EventSource {
-  SourceProtocol protocol = SourceProtocol::ArtNet;
+  Protocol protocol = Protocol::ArtNet;
   std::uint32_t ip = 0;  // host order
   Cid cid{};
   bool has_cid = false;

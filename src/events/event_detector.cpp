@@ -47,7 +47,7 @@ bool GlitchMutes::muted(UniverseId universe, std::uint16_t channel) const {
 }
 
 struct EventDetector::SourceWatch {
-  SourceProtocol protocol = SourceProtocol::ArtNet;
+  Protocol protocol = Protocol::ArtNet;
   std::uint32_t ip = 0;
   Cid cid{};
   std::array<std::uint8_t, SACN_SOURCE_NAME_SIZE> raw_name{};
@@ -89,7 +89,7 @@ void EventDetector::due_at(double at) { next_due_ = std::min(next_due_, at); }
 
 void EventDetector::emit(Event event) { store_->add(event); }
 
-std::uint32_t EventDetector::address_source(SourceProtocol protocol, std::uint32_t ip) {
+std::uint32_t EventDetector::address_source(Protocol protocol, std::uint32_t ip) {
   const std::uint64_t key = (std::uint64_t{static_cast<std::uint8_t>(protocol)} << 32) | ip;
   if (const auto found = address_sources_.find(key); found != address_sources_.end()) return found->second;
   EventSource source;
@@ -116,7 +116,7 @@ EventDetector::SourceWatch& EventDetector::find_or_add(UniverseWatch& watch, con
   const std::uint32_t ip = decision.packet.source_ip;
   for (auto& source : watch.sources) {
     if (source->protocol != decision.protocol || source->ip != ip) continue;
-    if (decision.protocol == SourceProtocol::ArtNet || source->cid == data.cid) return *source;
+    if (decision.protocol == Protocol::ArtNet || source->cid == data.cid) return *source;
   }
   added = true;
   if (watch.sources.size() >= MAX_SOURCES_PER_UNIVERSE) {
@@ -131,11 +131,11 @@ EventDetector::SourceWatch& EventDetector::find_or_add(UniverseWatch& watch, con
   }
   source->protocol = decision.protocol;
   source->ip = ip;
-  if (decision.protocol == SourceProtocol::sACN) source->cid = data.cid;
+  if (decision.protocol == Protocol::sACN) source->cid = data.cid;
   EventSource identity;
   identity.protocol = decision.protocol;
   identity.ip = ip;
-  if (decision.protocol == SourceProtocol::sACN) {
+  if (decision.protocol == Protocol::sACN) {
     identity.cid = data.cid;
     identity.has_cid = true;
     std::ranges::copy(data.source_name.first(std::min(data.source_name.size(), source->raw_name.size())),
@@ -163,15 +163,15 @@ void EventDetector::on_dmx(const DmxDecision& decision) {
   bool added = false;
   SourceWatch& source = find_or_add(watch, decision, added);
   const bool terminating =
-      decision.protocol == SourceProtocol::sACN && (data.options & SACN_OPTION_STREAM_TERMINATED) != 0;
+      decision.protocol == Protocol::sACN && (data.options & SACN_OPTION_STREAM_TERMINATED) != 0;
 
-  if (decision.protocol == SourceProtocol::sACN && !added &&
+  if (decision.protocol == Protocol::sACN && !added &&
       !std::equal(data.source_name.begin(), data.source_name.end(), source.raw_name.begin(), source.raw_name.end())) {
     source.raw_name.fill(0);
     std::ranges::copy(data.source_name.first(std::min(data.source_name.size(), source.raw_name.size())),
                       source.raw_name.begin());
     EventSource identity;
-    identity.protocol = SourceProtocol::sACN;
+    identity.protocol = Protocol::sACN;
     identity.ip = source.ip;
     identity.cid = source.cid;
     identity.has_cid = true;
@@ -181,9 +181,9 @@ void EventDetector::on_dmx(const DmxDecision& decision) {
 
   if (added) {
     emit(event_of(now, EventKind::SourceAppeared, id, source.id));
-    if (decision.protocol == SourceProtocol::sACN) {
+    if (decision.protocol == Protocol::sACN) {
       for (const auto& other : watch.sources) {
-        if (other.get() == &source || other->protocol != SourceProtocol::sACN || other->cid != source.cid ||
+        if (other.get() == &source || other->protocol != Protocol::sACN || other->cid != source.cid ||
             other->ip == source.ip || other->lost)
           continue;
         Event event = event_of(now, EventKind::CidConflict, id, source.id);
@@ -220,7 +220,7 @@ void EventDetector::on_dmx(const DmxDecision& decision) {
   }
   source.terminated = false;
 
-  if (decision.protocol == SourceProtocol::sACN) {
+  if (decision.protocol == Protocol::sACN) {
     if (source.priority >= 0 && source.priority != data.priority) {
       Event event = event_of(now, EventKind::PriorityChanged, id, source.id);
       event.before = level(source.priority);
@@ -283,7 +283,7 @@ void EventDetector::on_dmx(const DmxDecision& decision) {
     const double interval = now - source.last_levels_at;
     if (interval > 0) {
       if (source.intervals >= USUAL_AFTER) {
-        const bool below_keep_alive = decision.protocol == SourceProtocol::sACN && interval > KEEP_ALIVE_SECONDS;
+        const bool below_keep_alive = decision.protocol == Protocol::sACN && interval > KEEP_ALIVE_SECONDS;
         const bool slower = interval > SLOWER_FACTOR * source.usual_interval &&
                             !(source.glitches && source.glitches->same_as_last(data.frame.values()));
         if ((below_keep_alive || slower) && !source.slow) {
@@ -401,7 +401,7 @@ void EventDetector::fights(UniverseWatch& watch, const DmxDecision& decision, do
       const SourceView& view = views[static_cast<std::size_t>(index)];
       for (const auto& source : watch.sources) {
         if (source->protocol == view.protocol && source->ip == view.ip &&
-            (view.protocol == SourceProtocol::ArtNet || source->cid == view.cid))
+            (view.protocol == Protocol::ArtNet || source->cid == view.cid))
           return source->id;
       }
       return NO_SOURCE;
@@ -483,7 +483,7 @@ void EventDetector::on_refused(const ReceivedPacket& packet, DropReason reason) 
     default:
       return;  // another program's datagram on the port, or a START code read elsewhere
   }
-  const auto protocol = packet.proto == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
+  const auto protocol = packet.proto == PacketTag::sACN ? Protocol::sACN : Protocol::ArtNet;
   Event event = event_of(packet.received_at, EventKind::RuleViolation, 0, address_source(protocol, packet.source_ip));
   event.has_universe = false;
   event.detail = rule;
@@ -523,7 +523,7 @@ void EventDetector::on_poll_reply(std::uint32_t source_ip, const PollReplyInfo& 
   if (found == nodes_.end()) {
     if (nodes_.size() >= MAX_NODES) return;
     EventSource identity;
-    identity.protocol = SourceProtocol::ArtNet;
+    identity.protocol = Protocol::ArtNet;
     identity.ip = source_ip;
     identity.name = reply.short_name;
     NodeWatch node;

@@ -90,7 +90,7 @@ class EventDetector final : public RuleObserver {
   void levels(UniverseWatch& watch, SourceWatch& source, const DmxDecision& decision, double now);
   void fights(UniverseWatch& watch, const DmxDecision& decision, double now);
   void emit(Event event);
-  std::uint32_t address_source(SourceProtocol protocol, std::uint32_t ip);
+  std::uint32_t address_source(Protocol protocol, std::uint32_t ip);
   void due_at(double at);
 
   std::shared_ptr<EventStore> store_;

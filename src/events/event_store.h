@@ -65,7 +65,7 @@ class EventStore {
   std::vector<std::unique_ptr<Chunk>> chunks_;
   std::uint64_t total_ = 0;
   std::vector<EventSource> sources_;
-  std::map<std::tuple<SourceProtocol, std::uint32_t, Cid, std::string>, std::uint32_t> source_ids_;
+  std::map<std::tuple<Protocol, std::uint32_t, Cid, std::string>, std::uint32_t> source_ids_;
   // (kind, source or universe) → the number of the event still open for repeats.
   std::unordered_map<std::uint64_t, std::uint64_t> open_;
 };

@@ -40,7 +40,7 @@ std::string_view rule_text(EventCase rule) {
 
 std::string kind_detail(const ShownEvent& shown) {
   const Event& e = shown.event;
-  const bool art_net = shown.source && shown.source->protocol == SourceProtocol::ArtNet;
+  const bool art_net = shown.source && shown.source->protocol == Protocol::ArtNet;
   switch (e.kind) {
     case EventKind::SourceAppeared: return "first data from this source";
     case EventKind::SourceLost: return art_net ? "nothing received for 10 s" : "nothing received for 2.5 s";

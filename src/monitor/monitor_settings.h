@@ -6,15 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#include "core/protocol.h"
 #include "core/spin_value.h"
 
 namespace lumivane {
-
-enum class Protocol { ArtNet, sACN };
-
-constexpr std::string_view protocol_text(Protocol protocol) {
-  return protocol == Protocol::ArtNet ? "ArtNet" : "sACN";
-}
 
 // The operator's monitor settings. The widgets write them on the user-interface thread;
 // worker threads read them, each as one whole value. Spin boxes hold readings, which may

@@ -28,7 +28,7 @@ MonitorState::MonitorState(SecondsClock clock)
       expiry_(UNIVERSE_COUNT, NOT_DUE),
       next_expiry_(NOT_DUE),
       last_seen_(UNIVERSE_COUNT, NEVER),
-      last_tag_(UNIVERSE_COUNT, PacketTag::ArtNet),
+      last_protocol_(UNIVERSE_COUNT, Protocol::ArtNet),
       sources_(UNIVERSE_COUNT) {}
 
 DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
@@ -39,61 +39,52 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
     if (observer_) observer_->on_refused(packet, *reason);
     return DeviceNews::None;
   }
-  switch (packet.proto) {
-    case PacketTag::ArtNet:
-    case PacketTag::sACN: {
-      if (const auto* sync = std::get_if<SacnSyncPacket>(&packet.data)) {
-        const std::lock_guard lock(data_lock);
-        sync_.receive(sync->sync_address, packet.received_at);
-        if (observer_) observer_->on_sync(sync->sync_address, packet.received_at);
-        return DeviceNews::None;
-      }
-      if (const auto* page = std::get_if<SacnDiscoveryPage>(&packet.data)) {
-        const std::lock_guard lock(data_lock);
-        forget_announcements_locked(packet.received_at);
-        // A page naming reserved universes counts once, its valid entries kept.
-        if (discovery_.receive(*page, packet.source_ip, packet.received_at) > 0)
-          ++drops_[static_cast<std::size_t>(DropReason::UniverseOutOfRange)];
-        return DeviceNews::None;
-      }
-      if (std::holds_alternative<ArtPollInfo>(packet.data)) {
-        const std::lock_guard lock(data_lock);
-        ++polls_;
-        if (observer_) observer_->on_poll(packet.received_at);
-        return DeviceNews::None;
-      }
-      const auto* data = std::get_if<DmxData>(&packet.data);
-      if (data == nullptr) return DeviceNews::None;
-      bool new_source = false;
-      {
-        const std::lock_guard lock(data_lock);
-        new_source = record_dmx_locked(packet, *data);
-      }
-      // A sender is looked up in the device table only when it first appears on a
-      // universe, so the address is not formatted per datagram.
-      if (!new_source) return DeviceNews::None;
-      return device_table_.note_sender(packet.source_ip);
+  if (const auto* reply = std::get_if<PollReplyInfo>(&packet.data)) {
+    {
+      const std::lock_guard lock(data_lock);
+      if (observer_) observer_->on_poll_reply(packet.source_ip, *reply, packet.received_at);
     }
-    case PacketTag::PollReply:
-      if (const auto* reply = std::get_if<PollReplyInfo>(&packet.data)) {
-        {
-          const std::lock_guard lock(data_lock);
-          if (observer_) observer_->on_poll_reply(packet.source_ip, *reply, packet.received_at);
-        }
-        return device_table_.note_reply(packet.source_ip, *reply, packet.received_at);
-      }
-      return DeviceNews::None;
+    return device_table_.note_reply(packet.source_ip, *reply, packet.received_at);
   }
-  return DeviceNews::None;
+  if (const auto* sync = std::get_if<SacnSyncPacket>(&packet.data)) {
+    const std::lock_guard lock(data_lock);
+    sync_.receive(sync->sync_address, packet.received_at);
+    if (observer_) observer_->on_sync(sync->sync_address, packet.received_at);
+    return DeviceNews::None;
+  }
+  if (const auto* page = std::get_if<SacnDiscoveryPage>(&packet.data)) {
+    const std::lock_guard lock(data_lock);
+    forget_announcements_locked(packet.received_at);
+    // A page naming reserved universes counts once, its valid entries kept.
+    if (discovery_.receive(*page, packet.source_ip, packet.received_at) > 0)
+      ++drops_[static_cast<std::size_t>(DropReason::UniverseOutOfRange)];
+    return DeviceNews::None;
+  }
+  if (std::holds_alternative<ArtPollInfo>(packet.data)) {
+    const std::lock_guard lock(data_lock);
+    ++polls_;
+    if (observer_) observer_->on_poll(packet.received_at);
+    return DeviceNews::None;
+  }
+  const auto* data = std::get_if<DmxData>(&packet.data);
+  if (data == nullptr) return DeviceNews::None;
+  bool new_source = false;
+  {
+    const std::lock_guard lock(data_lock);
+    new_source = record_dmx_locked(packet, *data);
+  }
+  // A sender is looked up in the device table only when it first appears on a
+  // universe, so the address is not formatted per datagram.
+  if (!new_source) return DeviceNews::None;
+  return device_table_.note_sender(packet.source_ip);
 }
 
 bool MonitorState::record_dmx_locked(const ReceivedPacket& packet, const DmxData& data) {
   const UniverseId universe = packet.universe;
   auto& sources = sources_[universe];
   if (!sources) sources = std::make_unique<UniverseSources>();
-  const auto protocol = packet.proto == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
-  const auto result = sources->receive(protocol, data, packet.source_ip, packet.received_at, merge_frames_);
-  if (observer_) observer_->on_dmx({packet, data, protocol, result, *sources});
+  const auto result = sources->receive(data.protocol, data, packet.source_ip, packet.received_at, merge_frames_);
+  if (observer_) observer_->on_dmx({packet, data, data.protocol, result, *sources});
   switch (result.outcome) {
     case UniverseSources::Outcome::OutOfSequence:
       ++drops_[static_cast<std::size_t>(DropReason::OutOfSequence)];
@@ -109,7 +100,7 @@ bool MonitorState::record_dmx_locked(const ReceivedPacket& packet, const DmxData
   }
   note_expiry_locked(universe, sources->next_expiry(packet.received_at));
   last_seen_[universe] = packet.received_at;
-  last_tag_[universe] = packet.proto;
+  last_protocol_[universe] = data.protocol;
   return result.new_source;
 }
 
@@ -247,13 +238,13 @@ std::vector<UniverseSummary> MonitorState::universe_summaries() const {
     if (std::isnan(last_seen_[u])) {
       if (row.announcers > 0) {
         row.universe = static_cast<UniverseId>(u);
-        row.protocol = SourceProtocol::sACN;
+        row.protocol = Protocol::sACN;
         rows.push_back(std::move(row));
       }
       continue;
     }
     row.universe = static_cast<UniverseId>(u);
-    row.protocol = last_tag_[u] == PacketTag::sACN ? SourceProtocol::sACN : SourceProtocol::ArtNet;
+    row.protocol = last_protocol_[u];
     if (const auto& sources = sources_[u]) {
       row.live_sources = sources->live_sources(now);
       row.packets_per_second = sources->packets_per_second(now);
@@ -294,7 +285,7 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
     sources->owners(now, detail.owners);
   }
   for (SourceView& source : detail.sources) {
-    source.this_machine = source.protocol == SourceProtocol::sACN && own_cid_ && source.cid == *own_cid_;
+    source.this_machine = source.protocol == Protocol::sACN && own_cid_ && source.cid == *own_cid_;
     if (source.sync_address == 0) continue;
     const SyncView sync = sync_.view(source.sync_address, now);
     source.sync_arriving = sync.arriving;

@@ -72,7 +72,6 @@ class MonitorState {
   // universe's sources and the shown frame, a discovery page to the announced universes,
   // an ArtPoll to the polls heard, a refusal to its counter. Says when a poll reply came from an address not seen
   // before, or when the device table first had to refuse one: the caller announces both.
-  // Data under a mismatched tag changes nothing.
   DeviceNews record_packet(const ReceivedPacket& packet);
 
   // Stores a frame the program itself sends, so that it shows and is forwarded like
@@ -162,7 +161,7 @@ class MonitorState {
   mutable double next_expiry_;                    // no earlier than the least of expiry_
   mutable FrameChanges frame_changes_;
   std::vector<double> last_seen_;         // universe → stamp; NaN for never
-  std::vector<PacketTag> last_tag_;       // universe → protocol of its latest data
+  std::vector<Protocol> last_protocol_;  // universe → protocol of its latest data
   // universe → its senders, made at its first datagram; at most UniverseSources::MAX_SOURCES each
   std::vector<std::unique_ptr<UniverseSources>> sources_;
   mutable FramePool merge_frames_;  // merged frames of universes with several live sources

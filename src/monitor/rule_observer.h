@@ -15,7 +15,7 @@ namespace lumivane {
 struct DmxDecision {
   const ReceivedPacket& packet;
   const DmxData& data;
-  SourceProtocol protocol;
+  Protocol protocol;
   UniverseSources::Result result;
   const UniverseSources& sources;
 };

@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view SACN_RANGE_NOTE = ": sACN universes run from 1 to 63999";
 
 bool contends(const SourceView& source, const Cid& own) {
-  return source.protocol == SourceProtocol::sACN && source.cid != own && !source.levels.empty() &&
+  return source.protocol == Protocol::sACN && source.cid != own && !source.levels.empty() &&
          (source.status == SourceStatus::Live || source.status == SourceStatus::Preview);
 }
 

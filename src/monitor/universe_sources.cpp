@@ -13,7 +13,7 @@ namespace lumivane {
 
 namespace {
 
-SourceStatus status_of(SourceProtocol protocol, bool terminated, bool preview, double last_seen, double now) {
+SourceStatus status_of(Protocol protocol, bool terminated, bool preview, double last_seen, double now) {
   if (terminated) return SourceStatus::Terminated;
   if (now - last_seen >= UniverseSources::loss_seconds(protocol)) return SourceStatus::Lost;
   return preview ? SourceStatus::Preview : SourceStatus::Live;
@@ -25,16 +25,16 @@ bool UniverseSources::live(const Source& source, double now) const {
   return !source.terminated && now - source.view.last_seen < loss_seconds(source.view.protocol);
 }
 
-UniverseSources::Source* UniverseSources::find(SourceProtocol protocol, const DmxData& data,
+UniverseSources::Source* UniverseSources::find(Protocol protocol, const DmxData& data,
                                                std::uint32_t source_ip) {
   for (Source& source : sources_) {
     if (source.view.protocol != protocol || source.view.ip != source_ip) continue;
-    if (protocol == SourceProtocol::ArtNet || source.view.cid == data.cid) return &source;
+    if (protocol == Protocol::ArtNet || source.view.cid == data.cid) return &source;
   }
   return nullptr;
 }
 
-UniverseSources::Source* UniverseSources::admit(SourceProtocol protocol, const DmxData& data,
+UniverseSources::Source* UniverseSources::admit(Protocol protocol, const DmxData& data,
                                                 std::uint32_t source_ip, double now) {
   if (sources_.size() >= MAX_SOURCES) {
     // Room is made only from sources that left; the longest silent goes first.
@@ -49,14 +49,14 @@ UniverseSources::Source* UniverseSources::admit(SourceProtocol protocol, const D
   Source& source = sources_.emplace_back();
   source.view.protocol = protocol;
   source.view.ip = source_ip;
-  source.view.cid = protocol == SourceProtocol::sACN ? data.cid : Cid{};
+  source.view.cid = protocol == Protocol::sACN ? data.cid : Cid{};
   source.view.priority = 0;
   source.view.first_seen = now;
   source.live_since = now;
   return &source;
 }
 
-UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const DmxData& data,
+UniverseSources::Result UniverseSources::receive(Protocol protocol, const DmxData& data,
                                                  std::uint32_t source_ip, double now, FramePool& pool) {
   Result result;
   Source* source = find(protocol, data, source_ip);
@@ -73,21 +73,21 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
   }
 
   if (source->has_sequence) {
-    const SequenceStep step = protocol == SourceProtocol::sACN
+    const SequenceStep step = protocol == Protocol::sACN
                                   ? e131_sequence_step(source->last_sequence, data.sequence)
                                   : artdmx_sequence_step(source->last_sequence, data.sequence);
     result.step = step;
     if (step == SequenceStep::OutOfOrder) {
       ++source->view.sequence_errors;
       // E1.31 discards it; an ArtDmx is still shown, as Art-Net nodes do.
-      if (protocol == SourceProtocol::sACN) {
+      if (protocol == Protocol::sACN) {
         result.outcome = Outcome::OutOfSequence;
         return result;
       }
     } else if (step == SequenceStep::Jump) {
       ++source->view.jumps;
       // ArtDmx numbers 1 to 255, so its ring is one shorter.
-      const int ring = protocol == SourceProtocol::sACN ? 256 : 255;
+      const int ring = protocol == Protocol::sACN ? 256 : 255;
       result.missed = static_cast<std::uint8_t>((data.sequence - source->last_sequence - 1 + 2 * ring) % ring);
     }
   }
@@ -97,7 +97,7 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
   source->rate.tick(now);
   latest_protocol_ = protocol;
 
-  if (protocol == SourceProtocol::sACN) {
+  if (protocol == Protocol::sACN) {
     source->view.priority = data.priority;
     source->view.sync_address = data.sync_address;
     source->preview = (data.options & SACN_OPTION_PREVIEW_DATA) != 0;
@@ -134,7 +134,7 @@ UniverseSources::Result UniverseSources::receive(SourceProtocol protocol, const 
   return result;
 }
 
-std::size_t UniverseSources::contenders(SourceProtocol protocol, double now,
+std::size_t UniverseSources::contenders(Protocol protocol, double now,
                                         std::array<MergeInput, MAX_SOURCES>& inputs,
                                         std::array<std::int16_t, MAX_SOURCES>& indices) const {
   bool any_final = false;  // a live source whose data is not marked preview
@@ -159,7 +159,7 @@ std::size_t UniverseSources::contenders(SourceProtocol protocol, double now,
   return count;
 }
 
-void UniverseSources::show(SourceProtocol protocol, double now, FramePool& pool) {
+void UniverseSources::show(Protocol protocol, double now, FramePool& pool) {
   std::array<MergeInput, MAX_SOURCES> inputs;
   std::array<std::int16_t, MAX_SOURCES> indices;
   const std::size_t count = contenders(protocol, now, inputs, indices);
@@ -219,7 +219,7 @@ std::size_t UniverseSources::artnet_senders_before(const Source& source, double 
   std::size_t before = 0;
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     const Source& other = sources_[i];
-    if (i == index || other.view.protocol != SourceProtocol::ArtNet || !live(other, now)) continue;
+    if (i == index || other.view.protocol != Protocol::ArtNet || !live(other, now)) continue;
     if (other.live_since < source.live_since || (other.live_since == source.live_since && i < index)) ++before;
   }
   return before;
@@ -240,10 +240,10 @@ std::vector<SourceView> UniverseSources::views(double now) const {
     if (view.per_address_priority) view.slot_priorities = source.slot_priorities;
     view.priority_out_of_range = view.priority > SACN_PRIORITY_MAX;
     view.cid_conflict = std::ranges::any_of(sources_, [&](const Source& other) {
-      return other.view.protocol == SourceProtocol::sACN && other.view.cid == source.view.cid &&
+      return other.view.protocol == Protocol::sACN && other.view.cid == source.view.cid &&
              other.view.ip != source.view.ip;
     });
-    view.beyond_node_merge = source.view.protocol == SourceProtocol::ArtNet && live(source, now) &&
+    view.beyond_node_merge = source.view.protocol == Protocol::ArtNet && live(source, now) &&
                              artnet_senders_before(source, now) >= ARTNET_NODE_MERGE_SOURCES;
     views.push_back(std::move(view));
   }

@@ -30,8 +30,8 @@ class UniverseSources {
   // merge of ArtDmx), and merge no more than this many senders: a further one they ignore.
   static constexpr double ARTNET_LOSS_SECONDS = 10.0;
   static constexpr std::size_t ARTNET_NODE_MERGE_SOURCES = 2;
-  static constexpr double loss_seconds(SourceProtocol protocol) {
-    return protocol == SourceProtocol::ArtNet ? ARTNET_LOSS_SECONDS : LOSS_SECONDS;
+  static constexpr double loss_seconds(Protocol protocol) {
+    return protocol == Protocol::ArtNet ? ARTNET_LOSS_SECONDS : LOSS_SECONDS;
   }
   // Sources kept per universe; a newcomer beyond them takes the place of the longest
   // silent lost or terminated one, or is refused while all of them are live.
@@ -52,7 +52,7 @@ class UniverseSources {
   };
 
   // One packet of channel data from `source_ip`. `pool` makes merged frames.
-  Result receive(SourceProtocol protocol, const DmxData& data, std::uint32_t source_ip, double now,
+  Result receive(Protocol protocol, const DmxData& data, std::uint32_t source_ip, double now,
                  FramePool& pool);
 
   // The frame the universe shows: a single live source's own last frame, or the merge of
@@ -90,22 +90,22 @@ class UniverseSources {
     RateMeter rate;
   };
 
-  Source* find(SourceProtocol protocol, const DmxData& data, std::uint32_t source_ip);
-  Source* admit(SourceProtocol protocol, const DmxData& data, std::uint32_t source_ip, double now);
+  Source* find(Protocol protocol, const DmxData& data, std::uint32_t source_ip);
+  Source* admit(Protocol protocol, const DmxData& data, std::uint32_t source_ip, double now);
   bool live(const Source& source, double now) const;
   // How many live Art-Net senders joined before `source`, which is live too.
   std::size_t artnet_senders_before(const Source& source, double now) const;
   // The sources whose levels count now, of one protocol: preview sources only while no
   // source without the mark is live.
   // Fills `inputs` (and the sources' indices) without allocating; answers how many.
-  std::size_t contenders(SourceProtocol protocol, double now, std::array<MergeInput, MAX_SOURCES>& inputs,
+  std::size_t contenders(Protocol protocol, double now, std::array<MergeInput, MAX_SOURCES>& inputs,
                          std::array<std::int16_t, MAX_SOURCES>& indices) const;
-  void show(SourceProtocol protocol, double now, FramePool& pool);
+  void show(Protocol protocol, double now, FramePool& pool);
 
   std::vector<Source> sources_;
   DmxFrame shown_;
   bool showing_ = false;
-  SourceProtocol latest_protocol_ = SourceProtocol::ArtNet;  // of the latest data: its sources are shown
+  Protocol latest_protocol_ = Protocol::ArtNet;  // of the latest data: its sources are shown
 };
 
 }  // namespace lumivane

@@ -92,7 +92,7 @@ void ArtNetReceiver::_loop(DatagramPump& pump) {
 ReceivedPacket artnet_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
                                       std::uint32_t source_ip, double received_at) {
   ArtNetPacket decoded = decode_artnet(datagram);
-  ReceivedPacket packet{PacketTag::ArtNet, 0, DropReason::NotArtNet, source_ip, received_at};
+  ReceivedPacket packet{0, DropReason::NotArtNet, source_ip, received_at};
   if (const auto* dmx = std::get_if<ArtDmxView>(&decoded)) {
     packet.universe = dmx->universe;
     DmxData data;
@@ -100,7 +100,6 @@ ReceivedPacket artnet_received_packet(std::span<const std::uint8_t> datagram, Fr
     data.sequence = dmx->sequence;
     packet.data = std::move(data);
   } else if (auto* reply = std::get_if<PollReplyInfo>(&decoded)) {
-    packet.proto = PacketTag::PollReply;
     packet.data = std::move(*reply);
   } else if (const auto* poll = std::get_if<ArtPollInfo>(&decoded)) {
     packet.data = *poll;

@@ -2,8 +2,6 @@
 #include "network/datagram_pump.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,29 +11,16 @@
 
 namespace lumivane {
 
-namespace {
-
-// 224.0.0.0/4, with the address in network order.
-bool is_multicast(Ipv4Address address) { return (host_order(address) >> 28) == 0xE; }
-
-}  // namespace
-
 DatagramPump::DatagramPump(std::vector<ListenSocket> sockets, SecondsClock clock,
                            DiagnosticSink packet_errors)
     : sockets_(std::move(sockets)),
       clock_(std::move(clock)),
       packet_errors_(std::move(packet_errors)),
-      wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      batch_(READ_BATCH, BUFFER_SIZE) {
-  if (wake_fd_ < 0) throw std::system_error(errno, std::system_category());
-}
+      batch_(READ_BATCH, BUFFER_SIZE) {}
 
-DatagramPump::~DatagramPump() { ::close(wake_fd_); }
+DatagramPump::~DatagramPump() = default;
 
-void DatagramPump::wake() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
-}
+void DatagramPump::wake() { wake_.raise(); }
 
 void DatagramPump::stop() {
   running_.store(false, std::memory_order_release);
@@ -88,8 +73,7 @@ void DatagramPump::show_tap(ListenSocket& listen, const ReceivedDatagram& datagr
 }
 
 void DatagramPump::run_tasks() {
-  std::uint64_t count = 0;
-  [[maybe_unused]] const auto read = ::read(wake_fd_, &count, sizeof count);
+  wake_.clear();
   std::vector<SocketTask> tasks;
   {
     const std::lock_guard lock(tasks_mutex_);
@@ -110,7 +94,7 @@ void DatagramPump::run(const Handler& handler) {
   bool failed = false;
   while (running() && !failed) {
     if (waits.size() != sockets_.size() + 1) {  // a task added sockets
-      waits.assign(1, {wake_fd_, POLLIN, 0});
+      waits.assign(1, {wake_.native_handle(), POLLIN, 0});
       for (const auto& listen : sockets_) waits.push_back({listen.socket.native_handle(), POLLIN, 0});
       gathering_allowed = may_gather(sockets_);
     }
@@ -138,10 +122,8 @@ void DatagramPump::run(const Handler& handler) {
 }
 
 void DatagramPump::gather() {
-  // Waits on the event descriptor alone, so stop() and posted tasks cut the wait short.
-  pollfd wake{wake_fd_, POLLIN, 0};
-  const timespec wait{0, std::chrono::nanoseconds(GatherRule::GATHER).count()};
-  ::ppoll(&wake, 1, &wait, nullptr);
+  // Waits on the wake alone, so stop() and posted tasks cut the wait short.
+  wake_.wait_for(GatherRule::GATHER);
 }
 
 // Reads the datagrams queued on one socket, a batch per system call, so that a busy socket

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "network/gather_rule.h"
 #include "network/udp_socket.h"
+#include "network/wake_signal.h"
 #include "platform/diagnostics.h"
 
 namespace lumivane {
@@ -104,7 +105,7 @@ class DatagramPump {
   const SecondsClock clock_;
   const DiagnosticSink packet_errors_;
   std::atomic<bool> running_{true};
-  int wake_fd_ = -1;
+  WakeSignal wake_;
   ReceiveBatch batch_;
   GatherRule gather_rule_;
   std::mutex tasks_mutex_;

@@ -34,7 +34,7 @@ void apply_joins(MulticastMemberships& memberships, const std::vector<UniverseId
 
 ReceivedPacket sacn_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
                                     std::uint32_t source_ip, double received_at) {
-  ReceivedPacket packet{PacketTag::sACN, 0, DropReason::NotE131, source_ip, received_at};
+  ReceivedPacket packet{0, DropReason::NotE131, source_ip, received_at};
   const SacnPacket decoded = decode_sacn(datagram);
   if (const auto* data = std::get_if<SacnDataPacket>(&decoded)) {
     packet.universe = data->universe;
@@ -45,7 +45,8 @@ ReceivedPacket sacn_received_packet(std::span<const std::uint8_t> datagram, Fram
                           data->options,
                           data->sync_address,
                           data->cid,
-                          data->source_name};
+                          data->source_name,
+                          Protocol::sACN};
   } else if (const auto* page = std::get_if<SacnDiscoveryPage>(&decoded)) {
     packet.data = *page;
   } else if (const auto* sync = std::get_if<SacnSyncPacket>(&decoded)) {

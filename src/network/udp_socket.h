@@ -9,38 +9,44 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "core/ip_address.h"
 
 namespace lumivane {
-
-// An IPv4 address in network byte order, as the socket calls take it.
-struct Ipv4Address {
-  std::uint32_t network_order = 0;
-  friend bool operator==(Ipv4Address, Ipv4Address) = default;
-};
-
-struct Ipv4Endpoint {
-  Ipv4Address address;
-  std::uint16_t port = 0;
-};
-
-// The address as one number in host byte order, as the monitor keeps it, and back.
-std::uint32_t host_order(Ipv4Address address);
-Ipv4Address from_host_order(std::uint32_t address);
-
-// Dotted-decimal text to address; nothing for anything else (host names included).
-std::optional<Ipv4Address> parse_ipv4(std::string_view text);
-std::string format_ipv4(Ipv4Address address);
 
 // A dotted address, or a host name looked up once (the first IPv4 address it has).
 std::optional<Ipv4Address> resolve_ipv4(const std::string& host);
 
+// The socket layer is one seam with two paths behind it, chosen when the program is
+// built (the CMake option LUMIVANE_PORTABLE_SOCKETS):
+//
+// - the fast path, udp_socket_linux.cpp: several datagrams per system call each way
+//   (recvmmsg, sendmmsg), UDP segmentation offload for runs of equal datagrams, the
+//   system's count of datagrams it dropped for a full receive buffer (SO_RXQ_OVFL), a
+//   privileged receive buffer beyond the system's limit, IP_MULTICAST_ALL;
+// - the portable path, udp_socket_portable.cpp: one plain call per datagram and no
+//   Linux-only option. Batches are still filled and sent whole, one call at a time, so
+//   every caller works unchanged; what a path cannot do it answers (false, nothing).
+//
+// udp_socket.cpp holds the calls both paths share. Every Linux-only call lives in the
+// fast path's files (udp_socket_linux.cpp, wake_signal_linux.cpp); nothing above this
+// layer names a system call. A port to another system replaces the portable files, not
+// their callers.
+
+// True when this build reads and sends through the Linux fast path.
+bool socket_fast_path();
+
 struct ReceivedDatagram {
   std::size_t size = 0;    // bytes stored in the buffer
-  bool truncated = false;  // the datagram was longer than the buffer
+  bool truncated = false;  // the datagram was longer than the buffer: only its start was stored
   Ipv4Address source;
   std::uint16_t source_port = 0;
   std::optional<int> arrival_interface;  // set when packet info was asked for
   Ipv4Address destination;               // the header's destination, with packet info
+  // The system's count of datagrams it dropped on this socket, since the socket was made,
+  // because the receive buffer was full: with enable_drop_count, on the fast path.
+  std::optional<std::uint32_t> system_drops;
 };
 
 // Room for several datagrams, filled by one UdpSocket::try_receive_batch call: under
@@ -52,15 +58,23 @@ class ReceiveBatch {
   ReceiveBatch(const ReceiveBatch&) = delete;
   ReceiveBatch& operator=(const ReceiveBatch&) = delete;
 
-  std::size_t capacity() const;
+  std::size_t capacity() const { return datagrams_.size(); }
   std::size_t size() const { return size_; }  // datagrams the last read stored
-  const ReceivedDatagram& datagram(std::size_t i) const;
-  std::span<const std::uint8_t> bytes(std::size_t i) const;  // the stored bytes of datagram i
+  const ReceivedDatagram& datagram(std::size_t i) const { return datagrams_[i]; }
+  // The stored bytes of datagram i.
+  std::span<const std::uint8_t> bytes(std::size_t i) const {
+    return std::span(data_).subspan(i * buffer_size_, datagrams_[i].size);
+  }
 
  private:
   friend class UdpSocket;
-  struct Slots;
-  std::unique_ptr<Slots> slots_;
+  std::span<std::uint8_t> buffer(std::size_t i) { return std::span(data_).subspan(i * buffer_size_, buffer_size_); }
+
+  struct PathRoom;  // what the build's socket path needs beside the buffers
+  std::size_t buffer_size_;
+  std::vector<std::uint8_t> data_;  // one buffer after the other
+  std::vector<ReceivedDatagram> datagrams_;
+  std::unique_ptr<PathRoom> path_;
   std::size_t size_ = 0;
 };
 
@@ -113,6 +127,9 @@ class UdpSocket {
   void enable_packet_info();               // report the arrival interface and destination of each datagram
   bool reports_packet_info() const { return packet_info_; }
   void request_receive_buffer(int bytes);  // best effort: the system may grant less
+  // Fast path: every datagram read carries the system's count of datagrams it dropped
+  // (ReceivedDatagram::system_drops). False where the system cannot say.
+  bool enable_drop_count();
   // The room the system grants queued datagrams, as it counts it (on Linux twice what was
   // granted, for its bookkeeping); 0 when closed.
   int receive_buffer_bytes() const;
@@ -123,7 +140,7 @@ class UdpSocket {
   bool enable_segmentation(std::size_t datagram_size);
   static constexpr std::size_t SEGMENTS_PER_SEND = 64;
   // Linux: whether a wildcard socket also takes the multicast groups other sockets joined
-  // (on by default).
+  // (on by default). The portable path leaves the system's default.
   void set_multicast_all(bool on);
   // Membership of a multicast group on the interface with the given address. The system
   // answers std::errc::no_buffer_space when the socket holds as many as it allows.
@@ -164,11 +181,10 @@ class UdpSocket {
  private:
   explicit UdpSocket(int fd) : fd_(fd) {}
   std::error_code receive_with(int flags, std::span<std::uint8_t> buffer, ReceivedDatagram& datagram);
-  std::size_t send_each(SendBatch& batch, std::size_t first, std::size_t last);
-  std::size_t send_segmented(SendBatch& batch, std::size_t count);
 
   int fd_ = -1;
   bool packet_info_ = false;
+  bool drop_count_ = false;
   std::size_t segment_size_ = 0;  // 0: no segmentation
 };
 

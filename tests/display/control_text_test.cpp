@@ -13,7 +13,7 @@ constexpr double NOW = 100.0;
 
 SourceView source(const char* name, SourceStatus status = SourceStatus::Live, double last_seen = NOW) {
   SourceView s;
-  s.protocol = SourceProtocol::sACN;
+  s.protocol = Protocol::sACN;
   s.ip = 0x0A000001;
   s.name = name;
   s.status = status;
@@ -45,7 +45,7 @@ UniverseDetail universe(std::vector<SourceView> sources, const std::vector<Won>&
 
 TEST(ControlText, SaysWhoDrivesTheUniverse) {
   SourceView artnet = source("");
-  artnet.protocol = SourceProtocol::ArtNet;
+  artnet.protocol = Protocol::ArtNet;
   artnet.ip = 0x0A000102;
   struct Case {
     const char* what;

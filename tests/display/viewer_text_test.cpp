@@ -65,7 +65,7 @@ TEST(ViewerText, AgesOfEverySize) {
 
 SourceView sacn_source() {
   SourceView source;
-  source.protocol = SourceProtocol::sACN;
+  source.protocol = Protocol::sACN;
   source.ip = 0xC0A8010A;  // 192.168.1.10
   source.name = "Desk A";
   source.cid = {0xde, 0xad, 0xbe, 0xef, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -131,7 +131,7 @@ TEST(ViewerText, SourceMarksForWhatIsNotBelieved) {
             "Winning priority 200 (universe priority)");
 }
 
-UniverseSummary summary(UniverseId universe, SourceProtocol protocol, std::size_t live, double rate,
+UniverseSummary summary(UniverseId universe, Protocol protocol, std::size_t live, double rate,
                         std::optional<double> seen) {
   UniverseSummary row;
   row.universe = universe;
@@ -143,9 +143,9 @@ UniverseSummary summary(UniverseId universe, SourceProtocol protocol, std::size_
 }
 
 TEST(ViewerText, UniverseRows) {
-  const UniverseSummary artnet = summary(35, SourceProtocol::ArtNet, 2, 88, 99.5);
-  const UniverseSummary sacn = summary(1, SourceProtocol::sACN, 0, 0, 40);
-  const UniverseSummary announced = summary(7, SourceProtocol::sACN, 0, 0, std::nullopt);
+  const UniverseSummary artnet = summary(35, Protocol::ArtNet, 2, 88, 99.5);
+  const UniverseSummary sacn = summary(1, Protocol::sACN, 0, 0, 40);
+  const UniverseSummary announced = summary(7, Protocol::sACN, 0, 0, std::nullopt);
   const std::vector<std::vector<std::string>> expected = {
       {"Art-Net", "35", "Net 1 \u00B7 2 \u00B7 3", "2", "88.0", "0.5 s ago"},
       {"sACN", "1", "-", "0", "0.0", "1 min 00 s ago"},
@@ -165,7 +165,7 @@ TEST(ViewerText, UniverseRows) {
 // Where an announced universe is listed, so is who announces it; a name from the network is
 // shown inert.
 TEST(ViewerText, AnnouncedUniversesNameTheirAnnouncers) {
-  UniverseSummary row = summary(7, SourceProtocol::sACN, 0, 0, std::nullopt);
+  UniverseSummary row = summary(7, Protocol::sACN, 0, 0, std::nullopt);
   row.announced_by = {{"Desk A", 0x0A000001, {}}, {"", 0x0A000002, {}}};
   EXPECT_EQ(universe_cell_text(row, UniverseColumn::LastSeen, 100),
             "announced by Desk A (10.0.0.1), (10.0.0.2)");
@@ -186,7 +186,7 @@ TEST(ViewerText, NamesFromTheNetworkShowTheirControls) {
   detail.frame = DmxFrame(std::vector<std::uint8_t>{9});
   detail.sources = {source};
   detail.owners[0] = {0, SlotReason::Single};
-  UniverseSummary announced = summary(7, SourceProtocol::sACN, 0, 0, std::nullopt);
+  UniverseSummary announced = summary(7, Protocol::sACN, 0, 0, std::nullopt);
   announced.announced_by = {{sent, 0x0A000001, {}}};
   announced.announcers = 1;
   const std::pair<const char*, std::string> shown[] = {
@@ -203,11 +203,11 @@ TEST(ViewerText, NamesFromTheNetworkShowTheirControls) {
 
 TEST(ViewerText, UniverseOrderSortsFiltersAndBreaksTiesByNumber) {
   const std::vector<UniverseSummary> rows = {
-      summary(5, SourceProtocol::ArtNet, 1, 40, 99),         // 0
-      summary(2, SourceProtocol::sACN, 0, 0, 50),            // 1
-      summary(9, SourceProtocol::sACN, 2, 40, 98),           // 2
-      summary(1, SourceProtocol::sACN, 0, 0, std::nullopt),  // 3, announced only
-      summary(3, SourceProtocol::ArtNet, 1, 10, 97),         // 4
+      summary(5, Protocol::ArtNet, 1, 40, 99),         // 0
+      summary(2, Protocol::sACN, 0, 0, 50),            // 1
+      summary(9, Protocol::sACN, 2, 40, 98),           // 2
+      summary(1, Protocol::sACN, 0, 0, std::nullopt),  // 3, announced only
+      summary(3, Protocol::ArtNet, 1, 10, 97),         // 4
   };
   struct Case {
     UniverseColumn column;

@@ -112,7 +112,7 @@ TEST_F(SnapshotHoldTest, ComparesTheOtherSourcesWithTheSnapshotAsTheyChange) {
   const auto sources_of = [&](UniverseId universe) {
     std::vector<SourceView> sources;
     SourceView own;
-    own.protocol = SourceProtocol::sACN;
+    own.protocol = Protocol::sACN;
     own.cid = OWN;
     own.priority = 150;
     own.levels = DmxFrame(Levels{10, 20, 30});

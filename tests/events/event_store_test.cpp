@@ -61,13 +61,13 @@ TEST(EventStore, EventsWithoutASourceAggregateByUniverse) {
 
 TEST(EventStore, SourcesAreKeptOnceAndTheTableIsBounded) {
   EventStore store;
-  EventSource a{SourceProtocol::sACN, 0x0A000001, Cid{1}, true, "Desk A"};
+  EventSource a{Protocol::sACN, 0x0A000001, Cid{1}, true, "Desk A"};
   EXPECT_EQ(store.intern(a), store.intern(a));
   EventSource renamed = a;
   renamed.name = "Desk B";
   EXPECT_NE(store.intern(renamed), store.intern(a));
-  for (std::uint32_t i = 0; i < EventStore::MAX_SOURCES; ++i) store.intern({SourceProtocol::ArtNet, i, {}, false, ""});
-  EXPECT_EQ(store.intern({SourceProtocol::ArtNet, 0xFFFFFFF0u, {}, false, ""}), NO_SOURCE);
+  for (std::uint32_t i = 0; i < EventStore::MAX_SOURCES; ++i) store.intern({Protocol::ArtNet, i, {}, false, ""});
+  EXPECT_EQ(store.intern({Protocol::ArtNet, 0xFFFFFFF0u, {}, false, ""}), NO_SOURCE);
   EXPECT_EQ(store.source(store.intern(a))->name, "Desk A");
 }
 

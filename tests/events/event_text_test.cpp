@@ -43,7 +43,7 @@ TEST(EventText, ANetworkNameCannotBreakALineNorRunInASpreadsheet) {
   ShownEvent shown;
   shown.event.time = 1;
   shown.event.kind = EventKind::SourceLost;
-  shown.source = EventSource{SourceProtocol::sACN, 0x0A000001, Cid{}, true, "=HYPERLINK(\"x\")\x1b]0;t\x07\nrow"};
+  shown.source = EventSource{Protocol::sACN, 0x0A000001, Cid{}, true, "=HYPERLINK(\"x\")\x1b]0;t\x07\nrow"};
   const std::string line = event_line(shown, {});
   EXPECT_EQ(line.find('\x1b'), std::string::npos);
   EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -71,7 +71,7 @@ TEST(EventText, AJsonLineHoldsTheFieldsAScriptReads) {
   shown.event.before = 200;
   shown.event.after = 0;
   shown.event.value = 200;
-  shown.source = EventSource{SourceProtocol::sACN, 0x0A000001, Cid{0xde, 0xad}, true, "<b>\"Desk\"</b>"};
+  shown.source = EventSource{Protocol::sACN, 0x0A000001, Cid{0xde, 0xad}, true, "<b>\"Desk\"</b>"};
   const EventClock clock{2.5, 1'767'225'600'000'000'000};
   EXPECT_EQ(event_json(shown, clock),
             R"({"time":10.000000,"utc":"2026-01-01T00:00:10.000000Z","kind":"glitch","universe":3,"channel":30,)"

@@ -99,9 +99,6 @@ TEST_F(MonitorStateTest, DeviceRecordsFollowRepliesAndData) {
   dmx(1, {1}, "2.0.0.5");
   EXPECT_FALSE(state_.take_dev_update_request());
   EXPECT_TRUE(state_.devices()[0].info.is_sender);
-  EXPECT_EQ(state_.record_packet({PacketTag::PollReply, 0, DmxData{}, testing::ip_number("2.0.0.6"), 0}),
-            DeviceNews::None)
-      << "mismatched data";
   EXPECT_EQ(state_.devices().size(), 1u);
 }
 
@@ -116,7 +113,7 @@ TEST_F(MonitorStateTest, ViewerReadsUniversesInOrderWithTheirSenders) {
   EXPECT_EQ(rows[0].last_seen, 1001.0);
   EXPECT_EQ(rows[0].live_sources, 1u);
   EXPECT_EQ(rows[1].universe, 300);
-  EXPECT_EQ(rows[1].protocol, SourceProtocol::ArtNet);
+  EXPECT_EQ(rows[1].protocol, Protocol::ArtNet);
 
   EXPECT_FALSE(state_.universe_detail(40).has_value());
   const auto detail = state_.universe_detail(17);
@@ -143,13 +140,13 @@ ReceivedPacket sacn_packet(UniverseId universe, std::uint8_t sequence, std::vect
   data.sequence = sequence;
   data.priority = 100;
   data.cid[0] = 0x42;
-  return testing::dmx_packet(PacketTag::sACN, universe, std::move(data), "10.0.0.7", at);
+  return testing::dmx_packet(Protocol::sACN, universe, std::move(data), "10.0.0.7", at);
 }
 
 TEST_F(MonitorStateTest, RefusalsAreCountedByReasonUntilTheNextRun) {
-  state_.record_packet({PacketTag::ArtNet, 0, DropReason::UnhandledOpCode, 0, time_.now});
-  state_.record_packet({PacketTag::sACN, 0, DropReason::NotE131, 0, time_.now});
-  state_.record_packet({PacketTag::sACN, 0, DropReason::NotE131, 0, time_.now});
+  state_.record_packet({0, DropReason::UnhandledOpCode, 0, time_.now});
+  state_.record_packet({0, DropReason::NotE131, 0, time_.now});
+  state_.record_packet({0, DropReason::NotE131, 0, time_.now});
   state_.record_packet(sacn_packet(9, 5, {1}, time_.now));
   state_.record_packet(sacn_packet(9, 5, {2}, time_.now));  // a repeat: discarded
   DropCounts expected{};
@@ -165,8 +162,8 @@ TEST_F(MonitorStateTest, RefusalsAreCountedByReasonUntilTheNextRun) {
 
 TEST_F(MonitorStateTest, ArtPollsAreCountedAsPollsNotRefusalsUntilTheNextRun) {
   const auto own = testing::ip_number("2.0.0.1");
-  state_.record_packet({PacketTag::ArtNet, 0, ArtPollInfo{0x02, 0}, own, time_.now});
-  state_.record_packet({PacketTag::ArtNet, 0, ArtPollInfo{0x00, 0x10}, testing::ip_number("2.0.0.9"), time_.now});
+  state_.record_packet({0, ArtPollInfo{0x02, 0}, own, time_.now});
+  state_.record_packet({0, ArtPollInfo{0x00, 0x10}, testing::ip_number("2.0.0.9"), time_.now});
   EXPECT_EQ(state_.polls_heard(), 2u);
   EXPECT_EQ(state_.drop_counts(), DropCounts{});
   EXPECT_TRUE(state_.devices().empty()) << "a poll names no device";
@@ -182,13 +179,13 @@ TEST_F(MonitorStateTest, AnnouncedUniversesAreListedWithoutALastSeenTime) {
   page.cid[0] = 0x42;
   page.source_name = name;
   page.universe_list = list;
-  state_.record_packet({PacketTag::sACN, 0, page, testing::ip_number("10.0.0.7"), time_.now});
+  state_.record_packet({0, page, testing::ip_number("10.0.0.7"), time_.now});
   state_.record_packet(sacn_packet(9, 1, {1}, time_.now));
   const auto rows = state_.universe_summaries();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].universe, 9);
   EXPECT_TRUE(rows[0].last_seen.has_value());
-  EXPECT_EQ(rows[0].protocol, SourceProtocol::sACN);
+  EXPECT_EQ(rows[0].protocol, Protocol::sACN);
   EXPECT_EQ(rows[1].universe, 300);
   EXPECT_FALSE(rows[1].last_seen.has_value()) << "announced, never received";
   ASSERT_EQ(rows[1].announced_by.size(), 1u);
@@ -208,7 +205,7 @@ ReceivedPacket desk_packet(std::uint8_t desk, std::uint8_t priority, std::uint8_
   data.sequence = sequence;
   data.priority = priority;
   data.cid[15] = desk;
-  return testing::dmx_packet(PacketTag::sACN, 1, std::move(data), "10.0.0." + std::to_string(desk), at);
+  return testing::dmx_packet(Protocol::sACN, 1, std::move(data), "10.0.0." + std::to_string(desk), at);
 }
 
 // Desk 1 at priority 150 stops; desk 2 at 100 goes on with a keep-alive each second. What

@@ -87,7 +87,7 @@ TEST(TakeSnapshot, KeepsTheLevelsOfThatInstantAndNamesUniversesWithout) {
 SourceView sacn(const Cid& cid, Levels levels, int priority = 100, SourceStatus status = SourceStatus::Live,
                 std::optional<Levels> slot_priorities = std::nullopt) {
   SourceView view;
-  view.protocol = SourceProtocol::sACN;
+  view.protocol = Protocol::sACN;
   view.cid = cid;
   view.levels = DmxFrame(levels);
   view.priority = priority;
@@ -98,7 +98,7 @@ SourceView sacn(const Cid& cid, Levels levels, int priority = 100, SourceStatus 
 
 SourceView artnet(Levels levels) {
   SourceView view;
-  view.protocol = SourceProtocol::ArtNet;
+  view.protocol = Protocol::ArtNet;
   view.priority = 0;
   view.levels = DmxFrame(levels);
   return view;

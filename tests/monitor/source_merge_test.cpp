@@ -163,7 +163,7 @@ class UniverseSourcesTest : public ::testing::Test {
     data.priority = priority;
     data.options = options;
     data.cid = cid(source);
-    return sources_.receive(SourceProtocol::sACN, data, 0x0A000000u + source, now_, pool_);
+    return sources_.receive(Protocol::sACN, data, 0x0A000000u + source, now_, pool_);
   }
   UniverseSources::Result slot_priorities(std::uint8_t source, std::uint8_t sequence,
                                           const Levels& priorities) {
@@ -173,13 +173,13 @@ class UniverseSourcesTest : public ::testing::Test {
     data.per_address_priority = true;
     data.priority = 100;
     data.cid = cid(source);
-    return sources_.receive(SourceProtocol::sACN, data, 0x0A000000u + source, now_, pool_);
+    return sources_.receive(Protocol::sACN, data, 0x0A000000u + source, now_, pool_);
   }
   UniverseSources::Result artnet(std::uint32_t ip, const Levels& levels, std::uint8_t sequence = 0) {
     DmxData data;
     data.frame = frame(levels);
     data.sequence = sequence;
-    return sources_.receive(SourceProtocol::ArtNet, data, ip, now_, pool_);
+    return sources_.receive(Protocol::ArtNet, data, ip, now_, pool_);
   }
   Levels shown() const { return values_of(sources_.shown()); }
 };
@@ -188,7 +188,7 @@ TEST_F(UniverseSourcesTest, OneLiveSourceShowsItsOwnFrameUncopied) {
   DmxData data;
   data.frame = frame({1, 2, 3});
   data.cid = cid(1);
-  sources_.receive(SourceProtocol::sACN, data, 1, now_, pool_);
+  sources_.receive(Protocol::sACN, data, 1, now_, pool_);
   EXPECT_TRUE(sources_.shown().same_buffer(data.frame)) << "no copy per datagram for a single source";
   EXPECT_EQ(pool_.buffers(), 0u);
 }

@@ -21,7 +21,6 @@ using testing::send_to_loopback;
 using testing::UdpCapture;
 
 struct Delivered {
-  PacketTag tag;
   UniverseId universe;
   PacketData data;
   std::string source;
@@ -36,7 +35,7 @@ class Recorder {
       if (const auto* reason = std::get_if<DropReason>(&packet.data)) {
         refusals_.push_back(*reason);
       } else {
-        packets_.push_back({packet.proto, packet.universe, packet.data, testing::ip_text(packet.source_ip)});
+        packets_.push_back({packet.universe, packet.data, testing::ip_text(packet.source_ip)});
       }
       changed_.notify_all();
     };
@@ -94,13 +93,11 @@ TEST(ArtNetReceiver, HandsOverArtDmxPollsAndPollRepliesFromLoopback) {
 
   const auto packets = recorder.packets();
   ASSERT_EQ(packets.size(), 3u);
-  EXPECT_EQ(packets[0].tag, PacketTag::ArtNet);
   EXPECT_EQ(std::get<ArtPollInfo>(packets[0].data), (ArtPollInfo{0x02, 0x00})) << "a poll, understood";
-  EXPECT_EQ(packets[1].tag, PacketTag::ArtNet);
+  EXPECT_EQ(std::get<DmxData>(packets[1].data).protocol, Protocol::ArtNet);
   EXPECT_EQ(packets[1].universe, 3);
   EXPECT_EQ(std::get<DmxData>(packets[1].data).frame, DmxFrame(std::vector<std::uint8_t>{255, 128, 0, 0}));
   EXPECT_EQ(packets[1].source, "127.0.0.1");
-  EXPECT_EQ(packets[2].tag, PacketTag::PollReply);
   EXPECT_EQ(packets[2].universe, 0);
   EXPECT_EQ(std::get<PollReplyInfo>(packets[2].data).oem, "0x0431");
   EXPECT_TRUE(recorder.refusals().empty()) << "nothing refused";
@@ -203,7 +200,6 @@ TEST(ArtNetReceiver, SendPollLeavesFromTheListeningPortWhereRepliesArrive) {
   ASSERT_FALSE(answer.send_to(peer_packet("artpollreply_oem0431"), poll->source));
   ASSERT_TRUE(recorder.wait_for_packets(1));
   const auto packets = recorder.packets();
-  EXPECT_EQ(packets[0].tag, PacketTag::PollReply);
   EXPECT_EQ(std::get<PollReplyInfo>(packets[0].data).oem, "0x0431");
 }
 

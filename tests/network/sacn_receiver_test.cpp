@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using testing::E131Packet;
 
 struct Delivery {
-  PacketTag tag;
+  std::optional<Protocol> protocol;  // of channel data
   UniverseId universe;
   std::vector<std::uint8_t> channels;
   std::string src_ip;
@@ -57,10 +57,11 @@ class SacnReceiverTest : public ::testing::Test {
         ip,
         [this](const ReceivedPacket& packet) {
           if (throw_next_.exchange(false)) throw std::runtime_error("callback failure");
-          Delivery delivery{packet.proto, packet.universe, {}, testing::ip_text(packet.source_ip), false, std::nullopt};
+          Delivery delivery{std::nullopt, packet.universe, {}, testing::ip_text(packet.source_ip), false, std::nullopt};
           if (const auto* data = std::get_if<DmxData>(&packet.data)) {
             delivery.channels.assign(data->frame.values().begin(), data->frame.values().end());
             delivery.per_address_priority = data->per_address_priority;
+            delivery.protocol = data->protocol;
           } else if (const auto* reason = std::get_if<DropReason>(&packet.data)) {
             delivery.refused = *reason;
           }
@@ -114,7 +115,7 @@ TEST_F(SacnReceiverTest, HandsOverLevelPacketsInOrderOfArrival) {
 
   const auto first = next_delivery();
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->tag, PacketTag::sACN);
+  EXPECT_EQ(first->protocol, Protocol::sACN);
   EXPECT_EQ(first->universe, 42);
   EXPECT_EQ(first->channels, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(first->src_ip, "127.0.0.1");

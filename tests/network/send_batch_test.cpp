@@ -71,7 +71,9 @@ TEST(SendBatch, EveryDatagramArrivesWholeAndInOrder) {
     SCOPED_TRACE(c.name);
     UdpSocket sink = open_listening_socket({LOOPBACK, 0}, 8 << 20);
     UdpSocket sender;
-    if (c.segmented && !sender.enable_segmentation(SIZE))
+    // The portable path never segments: its batches go one datagram per call, and must
+    // arrive the same.
+    if (c.segmented && !sender.enable_segmentation(SIZE) && socket_fast_path())
       GTEST_SKIP() << "this system cannot segment UDP sends";
     const Numbered numbered(c.count, c.odd_at, 100);
     SendBatch batch(256);
@@ -92,7 +94,7 @@ TEST(SendBatch, ARefusedTargetCountsNothingAndTheNextBatchStillGoes) {
   for (const bool segmented : {false, true}) {
     SCOPED_TRACE(segmented ? "segmented" : "one message per datagram");
     UdpSocket sender;
-    if (segmented && !sender.enable_segmentation(SIZE))
+    if (segmented && !sender.enable_segmentation(SIZE) && socket_fast_path())
       GTEST_SKIP() << "this system cannot segment UDP sends";
     const Numbered numbered(100);
     SendBatch batch(256);
@@ -108,6 +110,7 @@ TEST(SendBatch, ARefusedTargetCountsNothingAndTheNextBatchStillGoes) {
 // the datagrams it was made of, as a visualiser on another machine receives them.
 TEST(SendBatchBetweenNamespaces, SegmentedRunsArriveAsTheirDatagrams) {
   SKIP_UNLESS_NETNS_PAIR();
+  if (!socket_fast_path()) GTEST_SKIP() << "the portable socket path does not segment";
   constexpr std::uint16_t PORT = 9000;
   constexpr std::size_t COUNT = 150;
 

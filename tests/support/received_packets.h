@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "network/packet_callback.h"
-#include "network/udp_socket.h"
+#include "core/ip_address.h"
+#include "wire/received_packet.h"
 
 namespace lumivane::testing {
 
@@ -16,20 +16,21 @@ inline std::uint32_t ip_number(const std::string& dotted) { return host_order(*p
 inline std::string ip_text(std::uint32_t number) { return format_ipv4(from_host_order(number)); }
 
 // Channel data as a receiver hands it over, received at `at` on the monitor's clock.
-inline ReceivedPacket dmx_packet(PacketTag tag, UniverseId universe, DmxData data, const std::string& source,
+inline ReceivedPacket dmx_packet(Protocol protocol, UniverseId universe, DmxData data, const std::string& source,
                                  double at) {
-  return {tag, universe, std::move(data), ip_number(source), at};
+  data.protocol = protocol;
+  return {universe, std::move(data), ip_number(source), at};
 }
 
 inline ReceivedPacket artdmx_packet(UniverseId universe, std::vector<std::uint8_t> values,
                                     const std::string& source, double at) {
   DmxData data;
   data.frame = DmxFrame(values);
-  return dmx_packet(PacketTag::ArtNet, universe, std::move(data), source, at);
+  return dmx_packet(Protocol::ArtNet, universe, std::move(data), source, at);
 }
 
 inline ReceivedPacket reply_packet(PollReplyInfo reply, const std::string& source, double at = 0) {
-  return {PacketTag::PollReply, 0, std::move(reply), ip_number(source), at};
+  return {0, std::move(reply), ip_number(source), at};
 }
 
 }  // namespace lumivane::testing

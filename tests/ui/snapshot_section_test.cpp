@@ -117,7 +117,7 @@ struct HoldingSource : testing::FakeViewerSource {
 UniverseSummary summary(UniverseId universe) {
   UniverseSummary row;
   row.universe = universe;
-  row.protocol = SourceProtocol::sACN;
+  row.protocol = Protocol::sACN;
   row.live_sources = 1;
   row.last_seen = 99.0;
   return row;

@@ -34,7 +34,7 @@ constexpr double NOW = 5000;
 
 SourceView desk(std::uint32_t address, const char* name, std::uint8_t cid0) {
   SourceView s;
-  s.protocol = SourceProtocol::sACN;
+  s.protocol = Protocol::sACN;
   s.ip = address;
   s.name = name;
   s.cid = {cid0, 0x3e, 0x71, 0x09, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -93,7 +93,7 @@ class ViewerAt1280 : public ::testing::Test {
     source_.details[1] = three_desks();
     UniverseSummary row;
     row.universe = 1;
-    row.protocol = SourceProtocol::sACN;
+    row.protocol = Protocol::sACN;
     row.live_sources = 2;
     row.last_seen = NOW - 0.2;
     source_.summaries = {row};
@@ -185,7 +185,7 @@ TEST_F(ViewerAt1280, ALongerTextWidensItsColumnAndEveryColumnStaysReadable) {
        SourceColumn::Sync, "63999 (no sync packets)"},
       {"a third Art-Net sender",
        [](SourceView& s) {
-         s.protocol = SourceProtocol::ArtNet;
+         s.protocol = Protocol::ArtNet;
          s.name.clear();
          s.beyond_node_merge = true;
        },

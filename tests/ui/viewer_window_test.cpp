@@ -35,7 +35,7 @@ constexpr std::uint32_t ip(int a, int b, int c, int d) {
 
 SourceView sacn(std::uint32_t address, const char* name, int priority, std::uint8_t cid0) {
   SourceView s;
-  s.protocol = SourceProtocol::sACN;
+  s.protocol = Protocol::sACN;
   s.ip = address;
   s.name = name;
   s.cid = {cid0, 0x11, 0x22, 0x33, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -59,7 +59,7 @@ SourceView artnet(std::uint32_t address) {
 UniverseSummary summary_of(const UniverseDetail& detail, double last_seen) {
   UniverseSummary row;
   row.universe = detail.universe;
-  row.protocol = detail.sources.empty() ? SourceProtocol::ArtNet : detail.sources[0].protocol;
+  row.protocol = detail.sources.empty() ? Protocol::ArtNet : detail.sources[0].protocol;
   for (const SourceView& s : detail.sources) {
     row.live_sources += s.status == SourceStatus::Live ? 1 : 0;
     row.packets_per_second += s.packets_per_second;
@@ -133,7 +133,7 @@ class Viewer : public ::testing::Test {
     }
     UniverseSummary announced;
     announced.universe = 60;
-    announced.protocol = SourceProtocol::sACN;
+    announced.protocol = Protocol::sACN;
     source_.summaries.push_back(announced);
   }
 
@@ -379,7 +379,7 @@ TEST_F(Viewer, SortingAndRefreshesNeverChangeTheUniverseShown) {
   for (int u = 0; u < 300; ++u) {
     UniverseSummary row;
     row.universe = static_cast<UniverseId>(u);
-    row.protocol = SourceProtocol::sACN;
+    row.protocol = Protocol::sACN;
     row.live_sources = static_cast<std::size_t>(u % 3);
     row.last_seen = 99.0 - u % 17;
     source_.summaries.push_back(row);

@@ -44,7 +44,7 @@ QVariant SourceTableModel::data(const QModelIndex& index, int role) const {
     return source_marker_colour(row);
   }
   // The table shows four bytes of the CID; the hover shows all of it.
-  if (role == Qt::ToolTipRole && column == SourceColumn::Cid && source.protocol == SourceProtocol::sACN) {
+  if (role == Qt::ToolTipRole && column == SourceColumn::Cid && source.protocol == Protocol::sACN) {
     return plain_tooltip(QString::fromStdString("CID " + cid_text(source.cid)));
   }
   // A long name may be cut by its column; the hover shows it whole.
