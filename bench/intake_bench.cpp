@@ -24,6 +24,7 @@
 #include "network/listening_socket.h"
 #include "network/net_interfaces.h"
 #include "network/udp_socket.h"
+#include "counting_sink.h"
 #include "silent_host.h"
 #include "support/network_isolation.h"
 #include "wire/artnet_codec.h"
@@ -198,16 +199,15 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   Clock::time_point first;
   clockid_t receive_thread_clock{};
   double cpu_first = 0;
-  const PacketCallback callback = [&](const ReceivedPacket& packet) {
-    engine->on_packet_received(packet);
-    if (!std::holds_alternative<DmxData>(packet.data)) return;  // refused: not counted as received
+  // Every datagram sent is one the monitor takes: each one the intake saw counts as received.
+  const auto callback = std::make_shared<CountingSink>(engine->intake_sink(), [&] {
     if (received.fetch_add(1, std::memory_order_relaxed) == 0) {
       first = Clock::now();
       receive_thread_clock = this_threads_cpu_clock();
       cpu_first = thread_cpu_seconds();
       first_seen.store(true, std::memory_order_release);
     }
-  };
+  });
   std::optional<std::uint16_t> port;
   std::unique_ptr<ArtNetReceiver> artnet;
   std::unique_ptr<sACNReceiver> sacn;

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   DatagramPump pump(std::move(sockets));
   std::thread receiver([&] {
     name_this_thread("floor-receive");
-    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
+    pump.run([&](const Datagram& read) {
+      const std::span<const std::uint8_t> datagram = read.bytes;
       const ArtNetPacket packet = decode_artnet(datagram);
       const auto* dmx = std::get_if<ArtDmxView>(&packet);
       if (dmx == nullptr) return;

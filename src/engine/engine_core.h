@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/capture_file.h"
 #include "core/clock.h"
@@ -17,9 +18,11 @@
 #include "engine/output_settings.h"
 #include "engine/run_receiver.h"
 #include "engine/run_recording.h"
+#include "engine/intake_sink.h"
 #include "engine/window_thread.h"
 #include "events/event_store.h"
 #include "monitor/monitor_settings.h"
+#include "monitor/intake.h"
 #include "monitor/monitor_state.h"
 #include "monitor/run_control.h"
 #include "platform/diagnostics.h"
@@ -79,12 +82,16 @@ class HostChannel : public std::enable_shared_from_this<HostChannel> {
 struct EngineCore {
   EngineCore(EngineHost& host, EngineOptions engine_options);
 
-  // Any thread: a decoded packet or a refused datagram into the monitor, and what it
-  // tells of the devices to the System Log.
+  // Any thread: a decoded packet or a refused datagram into the monitor's rules, and what
+  // it tells of the devices to the System Log.
   void receive(const ReceivedPacket& packet);
   // Any thread, as a run or a replay begins: its events are found afresh, into the one
   // store the window reads (live times on the monitor's clock, a replay's in its capture's).
   void begin_events();
+  // Any thread: what the device table learnt from a datagram of `source_ip`, to the System Log.
+  void announce(DeviceNews news, std::uint32_t source_ip) const;
+  // The ports the intakes read each protocol on: the receivers'.
+  std::vector<Intake::PortRoute> intake_routes() const;
 
   const EngineOptions options;
   const std::shared_ptr<HostChannel> channel;
@@ -95,5 +102,9 @@ struct EngineCore {
   RunControl run;
   const std::shared_ptr<EventStore> events = std::make_shared<EventStore>();
 };
+
+// A receive thread's sink into the monitor: an intake of its own on the receivers' ports,
+// its news to the System Log. It holds the core.
+std::shared_ptr<DatagramSink> make_intake_sink(const std::shared_ptr<EngineCore>& core);
 
 }  // namespace lumivane

@@ -64,6 +64,8 @@ class LumivaneEngine {
   const DiagnosticSink& diagnostics() const { return core_->options.diagnostics; }
   // Receiver threads: every decoded packet, and every refused datagram with its reason.
   void on_packet_received(const ReceivedPacket& packet) { core_->receive(packet); }
+  // A receive thread's sink into the monitor, as each run's receiver gets; for benchmarks.
+  std::shared_ptr<DatagramSink> intake_sink() { return make_intake_sink(core_); }
   // The universes whose sACN multicast groups a run belongs to: the selected Net's 256,
   // the selected universe, the held ones and those open in viewer windows (those E1.31
   // allows, 1 to 63999), and universe discovery; none when joining is switched off.

@@ -95,8 +95,7 @@ void MonitorRun::Builder::operator()(std::uint64_t attempt, const std::string& i
     core->state.reset_run_counts();
     core->begin_events();
     std::shared_ptr<RunReceiver> receiver =
-        make_run_receiver(protocol, ip, [core = core](const ReceivedPacket& packet) { core->receive(packet); },
-                          receiver_ports(core));
+        make_run_receiver(protocol, ip, make_intake_sink(core), receiver_ports(core));
     auto universes = viewed_universes(*core, *held, *slot);
     receiver->join_universes(universes);
     receiver->start();

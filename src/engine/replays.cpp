@@ -1,26 +1,27 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/replays.h"
 
-#include "network/artnet_receiver.h"
-#include "network/sacn_receiver.h"
 
 namespace lumivane {
 
 namespace {
 
-// One captured datagram into the monitor, decoded as the receiver on its port decodes, at
-// the monitor's time (the capture's, while it replays).
+// One captured datagram into the monitor along the road a received one takes, at the
+// monitor's time (the capture's, while it replays).
 struct ReplayIntake {
   std::shared_ptr<EngineCore> core;
-  std::shared_ptr<FramePool> frames;  // the player's thread alone uses it
+  std::shared_ptr<DatagramSink> intake;  // the player's thread alone uses it
 
-  void operator()(const CapturedDatagram& datagram) const {
-    const double now = core->clock.now();
-    const std::uint32_t source = datagram.endpoints.source_ip;
-    if (datagram.endpoints.destination_port == core->options.receivers.artnet.port) {
-      core->receive(artnet_received_packet(datagram.payload, *frames, source, now));
-    } else {
-      core->receive(sacn_received_packet(datagram.payload, *frames, source, now));
+  void operator()(const CapturedDatagram& captured) const {
+    Datagram datagram;
+    datagram.bytes = captured.payload;
+    datagram.source = {from_host_order(captured.endpoints.source_ip), captured.endpoints.source_port};
+    datagram.destination = {from_host_order(captured.endpoints.destination_ip), captured.endpoints.destination_port};
+    datagram.received_at = core->clock.now();
+    try {
+      intake->take(datagram);
+    } catch (const std::exception& error) {
+      core->options.diagnostics(std::string("Packet Error: ") + error.what());
     }
   }
 };
@@ -40,7 +41,7 @@ std::optional<std::string> Replays::open(const WindowThread&, const std::string&
   CapturePlayer::Setup setup;
   setup.path = path;
   setup.ports = {ports.artnet.port, ports.sacn.port};
-  setup.deliver = ReplayIntake{core_, std::make_shared<FramePool>()};
+  setup.deliver = ReplayIntake{core_, make_intake_sink(core_)};
   setup.report = [channel = core_->channel](const std::string& line) { channel->log("Replay: " + line); };
   setup.clock = core_->options.clock;
   // Paused until the monitor's clock follows the capture, so no datagram is stamped before.

@@ -9,8 +9,8 @@ namespace {
 
 class ArtNetRunReceiver final : public RunReceiver {
  public:
-  ArtNetRunReceiver(const std::string& ip, PacketCallback callback, const ArtNetReceiverOptions& options)
-      : receiver_(ip, std::move(callback), options) {}
+  ArtNetRunReceiver(const std::string& ip, std::shared_ptr<DatagramSink> sink, const ArtNetReceiverOptions& options)
+      : receiver_(ip, std::move(sink), options) {}
   void start() override { receiver_.start(); }  // a failure has printed its own line
   void stop() override { receiver_.stop(); }
   bool offers_poll() const override { return true; }
@@ -24,8 +24,8 @@ class ArtNetRunReceiver final : public RunReceiver {
 
 class SacnRunReceiver final : public RunReceiver {
  public:
-  SacnRunReceiver(const std::string& ip, PacketCallback callback, const SacnReceiverOptions& options)
-      : receiver_(ip, std::move(callback), options) {}
+  SacnRunReceiver(const std::string& ip, std::shared_ptr<DatagramSink> sink, const SacnReceiverOptions& options)
+      : receiver_(ip, std::move(sink), options) {}
   void start() override { receiver_.start(); }
   void stop() override { receiver_.stop(); }
   void join_universes(const std::vector<UniverseId>& universes) override {
@@ -41,10 +41,9 @@ class SacnRunReceiver final : public RunReceiver {
 }  // namespace
 
 std::unique_ptr<RunReceiver> make_run_receiver(Protocol protocol, const std::string& ip,
-                                               PacketCallback callback, const RunReceiverPorts& ports) {
-  if (protocol == Protocol::ArtNet)
-    return std::make_unique<ArtNetRunReceiver>(ip, std::move(callback), ports.artnet);
-  return std::make_unique<SacnRunReceiver>(ip, std::move(callback), ports.sacn);
+                                               std::shared_ptr<DatagramSink> sink, const RunReceiverPorts& ports) {
+  if (protocol == Protocol::ArtNet) return std::make_unique<ArtNetRunReceiver>(ip, std::move(sink), ports.artnet);
+  return std::make_unique<SacnRunReceiver>(ip, std::move(sink), ports.sacn);
 }
 
 }  // namespace lumivane

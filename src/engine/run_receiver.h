@@ -8,7 +8,6 @@
 
 #include "monitor/monitor_settings.h"
 #include "network/artnet_receiver.h"
-#include "network/packet_callback.h"
 #include "network/sacn_receiver.h"
 
 namespace lumivane {
@@ -39,6 +38,6 @@ struct RunReceiverPorts {
 };
 
 std::unique_ptr<RunReceiver> make_run_receiver(Protocol protocol, const std::string& ip,
-                                               PacketCallback callback, const RunReceiverPorts& ports);
+                                               std::shared_ptr<DatagramSink> sink, const RunReceiverPorts& ports);
 
 }  // namespace lumivane

@@ -32,7 +32,7 @@ std::variant<std::unique_ptr<RunRecording>, std::string> RunRecording::start(con
 }
 
 DatagramTap RunRecording::tap() const {
-  return [recorder = recorder_, clock = clock_](const TappedDatagram& datagram) {
+  return [recorder = recorder_, clock = clock_](const Datagram& datagram) {
     recorder->record({.time_ns = clock.wall_ns(datagram.received_at),
                       .endpoints = {host_order(datagram.source.address), host_order(datagram.destination.address),
                                     datagram.source.port, datagram.destination.port},

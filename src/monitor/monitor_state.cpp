@@ -296,6 +296,11 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
   return detail;
 }
 
+void MonitorState::count_drops(DropReason reason, std::uint64_t datagrams) {
+  const std::lock_guard lock(data_lock);
+  drops_[static_cast<std::size_t>(reason)] += datagrams;
+}
+
 DropCounts MonitorState::drop_counts() const {
   const std::lock_guard lock(data_lock);
   return drops_;

@@ -111,6 +111,8 @@ class MonitorState {
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const;
   // Datagrams refused since the latest run started, by reason.
   DropCounts drop_counts() const;
+  // Datagrams the intake did not decode, counted under `reason` (see Intake::count_not_taken).
+  void count_drops(DropReason reason, std::uint64_t datagrams);
   // ArtPolls heard since the latest run started: controllers asking nodes to reply, this
   // program's own polls included. Counted apart from the refusals: they are understood.
   std::uint64_t polls_heard() const;

@@ -13,8 +13,8 @@ constexpr Ipv4Address LIMITED_BROADCAST{0xFFFFFFFFu};
 
 }  // namespace
 
-ArtNetReceiver::ArtNetReceiver(std::string ip_bind, PacketCallback callback, ArtNetReceiverOptions options)
-    : ip_bind_(std::move(ip_bind)), callback_(std::move(callback)), options_(std::move(options)) {}
+ArtNetReceiver::ArtNetReceiver(std::string ip_bind, std::shared_ptr<DatagramSink> sink, ArtNetReceiverOptions options)
+    : ip_bind_(std::move(ip_bind)), sink_(std::move(sink)), options_(std::move(options)) {}
 
 ArtNetReceiver::~ArtNetReceiver() { stop(); }
 
@@ -36,9 +36,9 @@ bool ArtNetReceiver::start() {
       broadcast_sock_ = std::move(poll_socket);
       listening_port_ = port;
     }
-    receive_thread_.launch(
-        std::move(sockets), [this](DatagramPump& pump) { _loop(pump); }, options_.clock,
-        options_.diagnostics);
+    receive_thread_.launch(std::move(sockets), sink_,
+                           "[ArtNet] Listening on " + ip_bind_ + ":" + std::to_string(options_.port),
+                           options_.clock, options_.diagnostics);
     return true;
   } catch (const std::system_error& error) {
     options_.diagnostics("[ArtNet] Bind Error: " + error.code().message());
@@ -80,39 +80,6 @@ void ArtNetReceiver::report_broadcast_failure(const std::string& address,
 
 void ArtNetReceiver::report_failure(const std::string& line) const {
   if (options_.failures) options_.failures(line);
-}
-
-void ArtNetReceiver::_loop(DatagramPump& pump) {
-  options_.diagnostics("[ArtNet] Listening on " + ip_bind_ + ":" + std::to_string(options_.port));
-  pump.run([this](std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at) {
-    handle_datagram(datagram, source, received_at);
-  });
-}
-
-ReceivedPacket artnet_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
-                                      std::uint32_t source_ip, double received_at) {
-  ArtNetPacket decoded = decode_artnet(datagram);
-  ReceivedPacket packet{0, DropReason::NotArtNet, source_ip, received_at};
-  if (const auto* dmx = std::get_if<ArtDmxView>(&decoded)) {
-    packet.universe = dmx->universe;
-    DmxData data;
-    data.frame = frames.make(dmx->channels);
-    data.sequence = dmx->sequence;
-    packet.data = std::move(data);
-  } else if (auto* reply = std::get_if<PollReplyInfo>(&decoded)) {
-    packet.data = std::move(*reply);
-  } else if (const auto* poll = std::get_if<ArtPollInfo>(&decoded)) {
-    packet.data = *poll;
-  } else {
-    packet.data = std::get<DropReason>(decoded);
-  }
-  return packet;
-}
-
-void ArtNetReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source,
-                                     double received_at) {
-  if (!callback_) return;
-  callback_(artnet_received_packet(datagram, frames_, host_order(source), received_at));
 }
 
 void ArtNetReceiver::stop() {

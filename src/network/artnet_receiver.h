@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -10,19 +11,13 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/frame_pool.h"
 #include "network/listening_socket.h"
-#include "network/packet_callback.h"
 #include "network/receiver_thread.h"
 #include "network/udp_socket.h"
 #include "platform/diagnostics.h"
+#include "wire/artnet_codec.h"
 
 namespace lumivane {
-
-// One datagram from the Art-Net port as the receiver hands it over: decoded, its levels
-// put in a frame from `frames`, from `source_ip` (host order) at `received_at`.
-ReceivedPacket artnet_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
-                                      std::uint32_t source_ip, double received_at);
 
 // What the Art-Net receiver binds, polls and where it reports; the defaults are the real
 // ones, tests move the ports and catch the diagnostic lines.
@@ -37,8 +32,8 @@ struct ArtNetReceiverOptions {
   SecondsClock clock = steady_seconds;  // stamps each batch of datagrams
 };
 
-// Listens for Art-Net on one local address and hands ArtDmx, ArtPoll and ArtPollReply to
-// its callback, on a thread of its own; broadcasts ArtPoll on request, from the listening
+// Listens for Art-Net on one local address and hands every datagram to its sink (the
+// intake), on a thread of its own; broadcasts ArtPoll on request, from the listening
 // socket, so that replies sent to the poll's source port arrive as well as those sent to
 // port 6454.
 //
@@ -51,7 +46,8 @@ struct ArtNetReceiverOptions {
 // one wildcard socket hears everything.
 class ArtNetReceiver {
  public:
-  explicit ArtNetReceiver(std::string ip_bind = "0.0.0.0", PacketCallback callback = {},
+  // The sink is shared with the receive thread, which holds it while it runs.
+  explicit ArtNetReceiver(std::string ip_bind = "0.0.0.0", std::shared_ptr<DatagramSink> sink = {},
                           ArtNetReceiverOptions options = {});
   ~ArtNetReceiver();
 
@@ -73,16 +69,13 @@ class ArtNetReceiver {
   std::optional<std::uint16_t> listening_port() const;
 
  private:
-  void _loop(DatagramPump& pump);
-  void handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at);
   void add_broadcast_listeners(Ipv4Address local, std::vector<ListenSocket>& sockets) const;
   void report_broadcast_failure(const std::string& address, const std::system_error& error) const;
   void report_failure(const std::string& line) const;
 
   const std::string ip_bind_;
-  const PacketCallback callback_;
+  const std::shared_ptr<DatagramSink> sink_;
   const ArtNetReceiverOptions options_;
-  FramePool frames_;  // the receive thread's only
 
   mutable std::mutex mutex_;  // guards the poll socket, the bound port and the last poll error
   std::optional<UdpSocket> broadcast_sock_;  // a descriptor of the listening socket, for ArtPoll

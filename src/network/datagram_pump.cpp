@@ -37,39 +37,26 @@ void DatagramPump::post(SocketTask task) {
 
 void DatagramPump::set_tap(DatagramTap tap) {
   post([this, tap = std::move(tap)](std::vector<ListenSocket>& sockets) mutable {
+    // A socket bound to one address (unicast, a broadcast address or a group) receives
+    // only datagrams sent there, so its address is theirs; only one bound to every address
+    // needs the system to report each datagram's, which costs the receive thread a
+    // control message per datagram: asked for while a recording wants it.
     if (tap) {
-      for (std::size_t i = 0; i < sockets.size(); ++i) learn_destination(sockets[i], i);
+      for (std::size_t i = 0; i < sockets.size(); ++i) {
+        if (notes(i).local.address == ANY_IPV4 && !sockets[i].socket.reports_packet_info())
+          sockets[i].socket.enable_packet_info();
+      }
     }
     tap_ = std::move(tap);
   });
 }
 
-// A socket bound to one address (unicast, a broadcast address or a group) receives only
-// datagrams sent there, so its address is theirs; only one bound to every address needs
-// the system to report each datagram's, which costs the receive thread a control
-// message per datagram.
-const Ipv4Endpoint& DatagramPump::learn_destination(ListenSocket& listen, std::size_t index) {
-  // Tasks only ever add sockets, so a socket keeps its place and its address.
-  if (local_endpoints_.size() <= index) local_endpoints_.resize(sockets_.size());
-  auto& local = local_endpoints_[index];
-  if (!local) {
-    local = listen.socket.local_endpoint();
-    if (local->address == Ipv4Address{} && !listen.socket.reports_packet_info()) listen.socket.enable_packet_info();
-  }
-  return *local;
-}
-
-void DatagramPump::show_tap(ListenSocket& listen, const ReceivedDatagram& datagram, std::size_t index,
-                            double received_at) {
-  // A socket added after the tap was set (a multicast group joined later) learns now;
-  // until then its own address stands in.
-  const Ipv4Endpoint& local = learn_destination(listen, static_cast<std::size_t>(&listen - sockets_.data()));
-  const Ipv4Address destination = datagram.destination == Ipv4Address{} ? local.address : datagram.destination;
-  try {
-    tap_({batch_.bytes(index), {datagram.source, datagram.source_port}, {destination, local.port}, received_at});
-  } catch (const std::exception& error) {
-    report_packet_error(error.what());
-  }
+DatagramPump::SocketNotes& DatagramPump::notes(std::size_t index) {
+  // Tasks only ever add sockets, so a socket keeps its place and its notes.
+  if (notes_.size() < sockets_.size()) notes_.resize(sockets_.size());
+  auto& notes = notes_[index];
+  if (!notes) notes = SocketNotes{sockets_[index].socket.local_endpoint()};
+  return *notes;
 }
 
 void DatagramPump::run_tasks() {
@@ -88,7 +75,17 @@ bool DatagramPump::may_gather(const std::vector<ListenSocket>& sockets) {
   });
 }
 
-void DatagramPump::run(const Handler& handler) {
+void DatagramPump::run(const std::function<void(const Datagram&)>& take) {
+  struct FunctionSink final : DatagramSink {
+    explicit FunctionSink(const std::function<void(const Datagram&)>& take) : take_(take) {}
+    void take(const Datagram& datagram) override { take_(datagram); }
+    void not_taken(DropReason, std::uint64_t) override {}
+    const std::function<void(const Datagram&)>& take_;
+  } sink(take);
+  run(sink);
+}
+
+void DatagramPump::run(DatagramSink& sink) {
   std::vector<pollfd> waits;
   bool gathering_allowed = false;
   bool failed = false;
@@ -109,7 +106,7 @@ void DatagramPump::run(const Handler& handler) {
     for (std::size_t i = 1; i < waits.size() && running() && !failed; ++i) {
       if (waits[i].revents & (POLLERR | POLLNVAL)) failed = true;
       if (waits[i].revents & POLLIN) {
-        const auto read = drain(sockets_[i - 1], handler);
+        const auto read = drain(i - 1, sink);
         failed = !read;
         wake.read += read.value_or(0);
         wake.left_some = wake.left_some || read.value_or(0) >= DRAIN_BATCH;
@@ -128,32 +125,71 @@ void DatagramPump::gather() {
 
 // Reads the datagrams queued on one socket, a batch per system call, so that a busy socket
 // costs one wait per burst rather than one per datagram, but no more than DRAIN_BATCH: a
-// socket flooded faster than the handler keeps up would otherwise never run dry, and the
+// socket flooded faster than the sink keeps up would otherwise never run dry, and the
 // other sockets (the unicast address beside the broadcast ones) would never be read.
 // Nothing when the socket failed, which ends run().
-std::optional<std::size_t> DatagramPump::drain(ListenSocket& listen, const Handler& handler) {
+std::optional<std::size_t> DatagramPump::drain(std::size_t index, DatagramSink& sink) {
+  ListenSocket& listen = sockets_[index];
+  SocketNotes& socket_notes = notes(index);
   std::size_t read = 0;
   for (; read < DRAIN_BATCH && running(); read += batch_.size()) {
     const std::error_code error = listen.socket.try_receive_batch(batch_);
     if (error == std::errc::resource_unavailable_try_again || error == std::errc::interrupted) return read;
     if (error) return std::nullopt;
     const double received_at = clock_();
+    count_system_drops(socket_notes, sink);
+    std::uint64_t other_interface = 0;
+    std::uint64_t unicast_copies = 0;
     for (std::size_t i = 0; i < batch_.size() && running(); ++i) {
-      const ReceivedDatagram& datagram = batch_.datagram(i);
-      if (listen.only_interface && datagram.arrival_interface != listen.only_interface) continue;
-      if (listen.only_multicast && !is_multicast(datagram.destination)) continue;
-      if (tap_) show_tap(listen, datagram, i, received_at);
-      hand_over(handler, i, datagram.source, received_at);
+      const ReceivedDatagram& received = batch_.datagram(i);
+      if (listen.only_interface && received.arrival_interface != listen.only_interface) {
+        ++other_interface;
+        continue;
+      }
+      if (listen.only_multicast && !is_multicast(received.destination)) {
+        ++unicast_copies;
+        continue;
+      }
+      const Ipv4Address destination =
+          received.destination == ANY_IPV4 ? socket_notes.local.address : received.destination;
+      const Datagram datagram{batch_.bytes(i),
+                              {received.source, received.source_port},
+                              {destination, socket_notes.local.port},
+                              received_at,
+                              received.arrival_interface,
+                              received.truncated};
+      if (tap_) {
+        try {
+          tap_(datagram);
+        } catch (const std::exception& failure) {
+          report_packet_error(failure.what());
+        }
+      }
+      hand_over(sink, datagram);
     }
+    if (other_interface > 0) sink.not_taken(DropReason::OtherInterface, other_interface);
+    if (unicast_copies > 0) sink.not_taken(DropReason::UnicastCopy, unicast_copies);
     if (batch_.size() < batch_.capacity()) return read + batch_.size();  // the queue ran dry
   }
   return read;
 }
 
-void DatagramPump::hand_over(const Handler& handler, std::size_t index, Ipv4Address source,
-                             double received_at) {
+// The system's count of its drops rides on every datagram read since it was asked for
+// (the fast path's SO_RXQ_OVFL): what rose since the last batch was lost meanwhile.
+void DatagramPump::count_system_drops(SocketNotes& socket_notes, DatagramSink& sink) {
+  for (std::size_t i = batch_.size(); i-- > 0;) {
+    if (const auto count = batch_.datagram(i).system_drops) {
+      const std::uint32_t rose = *count - socket_notes.system_drops;  // the count wraps at 2^32
+      socket_notes.system_drops = *count;
+      if (rose > 0) sink.not_taken(DropReason::ReceiveBufferFull, rose);
+      return;
+    }
+  }
+}
+
+void DatagramPump::hand_over(DatagramSink& sink, const Datagram& datagram) {
   try {
-    handler(batch_.bytes(index), source, received_at);
+    sink.take(datagram);
   } catch (const std::exception& error) {
     report_packet_error(error.what());
   } catch (...) {

@@ -15,6 +15,8 @@
 #include "network/udp_socket.h"
 #include "network/wake_signal.h"
 #include "platform/diagnostics.h"
+#include "wire/datagram.h"
+#include "wire/drop_reason.h"
 
 namespace lumivane {
 
@@ -27,15 +29,18 @@ struct ListenSocket {
   bool only_multicast = false;
 };
 
-// One datagram as its socket reported it, for a recording: who sent it, to which address
-// and port, and when its batch was read.
-struct TappedDatagram {
-  std::span<const std::uint8_t> bytes;  // valid during the call only
-  Ipv4Endpoint source;
-  Ipv4Endpoint destination;
-  double received_at = 0;
+// Every datagram the pump hands over, for a recording.
+using DatagramTap = std::function<void(const Datagram&)>;
+
+// Where a pump hands what it reads, on the pump's thread: each datagram, and the count of
+// those it did not hand over, with why (a socket's interface or group filter, or the
+// system's drops for a full receive buffer where the socket can say).
+class DatagramSink {
+ public:
+  virtual ~DatagramSink() = default;
+  virtual void take(const Datagram& datagram) = 0;
+  virtual void not_taken(DropReason reason, std::uint64_t datagrams) = 0;
 };
-using DatagramTap = std::function<void(const TappedDatagram&)>;
 
 // Reads datagrams from a set of listening sockets and hands each to a handler, one at a
 // time, in order of reading. run() blocks on the calling thread until stop() (from any
@@ -43,15 +48,12 @@ using DatagramTap = std::function<void(const TappedDatagram&)>;
 // closed by run() as it leaves, so no descriptor is released while it may still be read.
 class DatagramPump {
  public:
-  // The datagram, its sender, and when its batch was read (the clock is read once per
-  // system call, not per datagram).
-  using Handler =
-      std::function<void(std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at)>;
   // Work on the sockets, run on the pump's thread between reads; it may add sockets.
   using SocketTask = std::function<void(std::vector<ListenSocket>& sockets)>;
 
-  // Largest datagram looked at: an ArtDmx is at most 530 bytes and an E1.31 data packet
-  // 638, so only the first bytes of anything longer can matter. Longer ones are cut.
+  // Room for each datagram read: more than the longest of either protocol (an E1.31
+  // discovery page of 1144 bytes). A longer one is cut, marked truncated, and refused by
+  // the intake as too long.
   static constexpr std::size_t BUFFER_SIZE = 2048;
   // Datagrams read by one system call, and from one socket before the others get their turn.
   static constexpr std::size_t READ_BATCH = 32;
@@ -68,7 +70,7 @@ class DatagramPump {
   // elsewhere datagrams are read as they come, as before.
   static constexpr int GATHER_BUFFER_BYTES = 2 * 1024 * 1024;
 
-  // A handler that throws loses that datagram only: the line "Packet Error: <why>" goes
+  // A sink that throws loses that datagram only: the line "Packet Error: <why>" goes
   // to `packet_errors` and the next datagram is read as usual.
   explicit DatagramPump(std::vector<ListenSocket> sockets, SecondsClock clock = steady_seconds,
                         DiagnosticSink packet_errors = print_diagnostic);  // throws std::system_error
@@ -76,7 +78,9 @@ class DatagramPump {
   DatagramPump(const DatagramPump&) = delete;
   DatagramPump& operator=(const DatagramPump&) = delete;
 
-  void run(const Handler& handler);
+  void run(DatagramSink& sink);
+  // The same with a sink of one function, for a loop that counts nothing it did not get.
+  void run(const std::function<void(const Datagram&)>& take);
   void stop();
   // Whether datagrams may gather on these sockets: only where every receive buffer has
   // GATHER_BUFFER_BYTES of room.
@@ -85,21 +89,27 @@ class DatagramPump {
   // Any thread: `task` runs on the pump's thread at its next wake, in order of posting;
   // tasks still waiting when run() ends are dropped.
   void post(SocketTask task);
-  // Any thread: from its next wake on, the pump shows every datagram it reads to `tap` on
-  // its own thread before the handler, those the handler will refuse included; an empty
-  // tap ends that. Sockets bound to every address then report each datagram's destination.
+  // Any thread: from its next wake on, the pump shows every datagram it hands over to
+  // `tap` on its own thread before the sink, those the intake will refuse included; an
+  // empty tap ends that. Sockets bound to every address then report each datagram's
+  // destination.
   void set_tap(DatagramTap tap);
 
  private:
   // The datagrams read, or nothing when the socket failed.
-  std::optional<std::size_t> drain(ListenSocket& listen, const Handler& handler);
+  std::optional<std::size_t> drain(std::size_t index, DatagramSink& sink);
   void gather();
-  void hand_over(const Handler& handler, std::size_t index, Ipv4Address source, double received_at);
+  void hand_over(DatagramSink& sink, const Datagram& datagram);
   void report_packet_error(const char* why) const;
   void wake();
   void run_tasks();
-  const Ipv4Endpoint& learn_destination(ListenSocket& listen, std::size_t index);
-  void show_tap(ListenSocket& listen, const ReceivedDatagram& datagram, std::size_t index, double received_at);
+  // What the pump knows of socket `index`, learnt at its first datagram.
+  struct SocketNotes {
+    Ipv4Endpoint local;
+    std::uint32_t system_drops = 0;  // the system's count as last read
+  };
+  SocketNotes& notes(std::size_t index);
+  void count_system_drops(SocketNotes& notes, DatagramSink& sink);
 
   std::vector<ListenSocket> sockets_;
   const SecondsClock clock_;
@@ -111,7 +121,7 @@ class DatagramPump {
   std::mutex tasks_mutex_;
   std::vector<SocketTask> tasks_;
   DatagramTap tap_;                       // the pump's thread's only
-  std::vector<std::optional<Ipv4Endpoint>> local_endpoints_;  // by socket, read once a tap needs it
+  std::vector<std::optional<SocketNotes>> notes_;  // by socket
 };
 
 }  // namespace lumivane

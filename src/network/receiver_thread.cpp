@@ -10,14 +10,28 @@ ReceiverThread::~ReceiverThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::function<void(DatagramPump&)> body,
-                            SecondsClock clock, DiagnosticSink packet_errors) {
+namespace {
+
+// What a receiver without a sink reads goes nowhere.
+class DiscardingSink final : public DatagramSink {
+ public:
+  void take(const Datagram&) override {}
+  void not_taken(DropReason, std::uint64_t) override {}
+};
+
+}  // namespace
+
+void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::shared_ptr<DatagramSink> sink,
+                            std::string listening, SecondsClock clock, DiagnosticSink diagnostics) {
   const std::lock_guard lock(mutex_);
   if (thread_.joinable()) thread_.join();
-  auto pump = std::make_shared<DatagramPump>(std::move(sockets), std::move(clock), std::move(packet_errors));
-  thread_ = std::thread([pump, body = std::move(body)] {
+  if (!sink) sink = std::make_shared<DiscardingSink>();
+  auto pump = std::make_shared<DatagramPump>(std::move(sockets), std::move(clock), diagnostics);
+  thread_ = std::thread([pump, sink = std::move(sink), listening = std::move(listening),
+                         diagnostics = std::move(diagnostics)] {
     name_this_thread("lv-receive");
-    body(*pump);
+    if (diagnostics) diagnostics(listening);
+    pump->run(*sink);
     pump->stop();  // a loop that ended on a socket failure counts as stopped
   });
   pump_ = std::move(pump);

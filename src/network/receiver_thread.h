@@ -22,10 +22,11 @@ class ReceiverThread {
   ReceiverThread(const ReceiverThread&) = delete;
   ReceiverThread& operator=(const ReceiverThread&) = delete;
 
-  // Runs `body` on a new thread with a pump over `sockets`. A thread left over from an
-  // earlier, stopped run is joined first. Throws std::system_error on failure.
-  void launch(std::vector<ListenSocket> sockets, std::function<void(DatagramPump&)> body,
-              SecondsClock clock = steady_seconds, DiagnosticSink packet_errors = print_diagnostic);
+  // Runs a pump over `sockets` into `sink` on a new thread, which holds the sink and first
+  // says `listening` to `diagnostics`. A thread left over from an earlier, stopped run is
+  // joined first. Throws std::system_error on failure.
+  void launch(std::vector<ListenSocket> sockets, std::shared_ptr<DatagramSink> sink, std::string listening,
+              SecondsClock clock = steady_seconds, DiagnosticSink diagnostics = print_diagnostic);
   void stop();
   // Runs `task` on the receive thread (DatagramPump::post); nothing when never launched.
   void post(DatagramPump::SocketTask task);

@@ -32,33 +32,8 @@ void apply_joins(MulticastMemberships& memberships, const std::vector<UniverseId
 
 }  // namespace
 
-ReceivedPacket sacn_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
-                                    std::uint32_t source_ip, double received_at) {
-  ReceivedPacket packet{0, DropReason::NotE131, source_ip, received_at};
-  const SacnPacket decoded = decode_sacn(datagram);
-  if (const auto* data = std::get_if<SacnDataPacket>(&decoded)) {
-    packet.universe = data->universe;
-    packet.data = DmxData{frames.make(data->channels),
-                          data->sequence,
-                          data->per_address_priority(),
-                          data->priority,
-                          data->options,
-                          data->sync_address,
-                          data->cid,
-                          data->source_name,
-                          Protocol::sACN};
-  } else if (const auto* page = std::get_if<SacnDiscoveryPage>(&decoded)) {
-    packet.data = *page;
-  } else if (const auto* sync = std::get_if<SacnSyncPacket>(&decoded)) {
-    packet.data = *sync;
-  } else {
-    packet.data = std::get<DropReason>(decoded);
-  }
-  return packet;
-}
-
-sACNReceiver::sACNReceiver(std::string ip_bind, PacketCallback callback, SacnReceiverOptions options)
-    : ip_bind_(std::move(ip_bind)), callback_(std::move(callback)), options_(std::move(options)) {}
+sACNReceiver::sACNReceiver(std::string ip_bind, std::shared_ptr<DatagramSink> sink, SacnReceiverOptions options)
+    : ip_bind_(std::move(ip_bind)), sink_(std::move(sink)), options_(std::move(options)) {}
 
 sACNReceiver::~sACNReceiver() { stop(); }
 
@@ -81,9 +56,8 @@ bool sACNReceiver::start() {
     listens_on_any_ = local == ANY_ADDRESS;
     // Joined before the thread starts, so a run's groups are in place when START is done.
     apply_joins(*memberships_, initial_universes_, sockets, listens_on_any_, options_.diagnostics, *published_);
-    receive_thread_.launch(
-        std::move(sockets), [this, port](DatagramPump& pump) { _loop(pump, port); }, options_.clock,
-        options_.diagnostics);
+    receive_thread_.launch(std::move(sockets), sink_, "[sACN] Listening on " + ip_bind_ + ":" + std::to_string(port),
+                           options_.clock, options_.diagnostics);
     listening_port_ = port;
     return true;
   } catch (const std::system_error& error) {
@@ -109,19 +83,6 @@ void sACNReceiver::join_universes(std::vector<UniverseId> universes) {
 std::optional<MembershipReport> sACNReceiver::memberships() const {
   const std::lock_guard lock(published_->mutex);
   return published_->report;
-}
-
-void sACNReceiver::_loop(DatagramPump& pump, std::uint16_t port) {
-  options_.diagnostics("[sACN] Listening on " + ip_bind_ + ":" + std::to_string(port));
-  pump.run([this](std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at) {
-    handle_datagram(datagram, source, received_at);
-  });
-}
-
-void sACNReceiver::handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source,
-                                   double received_at) {
-  if (!callback_) return;
-  callback_(sacn_received_packet(datagram, frames_, host_order(source), received_at));
 }
 
 void sACNReceiver::stop() {

@@ -10,21 +10,14 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/frame_pool.h"
 #include "network/listening_socket.h"
 #include "network/multicast_memberships.h"
-#include "network/packet_callback.h"
 #include "network/receiver_thread.h"
 #include "network/udp_socket.h"
 #include "platform/diagnostics.h"
 #include "wire/sacn_codec.h"
 
 namespace lumivane {
-
-// One datagram from the sACN port as the receiver hands it over: decoded, its levels put
-// in a frame from `frames`, from `source_ip` (host order) at `received_at`.
-ReceivedPacket sacn_received_packet(std::span<const std::uint8_t> datagram, FramePool& frames,
-                                    std::uint32_t source_ip, double received_at);
 
 // What the sACN receiver binds and where it reports; tests move the port and catch the lines.
 struct SacnReceiverOptions {
@@ -37,8 +30,8 @@ struct SacnReceiverOptions {
   SecondsClock clock = steady_seconds;  // stamps each batch of datagrams
 };
 
-// Listens for E1.31 on one local address and hands data packets, universe discovery
-// pages and the reasons for refused datagrams to its callback, on a thread of its own.
+// Listens for E1.31 on one local address and hands every datagram to its sink (the
+// intake), on a thread of its own.
 //
 // Unicast is heard on the chosen address (or on any local address for "0.0.0.0"). The
 // multicast groups of the universes given to join_universes() are joined on that
@@ -46,7 +39,8 @@ struct SacnReceiverOptions {
 // group sockets (see MulticastMemberships); with none given, no group is joined.
 class sACNReceiver {
  public:
-  explicit sACNReceiver(std::string ip_bind = "0.0.0.0", PacketCallback callback = {},
+  // The sink is shared with the receive thread, which holds it while it runs.
+  explicit sACNReceiver(std::string ip_bind = "0.0.0.0", std::shared_ptr<DatagramSink> sink = {},
                         SacnReceiverOptions options = {});
   ~sACNReceiver();
 
@@ -73,13 +67,9 @@ class sACNReceiver {
   std::optional<std::uint16_t> listening_port() const;
 
  private:
-  void _loop(DatagramPump& pump, std::uint16_t port);
-  void handle_datagram(std::span<const std::uint8_t> datagram, Ipv4Address source, double received_at);
-
   const std::string ip_bind_;
-  const PacketCallback callback_;
+  const std::shared_ptr<DatagramSink> sink_;
   const SacnReceiverOptions options_;
-  FramePool frames_;  // the receive thread's only
 
   mutable std::mutex mutex_;  // one start or stop at a time; guards the bound port
   std::optional<std::uint16_t> listening_port_;

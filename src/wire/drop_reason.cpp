@@ -25,6 +25,16 @@ std::string_view drop_reason_text(DropReason reason) {
       return "too many sources";
     case DropReason::UniverseOutOfRange:
       return "universe out of range";
+    case DropReason::TooLong:
+      return "too long";
+    case DropReason::OtherPort:
+      return "other port";
+    case DropReason::OtherInterface:
+      return "other interface";
+    case DropReason::UnicastCopy:
+      return "unicast copy";
+    case DropReason::ReceiveBufferFull:
+      return "receive buffer full";
     case DropReason::Count:
       break;
   }

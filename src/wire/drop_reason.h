@@ -21,6 +21,13 @@ enum class DropReason : std::uint8_t {
   OutOfSequence,       // the E1.31 sequence rule discarded it
   TooManySources,      // a universe already has as many live sources as are kept
   UniverseOutOfRange,  // an E1.31 universe outside 1-63999, as data or announced
+  TooLong,             // longer than any datagram of its protocol, or than the receive buffer
+  OtherPort,           // sent to a port no protocol is read on (a replayed capture's)
+  // Read, but meant for another listener: these are counted, not lost.
+  OtherInterface,  // a limited broadcast that arrived on another interface than the chosen one
+  UnicastCopy,     // a unicast datagram a multicast group's socket received beside the main one
+  // Never read: the system dropped them because the socket's receive buffer was full.
+  ReceiveBufferFull,
   Count
 };
 

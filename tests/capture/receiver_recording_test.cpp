@@ -13,6 +13,7 @@
 #include "capture/capture_file_reader.h"
 #include "capture/capture_recorder.h"
 #include "network/artnet_receiver.h"
+#include "support/decoding_sink.h"
 #include "support/peer_fixtures.h"
 #include "support/udp_capture.h"
 #include "support/temp_folder.h"
@@ -35,9 +36,11 @@ TEST(ReceiverRecording, EveryDatagramReadIsKeptWithItsEndpointsRefusedOnesInclud
   ArtNetReceiverOptions options;
   options.port = testing::free_udp_ports(1)[0];
   options.diagnostics = [](const std::string&) {};
-  ArtNetReceiver receiver("127.0.0.1", [&](const ReceivedPacket&) { ++handled; }, options);
+  ArtNetReceiver receiver(
+      "127.0.0.1", std::make_shared<testing::DecodingSink>(Protocol::ArtNet, [&](const ReceivedPacket&) { ++handled; }),
+      options);
   ASSERT_TRUE(receiver.start());
-  receiver.set_tap([&](const TappedDatagram& datagram) {
+  receiver.set_tap([&](const Datagram& datagram) {
     recorder.record({.time_ns = static_cast<std::int64_t>(datagram.received_at * 1e9),
                      .endpoints = {host_order(datagram.source.address), host_order(datagram.destination.address),
                                    datagram.source.port, datagram.destination.port},

@@ -13,6 +13,7 @@
 #include "network/artnet_receiver.h"
 #include "wire/artnet_codec.h"
 #include "wire/link_frame.h"
+#include "support/decoding_sink.h"
 #include "support/temp_folder.h"
 
 namespace lumivane {
@@ -92,8 +93,11 @@ TEST(ReplayRoundTrip, TheLinkEmitsWhatItEmittedLive) {
     ArtNetReceiverOptions options;
     options.port = recorded_port = testing::free_udp_ports(1)[0];
     options.diagnostics = [](const std::string&) {};
-    ArtNetReceiver receiver("127.0.0.1", [&](const ReceivedPacket& packet) { engine.on_packet_received(packet); },
-                            options);
+    ArtNetReceiver receiver(
+        "127.0.0.1",
+        std::make_shared<testing::DecodingSink>(Protocol::ArtNet,
+                                                [&](const ReceivedPacket& packet) { engine.on_packet_received(packet); }),
+        options);
     ASSERT_TRUE(receiver.start());
     receiver.set_tap(recording.tap());
 

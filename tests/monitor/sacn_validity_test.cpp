@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "monitor/monitor_state.h"
-#include "network/sacn_receiver.h"
+#include "monitor/intake.h"
 #include "support/e131_packet_builder.h"
 #include "support/received_packets.h"
 
@@ -23,7 +23,7 @@ using testing::E131Packet;
 using testing::ip_number;
 using Levels = std::vector<std::uint8_t>;
 
-struct Datagram {
+struct SentDatagram {
   std::vector<std::uint8_t> bytes;
   std::string from = "10.0.0.1";
 };
@@ -38,11 +38,11 @@ E131Packet data_packet(UniverseId universe, Levels channels, std::uint8_t priori
   return packet;
 }
 
-Datagram from(const E131Packet& packet, std::string address = "10.0.0.1") {
+SentDatagram from(const E131Packet& packet, std::string address = "10.0.0.1") {
   return {packet.build(), std::move(address)};
 }
 
-Datagram discovery(std::vector<UniverseId> universes, const std::function<void(std::vector<std::uint8_t>&)>& cut = {}) {
+SentDatagram discovery(std::vector<UniverseId> universes, const std::function<void(std::vector<std::uint8_t>&)>& cut = {}) {
   E131DiscoveryPacket packet;
   packet.universes = std::move(universes);
   auto bytes = packet.build();
@@ -52,7 +52,7 @@ Datagram discovery(std::vector<UniverseId> universes, const std::function<void(s
 
 struct ValidityCase {
   std::string name;
-  std::vector<Datagram> datagrams;
+  std::vector<SentDatagram> datagrams;
   UniverseId universe;                         // whose shown frame is checked
   std::optional<Levels> shown;                 // nothing: the universe shows no frame
   std::vector<UniverseId> listed;              // the viewer's universe list
@@ -200,9 +200,14 @@ TEST(SacnValidity, Cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MonitorState state([] { return 50.0; });
-    FramePool frames;
-    for (const Datagram& datagram : c.datagrams) {
-      state.record_packet(sacn_received_packet(datagram.bytes, frames, ip_number(datagram.from), 50.0));
+    Intake intake(state);
+    for (const SentDatagram& sent : c.datagrams) {
+      Datagram datagram;
+      datagram.bytes = sent.bytes;
+      datagram.source = {*parse_ipv4(sent.from), 5568};
+      datagram.destination = {ANY_IPV4, SACN_PORT};
+      datagram.received_at = 50.0;
+      intake.take(datagram);
     }
     EXPECT_EQ(state.cached_frame(c.universe), c.shown ? std::optional(DmxFrame(*c.shown)) : std::nullopt);
     std::vector<UniverseId> listed;
@@ -224,9 +229,14 @@ TEST(SacnValidity, Cases) {
 TEST(SacnSynchronisation, CountedPerAddressAndShownOnTheUniverseAndItsSources) {
   double now = 50.0;
   MonitorState state([&now] { return now; });
-  FramePool frames;
-  const auto receive = [&](const std::vector<std::uint8_t>& datagram, const std::string& address) {
-    state.record_packet(sacn_received_packet(datagram, frames, ip_number(address), now));
+  Intake intake(state);
+  const auto receive = [&](const std::vector<std::uint8_t>& bytes, const std::string& address) {
+    Datagram datagram;
+    datagram.bytes = bytes;
+    datagram.source = {*parse_ipv4(address), 5568};
+    datagram.destination = {ANY_IPV4, SACN_PORT};
+    datagram.received_at = now;
+    intake.take(datagram);
   };
   E131Packet synchronised = data_packet(5, {1, 2});
   synchronised.sync_address = 300;

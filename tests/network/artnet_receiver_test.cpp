@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "support/decoding_sink.h"
 #include "support/peer_fixtures.h"
 #include "support/received_packets.h"
 #include "support/udp_capture.h"
@@ -29,7 +30,9 @@ struct Delivered {
 // Collects what a receiver hands over, and the diagnostic lines it prints.
 class Recorder {
  public:
-  PacketCallback callback() {
+  // What the receiver hands over, decoded as the intake decodes it.
+  std::shared_ptr<DatagramSink> callback() { return std::make_shared<testing::DecodingSink>(Protocol::ArtNet, deliver()); }
+  std::function<void(const ReceivedPacket&)> deliver() {
     return [this](const ReceivedPacket& packet) {
       const std::lock_guard lock(mutex_);
       if (const auto* reason = std::get_if<DropReason>(&packet.data)) {
@@ -116,14 +119,15 @@ TEST(ArtNetReceiver, ListeningLineNamesTheArtNetPort) {
   EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[ArtNet] Listening on 127.0.0.1:6454"});
 }
 
-TEST(ArtNetReceiver, SurvivesOversizedDatagramsAndAThrowingCallback) {
+TEST(ArtNetReceiver, RefusesOversizedDatagramsAsTooLongAndSurvivesAThrowingSink) {
   Recorder recorder;
   int calls = 0;
-  auto throwing_then_recording = [&, record = recorder.callback()](const ReceivedPacket& packet) {
+  auto throwing_then_recording = [&, record = recorder.deliver()](const ReceivedPacket& packet) {
     if (++calls == 1) throw std::runtime_error("a callback that fails");
     record(packet);
   };
-  ArtNetReceiver receiver("127.0.0.1", throwing_then_recording, test_options(recorder));
+  ArtNetReceiver receiver("127.0.0.1", std::make_shared<testing::DecodingSink>(Protocol::ArtNet, throwing_then_recording),
+                          test_options(recorder));
   ASSERT_TRUE(receiver.start());
   const auto port = *receiver.listening_port();
 
@@ -134,11 +138,10 @@ TEST(ArtNetReceiver, SurvivesOversizedDatagramsAndAThrowingCallback) {
   huge[17] = 0x88;
   send_to_loopback(port, huge);
   send_to_loopback(port, peer_packet("artdmx_len4_255_128_0"));
-  ASSERT_TRUE(recorder.wait_for_packets(2));
-  const auto packets = recorder.packets();
-  EXPECT_EQ(std::get<DmxData>(packets[0].data).frame.size(), 2048u - 18u)
-      << "only the first 2048 bytes are read";
-  EXPECT_EQ(std::get<DmxData>(packets[1].data).frame.size(), 4u);
+  ASSERT_TRUE(recorder.wait_for_packets(1));
+  EXPECT_EQ(recorder.refusals(), std::vector<DropReason>{DropReason::TooLong})
+      << "cut to the read buffer, and not read cut short";
+  EXPECT_EQ(std::get<DmxData>(recorder.packets()[0].data).frame.size(), 4u);
 }
 
 TEST(ArtNetReceiver, NothingIsHandedOverAfterStop) {

@@ -7,6 +7,7 @@
 
 #include "network/artnet_receiver.h"
 #include "network/broadcast_artnet_sender.h"
+#include "support/decoding_sink.h"
 #include "support/netns_pair.h"
 #include "support/received_packets.h"
 #include "support/udp_capture.h"
@@ -30,13 +31,13 @@ struct Heard {
   std::condition_variable changed;
   std::vector<std::string> frames;
 
-  PacketCallback callback() {
-    return [this](const ReceivedPacket& packet) {
+  std::shared_ptr<DatagramSink> callback() {
+    return std::make_shared<testing::DecodingSink>(Protocol::ArtNet, [this](const ReceivedPacket& packet) {
       if (!std::holds_alternative<DmxData>(packet.data)) return;
       const std::lock_guard lock(mutex);
       frames.push_back(std::to_string(packet.universe) + " from " + testing::ip_text(packet.source_ip));
       changed.notify_all();
-    };
+    });
   }
 };
 

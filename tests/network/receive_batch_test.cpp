@@ -101,7 +101,8 @@ TEST(DatagramPump, HandsOnEveryQueuedDatagramInOrder) {
   std::vector<int> seen;
   std::atomic<bool> all_seen{false};
   std::thread reader([&] {
-    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
+    pump.run([&](const Datagram& read) {
+      const std::span<const std::uint8_t> datagram = read.bytes;
       seen.push_back(datagram[0] << 8 | datagram[1]);
       if (seen.size() == COUNT) all_seen.store(true);
     });
@@ -140,7 +141,8 @@ PacedRun run_paced(UdpSocket receiver) {
   PacedRun run;
   std::atomic<int> handed{0};
   std::thread reader([&] {
-    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
+    pump.run([&](const Datagram& read) {
+      const std::span<const std::uint8_t> datagram = read.bytes;
       run.seen.push_back(datagram[0] << 8 | datagram[1]);
       handed.store(static_cast<int>(run.seen.size()));
     });
@@ -223,7 +225,8 @@ TEST(DatagramPump, AHandlerThatThrowsLosesThatDatagramOnlyAndSaysWhy) {
   std::vector<int> handled;
   std::atomic<bool> done{false};
   std::thread reader([&] {
-    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
+    pump.run([&](const Datagram& read) {
+      const std::span<const std::uint8_t> datagram = read.bytes;
       if (datagram[0] == 0) throw std::runtime_error("no room for the frame");
       if (datagram[0] == 1) throw 42;  // not even an exception
       handled.push_back(datagram[0]);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "support/decoding_sink.h"
 #include "support/e131_packet_builder.h"
 #include "support/peer_fixtures.h"
 #include "support/received_packets.h"
@@ -55,7 +56,7 @@ class SacnReceiverTest : public ::testing::Test {
     };
     return std::make_unique<sACNReceiver>(
         ip,
-        [this](const ReceivedPacket& packet) {
+        std::make_shared<testing::DecodingSink>(Protocol::sACN, [this](const ReceivedPacket& packet) {
           if (throw_next_.exchange(false)) throw std::runtime_error("callback failure");
           Delivery delivery{std::nullopt, packet.universe, {}, testing::ip_text(packet.source_ip), false, std::nullopt};
           if (const auto* data = std::get_if<DmxData>(&packet.data)) {
@@ -68,7 +69,7 @@ class SacnReceiverTest : public ::testing::Test {
           const std::lock_guard lock(mutex_);
           deliveries_.push_back(std::move(delivery));
           changed_.notify_all();
-        },
+        }),
         std::move(options));
   }
 
@@ -132,7 +133,7 @@ TEST_F(SacnReceiverTest, HandsOverLevelPacketsInOrderOfArrival) {
 
   const auto oversized = next_delivery();
   ASSERT_TRUE(oversized);
-  EXPECT_EQ(oversized->refused, DropReason::NotE131) << "refused with its reason, for the drop counters";
+  EXPECT_EQ(oversized->refused, DropReason::TooLong) << "refused with its reason, for the drop counters";
 
   const auto second_source = next_delivery();
   ASSERT_TRUE(second_source);

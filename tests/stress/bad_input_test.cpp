@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "wire/artnet_codec.h"
+#include "wire/datagram_decoders.h"
 #include "wire/esta_manufacturers.h"
 #include "support/e131_packet_builder.h"
 #include "stress_fixture.h"
@@ -24,6 +25,7 @@ using testing::ProcessCounters;
 // Sentinel datagrams go to this universe; no case uses it.
 constexpr UniverseId SENTINEL_UNIVERSE = 0x7FFE;
 // The receive buffer: only the first 2048 bytes of a longer datagram are looked at.
+// The receive buffer: what the random datagrams below stay within.
 constexpr std::size_t READ_LIMIT = 2048;
 
 Bytes ramp(std::size_t count, std::uint8_t first = 1) {
@@ -59,11 +61,6 @@ Bytes e131(UniverseId universe, std::uint16_t property_value_count, std::size_t 
   datagram[SACN_PROPERTY_VALUE_COUNT_OFFSET] = static_cast<std::uint8_t>(property_value_count >> 8);  // BE
   datagram[SACN_PROPERTY_VALUE_COUNT_OFFSET + 1] = static_cast<std::uint8_t>(property_value_count & 0xFF);
   return datagram;
-}
-
-Bytes read_part(const Bytes& datagram) {
-  return {datagram.begin(),
-          datagram.begin() + static_cast<std::ptrdiff_t>(std::min(datagram.size(), READ_LIMIT))};
 }
 
 // What the monitor must hold after a test: the frame of every universe a valid datagram
@@ -209,19 +206,19 @@ TEST_F(BadInput, ArtNetPortTakesDatagramsOfEverySize) {
     intake.send(Bytes(size, 0));
     intake.send(Bytes(size, 0xFF));
 
-    // An ArtDmx announcing the largest Length: the frame is what arrived, as far as read.
+    // An ArtDmx announcing the largest Length: the frame is what arrived; a datagram
+    // longer than any Art-Net packet the monitor reads is refused whole.
     Bytes dmx = artdmx(universe, 0xFFFF, ramp(size));
     dmx.resize(size);
     intake.send(dmx);
-    if (size >= ARTDMX_DATA_OFFSET) {
-      const Bytes read = read_part(dmx);
-      expected.frame(universe, Bytes(read.begin() + ARTDMX_DATA_OFFSET, read.end()));
+    if (size >= ARTDMX_DATA_OFFSET && size <= ARTNET_LARGEST_DATAGRAM) {
+      expected.frame(universe, Bytes(dmx.begin() + ARTDMX_DATA_OFFSET, dmx.end()));
     }
 
     // An ArtPollReply cut to this size: from 107 bytes on it names its node.
     const std::string name = "node of " + std::to_string(size) + " bytes";
     intake.send(poll_reply(size, static_cast<std::uint16_t>(0x0A00 + i), name));
-    if (size >= POLLREPLY_MIN_SIZE) {
+    if (size >= POLLREPLY_MIN_SIZE && size <= ARTNET_LARGEST_DATAGRAM) {
       auto& device = expected.device("127.0.0.1");
       device.name = name;
       device.mfg = "OEM " + format_oem(static_cast<std::uint16_t>(0x0A00 + i));
@@ -243,13 +240,13 @@ TEST_F(BadInput, SacnPortTakesDatagramsOfEverySize) {
     intake.send(Bytes(size, 0));
     intake.send(Bytes(size, 0xFF));
 
-    // A data packet announcing the largest property value count, cut to this size.
+    // A data packet announcing the largest property value count, cut to this size; one
+    // longer than any sACN datagram is refused whole.
     Bytes packet = e131(universe, 0xFFFF, size);
     packet.resize(size);
     intake.send(packet);
-    if (size >= SACN_MIN_SIZE) {
-      const Bytes read = read_part(packet);
-      expected.frame(universe, Bytes(read.begin() + SACN_CHANNELS_OFFSET, read.end()));
+    if (size >= SACN_MIN_SIZE && size <= SACN_LARGEST_DATAGRAM) {
+      expected.frame(universe, Bytes(packet.begin() + SACN_CHANNELS_OFFSET, packet.end()));
     }
     ASSERT_TRUE(intake.sync());
   }
@@ -315,9 +312,9 @@ TEST_F(BadInput, ArtDmxLengthExtremesGiveWhatArrived) {
       ++universe;
       SCOPED_TRACE("Length " + std::to_string(length) + ", " + std::to_string(count) + " bytes carried");
       intake.send(artdmx(universe, length, ramp(count, static_cast<std::uint8_t>(universe))));
-      const std::size_t present = std::min(count, READ_LIMIT - ARTDMX_DATA_OFFSET);
-      expected.frame(universe,
-                     ramp(std::min<std::size_t>(length, present), static_cast<std::uint8_t>(universe)));
+      if (ARTDMX_DATA_OFFSET + count <= ARTNET_LARGEST_DATAGRAM) {  // else refused whole, as too long
+        expected.frame(universe, ramp(std::min<std::size_t>(length, count), static_cast<std::uint8_t>(universe)));
+      }
     }
     ASSERT_TRUE(intake.sync());
   }
@@ -337,10 +334,10 @@ TEST_F(BadInput, SacnPropertyCountExtremesGiveWhatArrived) {
       SCOPED_TRACE("property value count " + std::to_string(property_value_count) + ", " +
                    std::to_string(count) + " bytes carried");
       intake.send(e131(universe, property_value_count, count));
-      // The count includes the START code; the channels are what arrived, as far as read.
+      // The count includes the START code; the channels are what arrived, of a datagram
+      // no longer than any sACN datagram (a longer one is refused whole, as too long).
       const std::size_t announced = property_value_count > 0 ? property_value_count - 1u : 0u;
-      const std::size_t present = std::min(count, READ_LIMIT - SACN_CHANNELS_OFFSET);
-      expected.frame(universe, ramp(std::min(announced, present), 7));
+      if (SACN_CHANNELS_OFFSET + count <= SACN_LARGEST_DATAGRAM) expected.frame(universe, ramp(std::min(announced, count), 7));
     }
     ASSERT_TRUE(intake.sync());
   }

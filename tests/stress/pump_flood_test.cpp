@@ -29,7 +29,8 @@ TEST(DatagramPumpFlood, AFloodedSocketDoesNotStarveTheOthers) {
   DatagramPump pump(std::move(sockets));
   std::atomic<bool> quiet_one_read{false};
   std::thread receiver([&] {
-    pump.run([&](std::span<const std::uint8_t> datagram, Ipv4Address, double) {
+    pump.run([&](const Datagram& read) {
+      const std::span<const std::uint8_t> datagram = read.bytes;
       if (datagram.size() == 1 && datagram[0] == 'Q') {
         quiet_one_read.store(true);
       } else {

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "monitor/intake.h"
+#include "network/datagram_pump.h"
+
+namespace lumivane {
+
+// A run's receive thread's end of the road: every datagram it reads goes through the
+// intake into the monitor's state, every one it did not hand over is counted there, and
+// what the device table learnt is passed to `news` (on the receive thread).
+class IntakeSink final : public DatagramSink {
+ public:
+  using News = std::function<void(DeviceNews news, std::uint32_t source_ip)>;
+  IntakeSink(MonitorState& state, std::vector<Intake::PortRoute> routes, News news)
+      : intake_(state, std::move(routes)), news_(std::move(news)) {}
+
+  void take(const Datagram& datagram) override {
+    const DeviceNews news = intake_.take(datagram);
+    if (news != DeviceNews::None && news_) news_(news, host_order(datagram.source.address));
+  }
+  void not_taken(DropReason reason, std::uint64_t datagrams) override { intake_.count_not_taken(reason, datagrams); }
+
+ private:
+  Intake intake_;
+  const News news_;
+};
+
+}  // namespace lumivane
