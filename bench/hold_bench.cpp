@@ -17,7 +17,7 @@
 
 #include "engine/snapshot_hold.h"
 #include "monitor/monitor_state.h"
-#include "monitor/worker_threads.h"
+#include "engine/worker_threads.h"
 #include "network/sacn_sender.h"
 #include "network/udp_socket.h"
 #include "support/network_isolation.h"

@@ -94,3 +94,25 @@ function(lumivane_test name)
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
+
+# lumivane_ring(library folder ALLOWS folder...): the rings the program is built in,
+# enforced. Every source under src/<folder> may include headers of its own folder and of
+# the folders allowed, and no other: the library's build fails, naming the file and the
+# include, otherwise. A library's links alone would not catch an include of a header
+# whose code is inline.
+function(lumivane_ring library folder)
+  cmake_parse_arguments(ARG "" "" "ALLOWS" ${ARGN})
+  file(GLOB sources RELATIVE ${PROJECT_SOURCE_DIR}/src CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/src/${folder}/*.h ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/src/ OUTPUT_VARIABLE paths)
+  string(REPLACE ";" "," allowed "${folder};${ARG_ALLOWS}")
+  string(REPLACE ";" "," listed "${sources}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${library}_ring.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DALLOWED=${allowed} -DSOURCES=${listed}
+            -DROOT=${PROJECT_SOURCE_DIR}/src -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckRing.cmake
+    DEPENDS ${paths} ${PROJECT_SOURCE_DIR}/cmake/CheckRing.cmake
+    COMMENT "Checking the includes of src/${folder}" VERBATIM)
+  add_custom_target(${library}_ring DEPENDS ${stamp})
+  add_dependencies(${library} ${library}_ring)
+endfunction()

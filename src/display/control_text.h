@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

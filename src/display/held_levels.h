@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

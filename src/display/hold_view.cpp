@@ -1,15 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "display/hold_view.h"
 
-#include <algorithm>
 
 namespace lumivane {
-
-std::optional<HoldMark> HoldMarks::of(UniverseId universe) const {
-  const auto found = std::ranges::lower_bound(universes, universe, {}, &HoldMark::universe);
-  if (found == universes.end() || found->universe != universe) return std::nullopt;
-  return *found;
-}
 
 std::string_view hold_comparison_word(HoldComparison comparison) {
   switch (comparison) {
@@ -54,6 +47,21 @@ std::string hold_status_text(const HoldMarks& marks) {
     parts += std::to_string(alone) + (alone == 1 ? " has" : " have") + " no other source";
   }
   return text + parts;
+}
+
+std::string snapshot_report_text(const LevelSnapshot& snapshot) {
+  const std::vector<UniverseId> taken = snapshot.universe_ids();
+  std::string text;
+  if (taken.empty()) {
+    text = "Nothing to hold: no levels received";
+  } else {
+    text = "Snapshot of " + std::to_string(taken.size()) + (taken.size() == 1 ? " universe: " : " universes: ") +
+           universe_ranges_text(taken);
+  }
+  if (!snapshot.without_levels.empty()) {
+    text += (taken.empty() ? " on " : "; no levels on ") + universe_ranges_text(snapshot.without_levels);
+  }
+  return text;
 }
 
 std::string universe_ranges_text(std::span<const UniverseId> universes) {

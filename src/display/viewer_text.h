@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/dmx_types.h"
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

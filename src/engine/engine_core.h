@@ -24,7 +24,7 @@
 #include "monitor/monitor_settings.h"
 #include "monitor/intake.h"
 #include "monitor/monitor_state.h"
-#include "monitor/run_control.h"
+#include "engine/run_control.h"
 #include "platform/diagnostics.h"
 
 namespace lumivane {

@@ -9,7 +9,7 @@
 #include "engine/link_target.h"
 #include "engine/window_thread.h"
 #include "monitor/frame_changes.h"
-#include "monitor/worker_threads.h"
+#include "engine/worker_threads.h"
 
 namespace lumivane {
 

@@ -11,7 +11,7 @@
 #include "engine/output_settings.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/monitor_state.h"
-#include "monitor/run_control.h"
+#include "engine/run_control.h"
 
 namespace lumivane {
 

@@ -9,7 +9,7 @@
 #include "engine/engine_host.h"
 #include "engine/link_target.h"
 #include "monitor/monitor_state.h"
-#include "monitor/run_control.h"
+#include "engine/run_control.h"
 #include "platform/diagnostics.h"
 
 namespace lumivane {

@@ -13,7 +13,7 @@
 #include "engine/run_receiver.h"
 #include "engine/snapshot_hold.h"
 #include "engine/window_thread.h"
-#include "monitor/worker_threads.h"
+#include "engine/worker_threads.h"
 
 namespace lumivane {
 

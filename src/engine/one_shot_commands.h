@@ -10,7 +10,7 @@
 #include "engine/output_sender.h"
 #include "engine/sacn_output_choice.h"
 #include "monitor/monitor_settings.h"
-#include "monitor/run_control.h"
+#include "engine/run_control.h"
 #include "platform/diagnostics.h"
 
 namespace lumivane {

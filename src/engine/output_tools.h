@@ -12,7 +12,7 @@
 #include "engine/output_sender.h"
 #include "engine/run_receiver.h"
 #include "engine/window_thread.h"
-#include "monitor/worker_threads.h"
+#include "engine/worker_threads.h"
 
 namespace lumivane {
 

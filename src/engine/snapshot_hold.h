@@ -12,10 +12,10 @@
 #include <span>
 #include <vector>
 
-#include "display/hold_view.h"
-#include "display/viewer_data.h"
+#include "monitor/hold_marks.h"
+#include "monitor/viewer_data.h"
 #include "monitor/snapshot.h"
-#include "monitor/worker_threads.h"
+#include "engine/worker_threads.h"
 
 namespace lumivane {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "network/udp_socket.h"
+#include "core/ip_address.h"
 #include "wire/esta_manufacturers.h"
 
 namespace lumivane {

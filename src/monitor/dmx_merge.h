@@ -7,7 +7,7 @@
 #include <span>
 
 #include "core/dmx_types.h"
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "network/udp_socket.h"
-#include "platform/free_memory.h"
 
 namespace lumivane {
 
@@ -22,8 +20,9 @@ bool recent(double stamp, double now) {
 
 }  // namespace
 
-MonitorState::MonitorState(SecondsClock clock)
+MonitorState::MonitorState(SecondsClock clock, std::function<void()> release_memory)
     : clock_(std::move(clock)),
+      release_memory_(std::move(release_memory)),
       cache_slot_(UNIVERSE_COUNT, NOT_CACHED),
       expiry_(UNIVERSE_COUNT, NOT_DUE),
       next_expiry_(NOT_DUE),
@@ -53,6 +52,7 @@ DeviceNews MonitorState::record_packet(const ReceivedPacket& packet) {
     return DeviceNews::None;
   }
   if (const auto* page = std::get_if<SacnDiscoveryPage>(&packet.data)) {
+    const ReleaseAfterUnlock release{*this};
     const std::lock_guard lock(data_lock);
     forget_announcements_locked(packet.received_at);
     // A page naming reserved universes counts once, its valid entries kept.
@@ -160,6 +160,7 @@ ActivitySnapshot MonitorState::snapshot(std::int64_t net_index, std::int64_t sub
   ActivitySnapshot snapshot;
   const std::int64_t net_base = net_index * 256;
   const std::int64_t base = net_base + sub * 16;
+  const ReleaseAfterUnlock release{*this};
   const std::lock_guard lock(data_lock);
   const double now = clock_();
   expire_locked(now);
@@ -218,10 +219,16 @@ std::optional<double> MonitorState::last_seen(UniverseId universe) const {
 void MonitorState::forget_announcements_locked(double now) const {
   // Past this many forgotten at once, enough memory came free to be worth handing back.
   constexpr std::size_t RELEASE_AFTER_SOURCES = 64;
-  if (discovery_.forget_expired(now) >= RELEASE_AFTER_SOURCES) release_free_memory();
+  // Not here: the system call would keep every other thread waiting for the lock.
+  if (discovery_.forget_expired(now) >= RELEASE_AFTER_SOURCES) release_due_.store(true, std::memory_order_relaxed);
+}
+
+MonitorState::ReleaseAfterUnlock::~ReleaseAfterUnlock() {
+  if (state.release_due_.exchange(false, std::memory_order_relaxed) && state.release_memory_) state.release_memory_();
 }
 
 std::vector<UniverseSummary> MonitorState::universe_summaries() const {
+  const ReleaseAfterUnlock release{*this};
   const std::lock_guard lock(data_lock);
   const double now = clock_();
   forget_announcements_locked(now);

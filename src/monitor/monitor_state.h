@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,6 @@
 #include "core/clock.h"
 #include "core/dmx_types.h"
 #include "core/frame_pool.h"
-#include "display/viewer_data.h"
 #include "monitor/frame_changes.h"
 #include "monitor/rule_observer.h"
 #include "monitor/device_info.h"
@@ -25,7 +25,8 @@
 #include "monitor/sacn_discovery.h"
 #include "monitor/sacn_sync.h"
 #include "monitor/universe_sources.h"
-#include "network/packet_callback.h"
+#include "monitor/viewer_data.h"
+#include "wire/received_packet.h"
 #include "wire/drop_reason.h"
 
 namespace lumivane {
@@ -66,7 +67,10 @@ class MonitorState {
   // 2.5 s); Art-Net senders last UniverseSources::ARTNET_LOSS_SECONDS.
   static constexpr double SOURCE_LOSS_SECONDS = 2.5;
 
-  explicit MonitorState(SecondsClock clock = steady_seconds);
+  // `release_memory` hands the heap's free pages back to the system (the platform's
+  // release_free_memory); it is called after a flood of announcements was forgotten, with
+  // no lock held. None: nothing is handed back.
+  explicit MonitorState(SecondsClock clock = steady_seconds, std::function<void()> release_memory = {});
 
   // Records one received packet, stamped with its arrival time: channel data goes to its
   // universe's sources and the shown frame, a discovery page to the announced universes,
@@ -150,9 +154,17 @@ class MonitorState {
   // due up to the time read. Between due times this costs one comparison.
   void expire_locked(double now) const;
   void forget_announcements_locked(double now) const;
+  // Declared before the lock guard of a call that may forget announcements: gives memory
+  // back, if that was due, once the lock is released.
+  struct ReleaseAfterUnlock {
+    const MonitorState& state;
+    ~ReleaseAfterUnlock();
+  };
   void note_expiry_locked(UniverseId universe, double at) const;
 
   SecondsClock clock_;
+  const std::function<void()> release_memory_;
+  mutable std::atomic<bool> release_due_{false};
   mutable std::mutex data_lock;
   // The frames and the merge's time table are brought up to date by readers too (see
   // expire_locked): what a universe shows at a time is fixed by what it received before.

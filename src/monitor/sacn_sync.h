@@ -6,7 +6,7 @@
 
 #include "core/dmx_types.h"
 #include "monitor/rate_meter.h"
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

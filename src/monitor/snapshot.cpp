@@ -68,21 +68,6 @@ LevelSnapshot take_snapshot(std::span<const UniverseId> universes,
   return snapshot;
 }
 
-std::string snapshot_report_text(const LevelSnapshot& snapshot) {
-  const std::vector<UniverseId> taken = snapshot.universe_ids();
-  std::string text;
-  if (taken.empty()) {
-    text = "Nothing to hold: no levels received";
-  } else {
-    text = "Snapshot of " + std::to_string(taken.size()) + (taken.size() == 1 ? " universe: " : " universes: ") +
-           universe_ranges_text(taken);
-  }
-  if (!snapshot.without_levels.empty()) {
-    text += (taken.empty() ? " on " : "; no levels on ") + universe_ranges_text(snapshot.without_levels);
-  }
-  return text;
-}
-
 HoldComparison compare_with_snapshot(const DmxFrame& snapshot, std::span<const SourceView> sources, const Cid& own) {
   // E1.31-2016 §6.2.6 and the receivers' practice: preview data counts only while nothing
   // else is live, as the monitor's own merge has it.

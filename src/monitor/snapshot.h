@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/dmx_types.h"
-#include "display/hold_view.h"
-#include "display/viewer_data.h"
+#include "monitor/hold_marks.h"
+#include "monitor/viewer_data.h"
 #include "wire/sacn_codec.h"
 
 namespace lumivane {
@@ -56,9 +56,6 @@ struct LevelSnapshot {
 LevelSnapshot take_snapshot(std::span<const UniverseId> universes,
                             const std::function<std::optional<DmxFrame>(UniverseId)>& merged_levels);
 
-// "Snapshot of 14 universes: 1-10, 111-114", with the universes that had no levels named
-// after it; or why there is nothing to hold.
-std::string snapshot_report_text(const LevelSnapshot& snapshot);
 
 // What the universe would show without this program's own source (`own`): the merge of the
 // other live sACN sources, preview ones only while no other source is live, compared with

@@ -10,10 +10,10 @@
 #include "core/dmx_types.h"
 #include "core/frame_pool.h"
 #include "monitor/dmx_merge.h"
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 #include "monitor/rate_meter.h"
 #include "monitor/sequence_rule.h"
-#include "network/packet_callback.h"
+#include "wire/received_packet.h"
 
 namespace lumivane {
 

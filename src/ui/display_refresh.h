@@ -10,7 +10,7 @@
 
 #include "display/pixel_colours.h"
 #include "display/wave_strips.h"
-#include "monitor/run_control.h"
+#include "engine/run_control.h"
 
 class QComboBox;
 

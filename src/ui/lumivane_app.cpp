@@ -20,7 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "monitor/address_list.h"
+#include "network/address_list.h"
 #include "network/net_interfaces.h"
 #include "platform/detached_lookup.h"
 #include "platform/resource_path.h"

@@ -56,5 +56,16 @@ TEST(HoldView, CountsWhatChangesOnRelease) {
   }
 }
 
+TEST(SnapshotReport, NamesTheUniversesTakenAndThoseWithoutLevels) {
+  LevelSnapshot snapshot;
+  snapshot.universes = {{1, DmxFrame(std::vector<std::uint8_t>{10, 20})}, {3, DmxFrame(std::vector<std::uint8_t>{255})}};
+  snapshot.without_levels = {2, 4};
+  EXPECT_EQ(snapshot_report_text(snapshot), "Snapshot of 2 universes: 1, 3; no levels on 2, 4");
+  snapshot.without_levels.clear();
+  snapshot.universes.erase(snapshot.universes.begin());
+  EXPECT_EQ(snapshot_report_text(snapshot), "Snapshot of 1 universe: 3");
+  EXPECT_EQ(snapshot_report_text(LevelSnapshot{{}, {7, 8, 9}}), "Nothing to hold: no levels received on 7-9");
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "monitor/worker_threads.h"
+#include "engine/worker_threads.h"
 #include "network/sacn_sender.h"
 #include "support/udp_capture.h"
 

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "monitor/monitor_state.h"
-#include "monitor/run_control.h"
 
 namespace lumivane {
 namespace {
@@ -47,24 +46,6 @@ TEST(FrameChanges, TheMonitorCountsStoredAndReplacedFrames) {
   state.store_frame(1, DmxFrame::zeros(4));
   state.store_frame(2, DmxFrame::zeros(1));
   EXPECT_EQ(state.frame_changes().count() - before, 3u);
-}
-
-// The link's wait: a change made on another thread while it sleeps ends the sleep, and the
-// run's end still does.
-TEST(FrameChanges, ASleeperOnTheRunIsWokenByAChange) {
-  RunControl run;
-  FrameChanges changes;
-  const auto watch = changes.add_watch([&] { run.nudge(); });
-  const RunTicket ticket = run.begin_run();
-  const std::uint64_t seen = changes.count();
-  ASSERT_FALSE(changes.changed_since_or_arm(watch, seen));
-  std::thread writer([&] {
-    std::this_thread::sleep_for(20ms);
-    changes.note();
-  });
-  EXPECT_TRUE(run.sleep_within(ticket, 60s, [&] { return changes.count() != seen; })) << "woken, run still on";
-  writer.join();
-  EXPECT_NE(changes.count(), seen);
 }
 
 }  // namespace

@@ -76,12 +76,6 @@ TEST(TakeSnapshot, KeepsTheLevelsOfThatInstantAndNamesUniversesWithout) {
   EXPECT_EQ(snapshot.universes[0].levels, DmxFrame(Levels{10, 20}));
   EXPECT_EQ(snapshot.universes[1].levels, DmxFrame(Levels{255}));
   EXPECT_EQ(snapshot.without_levels, (std::vector<UniverseId>{2, 4}));
-  EXPECT_EQ(snapshot_report_text(snapshot), "Snapshot of 2 universes: 1, 3; no levels on 2, 4");
-
-  const std::vector<UniverseId> one = {3};
-  EXPECT_EQ(snapshot_report_text(take_snapshot(one, merged)), "Snapshot of 1 universe: 3");
-  const std::vector<UniverseId> unseen = {7, 8, 9};
-  EXPECT_EQ(snapshot_report_text(take_snapshot(unseen, merged)), "Nothing to hold: no levels received on 7-9");
 }
 
 SourceView sacn(const Cid& cid, Levels levels, int priority = 100, SourceStatus status = SourceStatus::Live,

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "monitor/node_text.h"
+#include "display/node_text.h"
 #include "ui/plain_text.h"
 #include "ui/theme.h"
 

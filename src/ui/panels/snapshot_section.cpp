@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "display/hold_view.h"
 #include "engine/lumivane_engine.h"
 #include "ui/panels/elided_label.h"
 #include "ui/panels/section_frame.h"

@@ -12,7 +12,7 @@
 
 #include "display/source_colours.h"
 #include "display/viewer_text.h"
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

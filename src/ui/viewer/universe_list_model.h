@@ -8,7 +8,7 @@
 
 #include "display/hold_view.h"
 #include "display/viewer_text.h"
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 
 namespace lumivane {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/hold_view.h"
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 #include "monitor/device_table.h"
 #include "wire/drop_reason.h"
 

@@ -26,7 +26,7 @@
 
 #include "display/control_text.h"
 #include "display/viewer_text.h"
-#include "monitor/node_text.h"
+#include "display/node_text.h"
 #include "ui/panels/section_frame.h"
 #include "ui/plain_text.h"
 #include "display/held_levels.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 #include "wire/drop_reason.h"
 
 class QCheckBox;

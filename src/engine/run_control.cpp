@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "monitor/run_control.h"
+#include "engine/run_control.h"
 
 namespace lumivane {
 

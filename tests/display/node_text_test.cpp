@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "monitor/node_text.h"
+#include "display/node_text.h"
 
 #include <gtest/gtest.h>
 

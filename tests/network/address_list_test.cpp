@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "monitor/address_list.h"
+#include "network/address_list.h"
 
 #include <gtest/gtest.h>
 

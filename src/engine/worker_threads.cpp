@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "monitor/worker_threads.h"
+#include "engine/worker_threads.h"
 
 #include <exception>
 

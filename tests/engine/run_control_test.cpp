@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "monitor/run_control.h"
+#include "engine/run_control.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "monitor/frame_changes.h"
 
 namespace lumivane {
 namespace {
@@ -37,6 +39,24 @@ TEST(RunControl, CloseEndsEveryWaitForGood) {
   EXPECT_FALSE(run.sleep_unless_closing(60s));
   EXPECT_TRUE(run.is_closing());
   EXPECT_FALSE(run.is_running());
+}
+
+// The link's wait: a change made on another thread while it sleeps ends the sleep, and the
+// run's end still does.
+TEST(FrameChanges, ASleeperOnTheRunIsWokenByAChange) {
+  RunControl run;
+  FrameChanges changes;
+  const auto watch = changes.add_watch([&] { run.nudge(); });
+  const RunTicket ticket = run.begin_run();
+  const std::uint64_t seen = changes.count();
+  ASSERT_FALSE(changes.changed_since_or_arm(watch, seen));
+  std::thread writer([&] {
+    std::this_thread::sleep_for(20ms);
+    changes.note();
+  });
+  EXPECT_TRUE(run.sleep_within(ticket, 60s, [&] { return changes.count() != seen; })) << "woken, run still on";
+  writer.join();
+  EXPECT_NE(changes.count(), seen);
 }
 
 }  // namespace
