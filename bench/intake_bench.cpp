@@ -24,7 +24,7 @@
 #include "network/listening_socket.h"
 #include "network/net_interfaces.h"
 #include "network/udp_socket.h"
-#include "counting_sink.h"
+#include "counted_intake.h"
 #include "silent_host.h"
 #include "support/network_isolation.h"
 #include "wire/artnet_codec.h"
@@ -200,7 +200,7 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   clockid_t receive_thread_clock{};
   double cpu_first = 0;
   // Every datagram sent is one the monitor takes: each one the intake saw counts as received.
-  const auto callback = std::make_shared<CountingSink>(engine->intake_sink(), [&] {
+  const auto callback = std::make_shared<CountedIntake>(engine->intake_sink(), [&] {
     if (received.fetch_add(1, std::memory_order_relaxed) == 0) {
       first = Clock::now();
       receive_thread_clock = this_threads_cpu_clock();

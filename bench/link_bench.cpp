@@ -35,7 +35,7 @@
 #include "engine/lumivane_engine.h"
 #include "network/listening_socket.h"
 #include "network/udp_socket.h"
-#include "counting_sink.h"
+#include "counted_intake.h"
 #include "silent_host.h"
 #include "support/received_packets.h"
 #include "wire/artnet_codec.h"
@@ -278,7 +278,7 @@ void BM_IntakeBesideLink(benchmark::State& bench) {
     receiver_options.diagnostics = options.diagnostics;
     ArtNetReceiver receiver(
         "127.0.0.1",
-        std::make_shared<CountingSink>(engine.intake_sink(), [&] { received.fetch_add(1, std::memory_order_relaxed); }),
+        std::make_shared<CountedIntake>(engine.intake_sink(), [&] { received.fetch_add(1, std::memory_order_relaxed); }),
         receiver_options);
     receiver.start();
     const Ipv4Endpoint target{*parse_ipv4("127.0.0.1"), *receiver.listening_port()};

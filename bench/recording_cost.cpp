@@ -21,7 +21,7 @@
 #include "engine/lumivane_engine.h"
 #include "engine/run_recording.h"
 #include "network/artnet_receiver.h"
-#include "counting_sink.h"
+#include "counted_intake.h"
 #include "silent_host.h"
 #include "support/network_isolation.h"
 #include "wire/artnet_codec.h"
@@ -86,7 +86,7 @@ Result run(int count, double rate, const std::string* recording_path) {
   receiver_options.diagnostics = options.diagnostics;
   ArtNetReceiver receiver(
       "127.0.0.1",
-      std::make_shared<CountingSink>(engine.intake_sink(), [&] {
+      std::make_shared<CountedIntake>(engine.intake_sink(), [&] {
         if (received.fetch_add(1, std::memory_order_relaxed) == 0) {
           pthread_getcpuclockid(pthread_self(), &receive_thread_clock);
           cpu_first = cpu_seconds(receive_thread_clock);

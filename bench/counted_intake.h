@@ -11,9 +11,9 @@ namespace lumivane {
 
 // The engine's intake sink, with `after_each` called on the receive thread after every
 // datagram it took: how the benchmarks see what arrived.
-class CountingSink final : public DatagramSink {
+class CountedIntake final : public DatagramSink {
  public:
-  CountingSink(std::shared_ptr<DatagramSink> inner, std::function<void()> after_each)
+  CountedIntake(std::shared_ptr<DatagramSink> inner, std::function<void()> after_each)
       : inner_(std::move(inner)), after_each_(std::move(after_each)) {}
   void take(const Datagram& datagram) override {
     inner_->take(datagram);
