@@ -15,6 +15,7 @@ class CountedIntake final : public DatagramSink {
  public:
   CountedIntake(std::shared_ptr<DatagramSink> inner, std::function<void()> after_each)
       : inner_(std::move(inner)), after_each_(std::move(after_each)) {}
+  void listening(Protocol protocol, std::uint16_t port) override { inner_->listening(protocol, port); }
   void take(const Datagram& datagram) override {
     inner_->take(datagram);
     after_each_();

@@ -25,7 +25,7 @@
 #include "events/capture_events.h"
 #include "events/event_detector.h"
 #include "monitor/monitor_state.h"
-#include "network/sacn_receiver.h"
+#include "monitor/intake.h"
 #include "wire/sacn_encoder.h"
 
 namespace lumivane {
@@ -63,7 +63,10 @@ double intake_cost(int universes, int frames, bool events, const std::vector<std
   double now = 0;
   MonitorState state([&now] { return now; });
   if (events) state.set_observer(std::make_shared<EventDetector>(std::make_shared<EventStore>()));
-  FramePool pool;
+  Intake intake(state);
+  Datagram datagram;
+  datagram.source = {from_host_order(0x0A000001), SACN_PORT};
+  datagram.destination = {ANY_IPV4, SACN_PORT};
   const double step = FRAME_SECONDS / universes;
   const double began = thread_cpu_seconds();
   long count = 0;
@@ -74,7 +77,9 @@ double intake_cost(int universes, int frames, bool events, const std::vector<std
       // A copy of the datagram's bytes with its sequence number, as a socket read would give.
       std::vector<std::uint8_t> bytes = frame[static_cast<std::size_t>(u)];
       bytes[SACN_SEQUENCE_OFFSET] = static_cast<std::uint8_t>(f);
-      state.record_packet(sacn_received_packet(bytes, pool, 0x0A000001, now));
+      datagram.bytes = bytes;
+      datagram.received_at = now;
+      intake.take(datagram);
       ++count;
     }
     // The window's refresh reads the monitor about 30 times a second.

@@ -19,6 +19,7 @@ class IntakeSink final : public DatagramSink {
   IntakeSink(MonitorState& state, std::vector<Intake::PortRoute> routes, News news)
       : intake_(state, std::move(routes)), news_(std::move(news)) {}
 
+  void listening(Protocol protocol, std::uint16_t port) override { intake_.route({port, protocol}); }
   void take(const Datagram& datagram) override {
     const DeviceNews news = intake_.take(datagram);
     if (news != DeviceNews::None && news_) news_(news, host_order(datagram.source.address));

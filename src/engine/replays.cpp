@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/replays.h"
 
+#include "capture/as_datagram.h"
 
 namespace lumivane {
 
@@ -13,13 +14,8 @@ struct ReplayIntake {
   std::shared_ptr<DatagramSink> intake;  // the player's thread alone uses it
 
   void operator()(const CapturedDatagram& captured) const {
-    Datagram datagram;
-    datagram.bytes = captured.payload;
-    datagram.source = {from_host_order(captured.endpoints.source_ip), captured.endpoints.source_port};
-    datagram.destination = {from_host_order(captured.endpoints.destination_ip), captured.endpoints.destination_port};
-    datagram.received_at = core->clock.now();
     try {
-      intake->take(datagram);
+      intake->take(as_datagram(captured, core->clock.now()));
     } catch (const std::exception& error) {
       core->options.diagnostics(std::string("Packet Error: ") + error.what());
     }

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "events/event_detector.h"
+#include "capture/as_datagram.h"
+#include "monitor/intake.h"
 #include "monitor/monitor_state.h"
-#include "network/artnet_receiver.h"
-#include "network/sacn_receiver.h"
 
 namespace lumivane {
 
@@ -16,7 +16,7 @@ CaptureEvents events_of_datagrams(const NextDatagram& next, const std::vector<st
   MonitorState state([&now] { return now; });
   auto store = std::make_shared<EventStore>(store_capacity);
   state.set_observer(std::make_shared<EventDetector>(store));
-  FramePool frames;
+  Intake intake(state, {{ports.at(0), Protocol::ArtNet}, {ports.at(1), Protocol::sACN}});
 
   CaptureEvents result;
   std::optional<std::int64_t> first_ns;
@@ -26,12 +26,7 @@ CaptureEvents events_of_datagrams(const NextDatagram& next, const std::vector<st
     // A capture whose stamps go back keeps its clock where it was, as the replay does.
     last_ns = std::max(last_ns, datagram->time_ns);
     now = static_cast<double>(last_ns - *first_ns) / 1e9;
-    const std::uint32_t source = datagram->endpoints.source_ip;
-    if (datagram->endpoints.destination_port == ports.front()) {
-      state.record_packet(artnet_received_packet(datagram->payload, frames, source, now));
-    } else {
-      state.record_packet(sacn_received_packet(datagram->payload, frames, source, now));
-    }
+    intake.take(as_datagram(*datagram, now));
     ++result.datagrams;
   }
   // The rules of time come to the last datagram's moment, no further: what happened

@@ -15,8 +15,8 @@
 
 namespace lumivane {
 
-// The events of a capture file, found by its datagrams going through the receivers'
-// decoders into a monitor on the capture's own clock, as a replay does, as fast as the
+// The events of a capture file, found by its datagrams going through the intake into a
+// monitor on the capture's own clock, as a replay does, as fast as the
 // file reads. Its times are seconds since the file's first datagram.
 struct CaptureEvents {
   std::vector<ShownEvent> events;  // in time order
@@ -28,7 +28,7 @@ struct CaptureEvents {
 };
 
 // The events of the datagrams `next` hands over one at a time (nothing at the end), as
-// a capture holds them: Art-Net to ports[0], sACN to any other port.
+// a capture holds them: Art-Net to ports[0], sACN to ports[1].
 using NextDatagram = std::function<std::optional<CapturedDatagram>()>;
 CaptureEvents events_of_datagrams(const NextDatagram& next, const std::vector<std::uint16_t>& ports,
                                   std::size_t store_capacity = EventStore::DEFAULT_CAPACITY);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/dmx_types.h"
-#include "display/viewer_data.h"
+#include "monitor/viewer_data.h"
 #include "wire/sacn_codec.h"
 
 namespace lumivane {

@@ -483,8 +483,9 @@ void EventDetector::on_refused(const ReceivedPacket& packet, DropReason reason) 
     default:
       return;  // another program's datagram on the port, or a START code read elsewhere
   }
-  const auto protocol = packet.proto == PacketTag::sACN ? Protocol::sACN : Protocol::ArtNet;
-  Event event = event_of(packet.received_at, EventKind::RuleViolation, 0, address_source(protocol, packet.source_ip));
+  if (!packet.read_as) return;  // not on a port of either protocol: not a sender of ours
+  Event event =
+      event_of(packet.received_at, EventKind::RuleViolation, 0, address_source(*packet.read_as, packet.source_ip));
   event.has_universe = false;
   event.detail = rule;
   emit(event);

@@ -13,6 +13,11 @@ std::vector<Intake::PortRoute> Intake::default_routes() {
 
 Intake::Intake(MonitorState& state, std::vector<PortRoute> routes) : state_(state), routes_(std::move(routes)) {}
 
+void Intake::route(PortRoute route) {
+  std::erase_if(routes_, [&route](const PortRoute& known) { return known.port == route.port; });
+  routes_.push_back(route);
+}
+
 const ProtocolDecoder* Intake::decoder_for(std::uint16_t port) const {
   for (const auto& route : routes_) {
     if (route.port == port) return &protocol_decoder(route.protocol);

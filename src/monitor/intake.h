@@ -34,6 +34,9 @@ class Intake {
 
   explicit Intake(MonitorState& state, std::vector<PortRoute> routes = default_routes());
 
+  // Reads `route.port` as `route.protocol` from now on, in place of what it was read as.
+  void route(PortRoute route);
+
   // One datagram, from wherever it came. Says what the device table learnt (a new device,
   // or a full table), which the caller announces.
   DeviceNews take(const Datagram& datagram);

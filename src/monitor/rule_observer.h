@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "monitor/universe_sources.h"
-#include "network/packet_callback.h"
+#include "wire/received_packet.h"
 #include "wire/artnet_poll_reply.h"
 #include "wire/drop_reason.h"
 

@@ -36,8 +36,9 @@ bool ArtNetReceiver::start() {
       broadcast_sock_ = std::move(poll_socket);
       listening_port_ = port;
     }
+    if (sink_) sink_->listening(Protocol::ArtNet, port);
     receive_thread_.launch(std::move(sockets), sink_,
-                           "[ArtNet] Listening on " + ip_bind_ + ":" + std::to_string(options_.port),
+                           "[ArtNet] Listening on " + ip_bind_ + ":" + std::to_string(port),
                            options_.clock, options_.diagnostics);
     return true;
   } catch (const std::system_error& error) {

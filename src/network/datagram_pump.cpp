@@ -78,6 +78,7 @@ bool DatagramPump::may_gather(const std::vector<ListenSocket>& sockets) {
 void DatagramPump::run(const std::function<void(const Datagram&)>& take) {
   struct FunctionSink final : DatagramSink {
     explicit FunctionSink(const std::function<void(const Datagram&)>& take) : take_(take) {}
+    void listening(Protocol, std::uint16_t) override {}
     void take(const Datagram& datagram) override { take_(datagram); }
     void not_taken(DropReason, std::uint64_t) override {}
     const std::function<void(const Datagram&)>& take_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/protocol.h"
 #include "network/gather_rule.h"
 #include "network/udp_socket.h"
 #include "network/wake_signal.h"
@@ -38,6 +39,9 @@ using DatagramTap = std::function<void(const Datagram&)>;
 class DatagramSink {
  public:
   virtual ~DatagramSink() = default;
+  // Before the receive thread starts: the port a listening socket is bound to (the one
+  // asked for, or the system's choice for port 0) and the protocol read on it.
+  virtual void listening(Protocol protocol, std::uint16_t port) = 0;
   virtual void take(const Datagram& datagram) = 0;
   virtual void not_taken(DropReason reason, std::uint64_t datagrams) = 0;
 };

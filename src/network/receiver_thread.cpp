@@ -15,6 +15,7 @@ namespace {
 // What a receiver without a sink reads goes nowhere.
 class DiscardingSink final : public DatagramSink {
  public:
+  void listening(Protocol, std::uint16_t) override {}
   void take(const Datagram&) override {}
   void not_taken(DropReason, std::uint64_t) override {}
 };

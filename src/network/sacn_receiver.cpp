@@ -56,6 +56,7 @@ bool sACNReceiver::start() {
     listens_on_any_ = local == ANY_ADDRESS;
     // Joined before the thread starts, so a run's groups are in place when START is done.
     apply_joins(*memberships_, initial_universes_, sockets, listens_on_any_, options_.diagnostics, *published_);
+    if (sink_) sink_->listening(Protocol::sACN, port);
     receive_thread_.launch(std::move(sockets), sink_, "[sACN] Listening on " + ip_bind_ + ":" + std::to_string(port),
                            options_.clock, options_.diagnostics);
     listening_port_ = port;

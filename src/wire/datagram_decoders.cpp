@@ -53,6 +53,7 @@ ReceivedPacket decode_datagram(const ProtocolDecoder& decoder, const Datagram& d
                               : decoder.decode(datagram.bytes, frames);
   packet.source_ip = host_order(datagram.source.address);
   packet.received_at = datagram.received_at;
+  packet.read_as = decoder.protocol;
   return packet;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <variant>
 
@@ -42,6 +43,9 @@ struct ReceivedPacket {
   PacketData data;
   std::uint32_t source_ip = 0;  // IPv4, host byte order
   double received_at = 0;       // the receiver's clock, read once per batch of datagrams
+  // The protocol whose port the datagram came to, none for any other port: what names the
+  // sender of a refused datagram. Channel data says its own protocol (DmxData::protocol).
+  std::optional<Protocol> read_as = std::nullopt;
 };
 
 }  // namespace lumivane

@@ -5,7 +5,7 @@
 #include "events/event_detector.h"
 #include "events/show_traffic.h"
 #include "monitor/monitor_state.h"
-#include "network/sacn_receiver.h"
+#include "monitor/intake.h"
 
 namespace lumivane {
 namespace {
@@ -18,10 +18,18 @@ struct Monitor {
   std::shared_ptr<EventStore> store = std::make_shared<EventStore>();
   std::shared_ptr<GlitchMutes> mutes = std::make_shared<GlitchMutes>();
   std::shared_ptr<EventDetector> detector = std::make_shared<EventDetector>(store, mutes);
-  FramePool pool;
+  Intake intake{state};
   std::uint8_t sequence = 0;
 
   Monitor() { state.set_observer(detector); }
+  void take(const std::vector<std::uint8_t>& bytes, double t) {
+    Datagram datagram;
+    datagram.bytes = bytes;
+    datagram.source = {from_host_order(DESK_IP), SACN_PORT};
+    datagram.destination = {ANY_IPV4, SACN_PORT};
+    datagram.received_at = t;
+    intake.take(datagram);
+  }
   void sacn(double t, const std::vector<std::uint8_t>& levels, UniverseId universe = 1, UniverseId sync = 0) {
     now = t;
     E131Packet p;
@@ -29,13 +37,13 @@ struct Monitor {
     p.sync_address = sync;
     p.sequence = sequence++;
     p.channels = levels;
-    state.record_packet(sacn_received_packet(p.build(), pool, DESK_IP, t));
+    take(p.build(), t);
   }
   void sync(double t, UniverseId address) {
     now = t;
     E131SyncPacket p;
     p.sync_address = address;
-    state.record_packet(sacn_received_packet(p.build(), pool, DESK_IP, t));
+    take(p.build(), t);
   }
   std::vector<Event> events(EventKind kind) const {
     std::vector<Event> out;

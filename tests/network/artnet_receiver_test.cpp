@@ -104,7 +104,8 @@ TEST(ArtNetReceiver, HandsOverArtDmxPollsAndPollRepliesFromLoopback) {
   EXPECT_EQ(packets[2].universe, 0);
   EXPECT_EQ(std::get<PollReplyInfo>(packets[2].data).oem, "0x0431");
   EXPECT_TRUE(recorder.refusals().empty()) << "nothing refused";
-  EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[ArtNet] Listening on 127.0.0.1:0"});
+  EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[ArtNet] Listening on 127.0.0.1:" + std::to_string(port)})
+      << "the port the system chose, not the 0 asked for";
 }
 
 TEST(ArtNetReceiver, ListeningLineNamesTheArtNetPort) {

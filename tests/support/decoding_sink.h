@@ -21,6 +21,7 @@ class DecodingSink final : public DatagramSink {
   DecodingSink(Protocol protocol, std::function<void(const ReceivedPacket&)> deliver)
       : decoder_(protocol_decoder(protocol)), deliver_(std::move(deliver)) {}
 
+  void listening(Protocol, std::uint16_t) override {}  // decodes everything as its protocol
   void take(const Datagram& datagram) override { deliver_(decode_datagram(decoder_, datagram, frames_)); }
   void not_taken(DropReason reason, std::uint64_t datagrams) override {
     not_taken_[static_cast<std::size_t>(reason)] += datagrams;
