@@ -13,8 +13,8 @@ ArtDmxSender::ArtDmxSender(UdpSocket socket, std::string target_ip, std::optiona
 void ArtDmxSender::send_dmx(UniverseId universe, std::span<const std::uint8_t> dmx_data) {
   const std::lock_guard lock(mutex_);
   if (!target_) return;
-  const auto datagram = encode_artdmx(seq_, universe, dmx_data);
-  if (!sock_.send_to(datagram, *target_)) ++seq_;  // 255 wraps to 0
+  const auto datagram = encode_artdmx(sequences_.current(universe), universe, dmx_data);
+  if (!sock_.send_to(datagram, *target_)) sequences_.advance(universe);
 }
 
 std::error_code ArtDmxSender::close_socket() {
@@ -22,9 +22,9 @@ std::error_code ArtDmxSender::close_socket() {
   return sock_.close();
 }
 
-std::uint8_t ArtDmxSender::seq() const {
+std::uint8_t ArtDmxSender::seq(UniverseId universe) const {
   const std::lock_guard lock(mutex_);
-  return seq_;
+  return sequences_.current(universe);
 }
 
 }  // namespace lumivane

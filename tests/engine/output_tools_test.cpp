@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
+#include <map>
 
 #include "engine_fixture.h"
 #include "network/broadcast_artnet_sender.h"
@@ -104,6 +105,30 @@ TEST_F(OutputTools, GeneratorSendsAndCachesTheBandsToConsecutiveUniverses) {
   EXPECT_EQ(last_four, (std::vector<UniverseId>{15, 16, 17, 18}));
 }
 
+// Each universe numbers its own ArtDmx, 1 to 255 and never 0 ("not sequenced"): with one
+// counter for all, four universes would each step by 4 and pass through 0.
+TEST_F(OutputTools, GeneratorNumbersEachUniverseOnItsOwnFromOne) {
+  engine_.settings().target_uni.store(3);
+  engine_.output_settings().ai_amount.store(4);
+  engine_.output_settings().set_palette_slot(0, Rgb{255, 255, 255});
+  engine_.toggle_ai();
+  start();
+  std::vector<Captured> passes;
+  for (int i = 0; i < 4 * 6; ++i) {
+    auto next = wire_.output.next();
+    ASSERT_TRUE(next.has_value()) << "datagram " << i;
+    passes.push_back(std::move(*next));
+  }
+  std::map<UniverseId, std::vector<std::uint8_t>> sequences;
+  for (const SentDmx& sent : decode_all(passes)) sequences[sent.universe].push_back(sent.sequence);
+  const std::vector<std::uint8_t> one_to_six = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(sequences.size(), 4u);
+  for (const auto& [universe, numbers] : sequences) {
+    SCOPED_TRACE("universe " + std::to_string(universe));
+    EXPECT_EQ(numbers, one_to_six);
+  }
+}
+
 TEST_F(OutputTools, QuickOffOnLeavesExactlyOneGenerator) {
   engine_.toggle_ai();
   start();
@@ -136,7 +161,7 @@ TEST_F(OutputTools, BlackoutWhileStoppedUsesAShortLivedSender) {
   const auto sent = decode_all(wire_.output.drain(50ms));
   ASSERT_GE(sent.size(), 10u);
   EXPECT_LE(sent.size(), 13u);
-  EXPECT_EQ(sent.front().sequence, 0) << "a sender of its own counts from 0";
+  EXPECT_EQ(sent.front().sequence, 1) << "a sender of its own counts from 1";
   for (const auto& frame : sent) {
     EXPECT_EQ(frame.universe, 559);
     EXPECT_TRUE(frame.all_zero());

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // E1.31 data the monitor must not take at its word, from the datagram to what the viewer
-// reads: reserved universes, priorities above 200, one CID from two addresses, lone
-// per-address priority, cut discovery pages.
+// reads: reserved universes, a DMP vector other than set property, priorities above 200,
+// one CID from two addresses, lone per-address priority, cut discovery pages.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,6 +80,23 @@ TEST(SacnValidity, Cases) {
        Levels{2},
        {1, 63999},
        {}},
+      // E1.31-2016 §7.2: a receiver discards a data packet whose DMP vector is not 0x02
+      // (set property); 0x01 is get property, which carries no levels to show.
+      {"a DMP vector other than 0x02 is refused as wrong vector, its levels unseen",
+       {[] {
+          Datagram datagram = from(data_packet(11, {200, 100}));
+          datagram.bytes[SACN_DMP_VECTOR_OFFSET] = 0x01;
+          return datagram;
+        }(),
+        [] {
+          Datagram datagram = from(data_packet(11, {50}, 100, 2), "10.0.0.2");
+          datagram.bytes[SACN_DMP_VECTOR_OFFSET] = 0x03;
+          return datagram;
+        }()},
+       11,
+       std::nullopt,
+       {},
+       {{DropReason::WrongVector, 2}}},
       {"discovery: reserved universes are left out of the list, the page counted once",
        {discovery({0, 5, 64000, 64214, 65535})},
        5,

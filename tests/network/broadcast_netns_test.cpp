@@ -89,7 +89,7 @@ TEST(BroadcastBetweenNamespaces, BroadcastSenderFrameArrivesOnTheOtherSide) {
     const auto datagram = capture.next(5s);
     if (!datagram) return "nothing arrived on port 6454";
     const std::vector<std::uint8_t> levels = {255, 128, 0};
-    const auto expected = encode_artdmx(0, 300, levels);
+    const auto expected = encode_artdmx(1, 300, levels);  // the universe's first datagram
     if (datagram->bytes != std::vector<std::uint8_t>(expected.begin(), expected.end())) {
       return "a datagram of " + std::to_string(datagram->bytes.size()) + " bytes that is not the frame sent";
     }
@@ -105,7 +105,7 @@ TEST(BroadcastBetweenNamespaces, BroadcastSenderFrameArrivesOnTheOtherSide) {
       return "aimed at " + sender.target_ip() + ":" + std::to_string(sender.target_port());
     }
     sender.send_dmx(300, std::vector<std::uint8_t>{255, 128, 0});
-    if (sender.seq() != 1) return "the send failed";
+    if (sender.seq(300) != 2) return "the send failed";
     sender.close();
     return "";
   };

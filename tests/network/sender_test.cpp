@@ -114,16 +114,16 @@ TEST_P(ArtDmxSending, FramesArePaddedOrCutTo512OnACopy) {
   EXPECT_EQ(six_hundred.size(), 600u);
   const auto sent = sink.drain();
   ASSERT_EQ(sent.size(), 4u);
-  EXPECT_EQ(sent[0], artdmx(0, 0x01, 0x00, padded(three)));
-  EXPECT_EQ(sent[1], artdmx(1, 0x01, 0x00, padded({})));
-  EXPECT_EQ(sent[2], artdmx(2, 0x01, 0x00, exactly_512));
-  EXPECT_EQ(sent[3], artdmx(3, 0x01, 0x00, ramp(512)));
+  EXPECT_EQ(sent[0], artdmx(1, 0x01, 0x00, padded(three)));
+  EXPECT_EQ(sent[1], artdmx(2, 0x01, 0x00, padded({})));
+  EXPECT_EQ(sent[2], artdmx(3, 0x01, 0x00, exactly_512));
+  EXPECT_EQ(sent[3], artdmx(4, 0x01, 0x00, ramp(512)));
   for (const auto& datagram : sent) EXPECT_EQ(datagram.size(), 530u);
 }
 
 TEST_P(ArtDmxSending, UniverseGoesLowByteFirst) {
   const std::vector<std::pair<UniverseId, Datagram>> cases = {
-      {300, header(0, 0x2C, 0x01)}, {261, header(1, 0x05, 0x01)}, {65535, header(2, 0xFF, 0xFF)}};
+      {300, header(1, 0x2C, 0x01)}, {261, header(1, 0x05, 0x01)}, {65535, header(1, 0xFF, 0xFF)}};
   for (const auto& [universe, expected] : cases) sender.send_dmx(universe, std::vector<std::uint8_t>{1});
   const auto sent = sink.drain();
   ASSERT_EQ(sent.size(), cases.size());
@@ -133,14 +133,35 @@ TEST_P(ArtDmxSending, UniverseGoesLowByteFirst) {
   }
 }
 
-TEST_P(ArtDmxSending, SequenceRunsThrough255AndWrapsToZero) {
+// The number of a universe's datagram i (from 0): 1 to 255, then 1 again, never 0.
+std::uint8_t nth_sequence(std::size_t i) { return static_cast<std::uint8_t>(i % 255 + 1); }
+
+TEST_P(ArtDmxSending, SequenceRunsFrom1Through255AndSkipsZero) {
   for (int i = 0; i < 257; ++i) sender.send_dmx(1, std::vector<std::uint8_t>{1});
   const auto sent = sink.drain();
   ASSERT_EQ(sent.size(), 257u);
   for (std::size_t i = 0; i < sent.size(); ++i) {
-    ASSERT_EQ(sent[i][12], static_cast<std::uint8_t>(i % 256)) << "datagram " << i;
+    ASSERT_EQ(sent[i][12], nth_sequence(i)) << "datagram " << i;
   }
-  EXPECT_EQ(sender.seq(), 1);
+  EXPECT_EQ(sent[254][12], 255);
+  EXPECT_EQ(sent[255][12], 1) << "0 means \"not sequenced\"";
+  EXPECT_EQ(sender.seq(1), 3);
+  EXPECT_EQ(sender.seq(2), 1) << "another universe is untouched";
+}
+
+TEST_P(ArtDmxSending, EachUniverseCountsOnItsOwn) {
+  for (int pass = 0; pass < 3; ++pass) {
+    for (UniverseId universe : {UniverseId{7}, UniverseId{8}, UniverseId{9}, UniverseId{10}}) {
+      sender.send_dmx(universe, std::vector<std::uint8_t>{1});
+    }
+  }
+  const auto sent = sink.drain();
+  ASSERT_EQ(sent.size(), 12u);
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE("datagram " + std::to_string(i));
+    EXPECT_EQ(sent[i][14], 7 + i % 4);                             // universe
+    EXPECT_EQ(sent[i][12], nth_sequence(i / 4)) << "the pass, not the datagram, counts";
+  }
 }
 
 TEST_P(ArtDmxSending, AfterCloseNothingIsSentNothingThrownAndTheCounterStays) {
@@ -148,7 +169,7 @@ TEST_P(ArtDmxSending, AfterCloseNothingIsSentNothingThrownAndTheCounterStays) {
   sender.send_dmx(1, std::vector<std::uint8_t>{2});
   sender.close();
   EXPECT_NO_THROW(sender.send_dmx(1, std::vector<std::uint8_t>{3}));
-  EXPECT_EQ(sender.seq(), 2) << "a failed send does not advance the counter";
+  EXPECT_EQ(sender.seq(1), 3) << "a failed send does not advance the counter";
   EXPECT_NO_THROW(sender.close()) << "a second close does nothing";
   EXPECT_EQ(sink.drain().size(), 2u);
 }
@@ -163,16 +184,17 @@ TEST_P(ArtDmxSending, ConcurrentSendersNumberEveryDatagramOnce) {
   for (auto& thread : threads) thread.join();
 
   // Loopback delivers inside the send, and sends are one at a time, so the arrival order
-  // is the numbering order.
+  // is the numbering order, universe by universe.
   const auto sent = sink.drain();
   ASSERT_EQ(sent.size(), 200u);
-  std::map<std::uint8_t, int> per_universe;
+  std::map<std::uint8_t, std::size_t> per_universe;
   for (std::size_t i = 0; i < sent.size(); ++i) {
-    ASSERT_EQ(sent[i][12], static_cast<std::uint8_t>(i % 256)) << "datagram " << i;
-    ++per_universe[sent[i][14]];
+    std::size_t& count = per_universe[sent[i][14]];
+    ASSERT_EQ(sent[i][12], nth_sequence(count)) << "datagram " << i;
+    ++count;
   }
-  EXPECT_EQ(per_universe[1], 100);
-  EXPECT_EQ(per_universe[2], 100);
+  EXPECT_EQ(per_universe[1], 100u);
+  EXPECT_EQ(per_universe[2], 100u);
 }
 
 TEST_P(ArtDmxSending, CloseWhileFourThreadsSendOnlyFailsQuietly) {
@@ -206,15 +228,15 @@ TEST_P(ArtDmxSending, CloseWhileFourThreadsSendOnlyFailsQuietly) {
   // Every datagram that left was numbered once, in order, and sends after close counted nothing.
   const auto sent = sink.drain();
   ASSERT_FALSE(sent.empty());
-  for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i][12], static_cast<std::uint8_t>(i % 256));
-  EXPECT_EQ(sender.seq(), static_cast<std::uint8_t>(sent.size() % 256));
+  for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i][12], nth_sequence(i));
+  EXPECT_EQ(sender.seq(1), nth_sequence(sent.size()));
 }
 
 TEST(UnicastArtNetSender, FailedSendsLeaveTheCounter) {
   // Port 0 is no destination: every send fails.
   testing::UnicastArtNetSender sender("127.0.0.1", 0);
   for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(sender.send_dmx(1, std::vector<std::uint8_t>{1}));
-  EXPECT_EQ(sender.seq(), 0);
+  EXPECT_EQ(sender.seq(1), 1);
 }
 
 TEST(UnicastArtNetSender, DefaultsToLocalArtNetPort) {

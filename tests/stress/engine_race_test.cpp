@@ -257,7 +257,7 @@ bool wait_for_current_run(const testing::DatagramCollector& collector, std::size
 }
 
 // What each run's sender sent, run by run, failing when a run's datagrams do not all come
-// from one sender numbered 0, 1, 2, ... without gap or repeat, or do not go out whole.
+// from one sender numbering each universe 1, 2, 3, ... without gap or repeat, or do not go out whole.
 std::vector<std::vector<SentDmx>> per_run(const std::vector<Collected>& datagrams) {
   std::vector<std::vector<SentDmx>> runs(1);
   for (const auto& datagram : datagrams) {
@@ -274,7 +274,9 @@ std::vector<std::vector<SentDmx>> per_run(const std::vector<Collected>& datagram
     }
     auto& run = runs.back();
     EXPECT_TRUE(run.empty() || run.front().source_port == datagram.source_port) << "two senders in one run";
-    EXPECT_EQ(datagram.bytes[ARTDMX_SEQUENCE_OFFSET], static_cast<std::uint8_t>(run.size() % 256))
+    const auto earlier_on_universe =
+        std::ranges::count(run, dmx->universe, &SentDmx::universe);  // each universe counts 1, 2, ... 255, 1
+    EXPECT_EQ(datagram.bytes[ARTDMX_SEQUENCE_OFFSET], static_cast<std::uint8_t>(earlier_on_universe % 255 + 1))
         << "run " << runs.size() - 1 << ", datagram " << run.size();
     run.push_back({datagram.source_port, datagram.bytes[ARTDMX_SEQUENCE_OFFSET], dmx->universe,
                    std::vector<std::uint8_t>(dmx->channels.begin(), dmx->channels.end())});
