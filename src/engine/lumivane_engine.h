@@ -67,8 +67,9 @@ class LumivaneEngine {
   // A receive thread's sink into the monitor, as each run's receiver gets; for benchmarks.
   std::shared_ptr<DatagramSink> intake_sink() { return make_intake_sink(core_); }
   // The universes whose sACN multicast groups a run belongs to: the selected Net's 256,
-  // the selected universe, the held ones and those open in viewer windows (those E1.31
-  // allows, 1 to 63999), and universe discovery; none when joining is switched off.
+  // the selected universe, the held ones, those open in viewer windows and the sync
+  // addresses that received data names (those E1.31 allows, 1 to 63999), and universe
+  // discovery; none when joining is switched off.
   std::vector<UniverseId> viewed_universes() const { return run_.viewed_universes(); }
   // Whether the run belongs to `universe`'s group, for a viewer on it.
   GroupMembership group_membership(UniverseId universe) const { return run_.group_membership(universe); }

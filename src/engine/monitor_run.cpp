@@ -195,6 +195,9 @@ std::vector<UniverseId> MonitorRun::viewed_universes(const EngineCore& core, con
   }
   if (const auto target = settings.get_target_universe_id()) add(*target);
   for (const HoldMark& mark : held.marks().universes) add(mark.universe);
+  // A console sends the sync packets its data waits for to the sync address's group: without
+  // it they arrive only by unicast, and the viewer would say none come.
+  for (const UniverseId sync_address : core.state.named_sync_addresses()) add(sync_address);
   {
     const std::lock_guard lock(slot.mutex);
     for (const UniverseId universe : slot.viewer_universes) add(universe);

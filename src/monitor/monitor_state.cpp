@@ -98,6 +98,7 @@ bool MonitorState::record_dmx_locked(const ReceivedPacket& packet, const DmxData
     case UniverseSources::Outcome::Kept:
       break;
   }
+  if (data.sync_address != 0 && data.protocol == Protocol::sACN) sync_.note_named(data.sync_address, packet.received_at);
   note_expiry_locked(universe, sources->next_expiry(packet.received_at));
   last_seen_[universe] = packet.received_at;
   last_protocol_[universe] = data.protocol;
@@ -306,6 +307,11 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
 void MonitorState::count_drops(DropReason reason, std::uint64_t datagrams) {
   const std::lock_guard lock(data_lock);
   drops_[static_cast<std::size_t>(reason)] += datagrams;
+}
+
+std::vector<UniverseId> MonitorState::named_sync_addresses() const {
+  const std::lock_guard lock(data_lock);
+  return sync_.named(clock_());
 }
 
 DropCounts MonitorState::drop_counts() const {

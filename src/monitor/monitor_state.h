@@ -113,6 +113,9 @@ class MonitorState {
   // One universe's frame, its sources and which source sets each slot, and the sync
   // packets its sources wait for; nothing for a universe never seen.
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const;
+  // The sync addresses that sACN data received in the last SacnSync::SILENT_SECONDS names,
+  // in order: the run joins their groups so that their sync packets arrive.
+  std::vector<UniverseId> named_sync_addresses() const;
   // Datagrams refused since the latest run started, by reason.
   DropCounts drop_counts() const;
   // Datagrams the intake did not decode, counted under `reason` (see Intake::count_not_taken).

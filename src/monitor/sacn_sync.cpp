@@ -22,4 +22,21 @@ SyncView SacnSync::view(UniverseId sync_address, double now) const {
   return view;
 }
 
+void SacnSync::note_named(UniverseId sync_address, double now) {
+  const auto [found, added] = named_at_.try_emplace(sync_address, now);
+  if (!added) {
+    found->second = now;
+    return;
+  }
+  std::erase_if(named_at_, [now](const auto& entry) { return now - entry.second >= SILENT_SECONDS; });
+}
+
+std::vector<UniverseId> SacnSync::named(double now) const {
+  std::vector<UniverseId> addresses;
+  for (const auto& [address, at] : named_at_) {
+    if (now - at < SILENT_SECONDS) addresses.push_back(address);
+  }
+  return addresses;
+}
+
 }  // namespace lumivane

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "core/dmx_types.h"
 #include "monitor/rate_meter.h"
@@ -11,7 +12,8 @@
 namespace lumivane {
 
 // The synchronisation packets heard, per sync address (E1.31-2016 §6.3, §11): how many,
-// how often, and whether they still come. Plain logic on an injected time; the caller
+// how often, and whether they still come; and which sync addresses the data heard names,
+// whose groups a receiver joins to hear those packets. Plain logic on an injected time; the caller
 // holds the lock. At most one entry per valid address, so a flood cannot grow it further.
 class SacnSync {
  public:
@@ -23,6 +25,13 @@ class SacnSync {
   // What the viewer shows of one sync address; nothing counted when none ever came.
   SyncView view(UniverseId sync_address, double now) const;
 
+  // A data packet at `now` names `sync_address` (not 0): it waits for that address's sync
+  // packets, which a console sends to the address's own multicast group (E1.31-2016 §9.3.1).
+  void note_named(UniverseId sync_address, double now);
+  // The sync addresses data named less than SILENT_SECONDS ago, in order: a source that
+  // stopped naming one is as good as lost to it.
+  std::vector<UniverseId> named(double now) const;
+
  private:
   struct Address {
     std::uint64_t packets = 0;
@@ -30,6 +39,9 @@ class SacnSync {
     RateMeter rate;
   };
   std::map<UniverseId, Address> addresses_;
+  // Sync address → when data last named it. Entries silent for SILENT_SECONDS go as the
+  // next new one comes, so a flood of names cannot keep more than the 16-bit range.
+  std::map<UniverseId, double> named_at_;
 };
 
 }  // namespace lumivane

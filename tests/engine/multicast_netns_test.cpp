@@ -106,9 +106,11 @@ std::string monitor_side(const std::function<void()>& ready) {
 }
 
 // Side A: a console on 2.0.0.1 sending `universes` to their groups out of its veth until
-// side B is done.
+// side B is done; with a sync address, its data names it and a sync packet goes to the
+// sync address's group after each round, as consoles send them.
 using Sent = std::vector<std::pair<UniverseId, const char*>>;
-std::string console_sending(const Sent& universes) {
+std::string console_sending(const Sent& universes, UniverseId sync_address = 0, const char* sync_group = "",
+                            UdpSocket* done_socket = nullptr) {
   UdpSocket socket;
   socket.bind({*parse_ipv4(NETNS_A_ADDRESS), 0});
   in_addr out{};
@@ -116,11 +118,16 @@ std::string console_sending(const Sent& universes) {
   if (::setsockopt(socket.native_handle(), IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out) != 0) {
     return "cannot send multicast out of the veth";
   }
-  UdpSocket done = open_listening_socket({*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT}, 1 << 16);
+  UdpSocket own_done;
+  if (done_socket == nullptr) own_done = open_listening_socket({*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT}, 1 << 16);
+  UdpSocket& done = done_socket != nullptr ? *done_socket : own_done;
   std::vector<std::uint8_t> buffer(16);
   ReceivedDatagram received;
   testing::E131Packet packet;
   packet.channels = {255, 128};
+  packet.sync_address = sync_address;
+  testing::E131SyncPacket sync;
+  sync.sync_address = sync_address;
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   for (std::uint8_t sequence = 0; std::chrono::steady_clock::now() < deadline; ++sequence) {
     for (const auto& [universe, group] : universes) {
@@ -128,6 +135,12 @@ std::string console_sending(const Sent& universes) {
       packet.sequence = sequence;
       if (const auto error = socket.send_to(packet.build(), {*parse_ipv4(group), SACN_PORT})) {
         return std::string("send to ") + group + ": " + error.message();
+      }
+    }
+    if (sync_address != 0) {
+      sync.sequence = sequence;
+      if (const auto error = socket.send_to(sync.build(), {*parse_ipv4(sync_group), SACN_PORT})) {
+        return std::string("sync to ") + sync_group + ": " + error.message();
       }
     }
     if (!done.try_receive(buffer, received)) return "";
@@ -231,6 +244,76 @@ std::string refusing_side(const std::function<void()>& ready) {
 TEST(MulticastBetweenNamespaces, ARefusedJoinIsReportedForTheViewer) {
   SKIP_UNLESS_NETNS_PAIR();
   testing::expect_netns_pair_runs_clean(far_console_side, refusing_side, 30s);
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// Universe 2 (239.255.0.2, 0200FFEF) waits for sync address 7000, whose packets go to
+// 239.255.27.88 (581BFFEF): not a universe anyone views.
+constexpr const char* UNIVERSE_2_GROUP_HEX = "0200FFEF";
+constexpr const char* SYNC_7000_GROUP_HEX = "581BFFEF";
+
+// Side A sends until side B says so, then stays silent until B says it is done: its veth,
+// and every membership on the other end with it, goes when its namespace does.
+std::string synchronised_console_side(const std::function<void()>&) {
+  UdpSocket done = open_listening_socket({*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT}, 1 << 16);
+  if (auto failure = console_sending({{2, "239.255.0.2"}}, 7000, "239.255.27.88", &done); !failure.empty())
+    return failure;
+  std::vector<std::uint8_t> buffer(16);
+  ReceivedDatagram received;
+  return testing::wait_for([&] { return !done.try_receive(buffer, received); }, 15s) ? "" : "side B never finished";
+}
+
+// Side B: the run joins the sync group its data names, so the viewer sees the sync packets
+// arrive, and leaves it once no data names it, keeping universe 2's own group.
+std::string sync_group_side(const std::function<void()>& ready) {
+  testing::FakeHost host;
+  LumivaneEngine engine(host, testing::quiet_engine_options());
+  MonitorState& state = engine.state();
+  std::string failure;
+  const auto fail = [&](const std::string& why) {
+    if (failure.empty()) failure = why;
+  };
+  engine.settings().monitor_net.store(1);
+  if (!engine.start_app(NETNS_B_ADDRESS, Protocol::sACN)) return "START refused";
+  if (!host.pump_until([&] { return engine.is_running() && sacn_memberships(UNIVERSE_2_GROUP_HEX) == 1; }, 5000ms))
+    return "universe 2's group was not joined";
+  if (sacn_memberships(SYNC_7000_GROUP_HEX) != 0) fail("sync 7000 joined before any data named it");
+  ready();
+
+  const auto sync_arrives = [&] {
+    host.fire_timers();  // the run's look at the groups it wants
+    const auto detail = state.universe_detail(2);
+    return detail && detail->syncs.size() == 1 && detail->syncs[0].address == 7000 && detail->syncs[0].arriving &&
+           detail->syncs[0].packets_per_second > 0;
+  };
+  if (!host.pump_until(sync_arrives, 5000ms)) {
+    fail("sync 7000: no sync packets (group joined " + std::to_string(sacn_memberships(SYNC_7000_GROUP_HEX)) + "x)");
+  }
+  if (sacn_memberships(SYNC_7000_GROUP_HEX) != 1) fail("sync 7000's group is not joined once");
+  if (engine.group_membership(7000).state != GroupJoin::Joined) fail("the viewer is not told sync 7000 is joined");
+
+  UdpSocket done;  // the console falls silent: nothing names 7000 any more
+  done.send_to(std::vector<std::uint8_t>{1}, {*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT});
+  const auto left = [&] {
+    host.fire_timers();
+    return sacn_memberships(SYNC_7000_GROUP_HEX) == 0;
+  };
+  if (!host.pump_until(left, 6000ms)) fail("sync 7000's group was kept after its data stopped");
+  if (sacn_memberships(UNIVERSE_2_GROUP_HEX) != 1) fail("universe 2's group went with it");
+  engine.stop_app();
+  if (!host.pump_until([] { return sacn_memberships() == 0; }, 5000ms)) fail("groups kept after STOP");
+  done.send_to(std::vector<std::uint8_t>{1}, {*parse_ipv4(NETNS_A_ADDRESS), DONE_PORT});
+  return failure;
+}
+
+TEST(MulticastBetweenNamespaces, TheSyncGroupThatDataNamesIsJoinedAndLeft) {
+  SKIP_UNLESS_NETNS_PAIR();
+  testing::expect_netns_pair_runs_clean(synchronised_console_side, sync_group_side, 30s);
 }
 
 }  // namespace

@@ -297,6 +297,42 @@ TEST(SacnSynchronisation, CountedPerAddressAndShownOnTheUniverseAndItsSources) {
   EXPECT_EQ(state.cached_frame(5), DmxFrame(Levels{1, 2})) << "levels do not wait for sync";
 }
 
+// The sync addresses received data names, whose groups the run joins: named while data
+// names them, let go 2.5 s after the last that did; refused data and sync packets name none.
+TEST(SacnSynchronisation, NamedSyncAddressesFollowTheDataThatNamesThem) {
+  double now = 50.0;
+  MonitorState state([&now] { return now; });
+  FramePool frames;
+  const auto receive = [&](const std::vector<std::uint8_t>& datagram, const std::string& address) {
+    state.record_packet(sacn_received_packet(datagram, frames, ip_number(address), now));
+  };
+  E131Packet to_7000 = data_packet(2, {1});
+  to_7000.sync_address = 7000;
+  E131Packet to_300 = data_packet(3, {1}, 100, 2);
+  to_300.sync_address = 300;
+  E131Packet refused = data_packet(4, {1}, 100, 3);
+  refused.sync_address = 9;
+  auto refused_bytes = refused.build();
+  refused_bytes[SACN_DMP_VECTOR_OFFSET] = 0x01;
+  testing::E131SyncPacket sync;
+  sync.sync_address = 500;
+
+  receive(to_7000.build(), "10.0.0.1");
+  receive(to_300.build(), "10.0.0.2");
+  receive(refused_bytes, "10.0.0.3");
+  receive(sync.build(), "10.0.0.4");
+  receive(data_packet(5, {1}, 100, 5).build(), "10.0.0.5");  // free running: names none
+  EXPECT_EQ(state.named_sync_addresses(), (std::vector<UniverseId>{300, 7000}));
+
+  now += 2.0;
+  to_7000.sequence = 1;
+  receive(to_7000.build(), "10.0.0.1");
+  now += 0.6;  // 2.6 s after universe 3's only packet, 0.6 s after universe 2's latest
+  EXPECT_EQ(state.named_sync_addresses(), (std::vector<UniverseId>{7000}));
+  now += 2.0;
+  EXPECT_EQ(state.named_sync_addresses(), std::vector<UniverseId>{});
+}
+
 // Art-Net numbers its universes from 0: the first Port-Address is as valid as any.
 TEST(SacnValidity, ArtNetUniverseZeroStaysValid) {
   MonitorState state([] { return 50.0; });
