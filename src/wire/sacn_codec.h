@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/dmx_types.h"
+#include "core/ipv6_address.h"
 #include "wire/drop_reason.h"
 
 namespace lumivane {
@@ -148,5 +149,20 @@ SacnPacket decode_sacn(std::span<const std::uint8_t> datagram);
 // The multicast group of a universe (E1.31-2016 §9.3.1): 239.255.{high byte}.{low byte},
 // as a host-order number.
 constexpr std::uint32_t sacn_multicast_group(UniverseId universe) { return 0xEFFF0000u | universe; }
+
+// The IPv6 multicast group of a universe (E1.31-2018 §9.3): FF18, zeros, 8300, then the
+// universe's high and low byte, ff18::8300:1 for universe 1 and ff18::8300:fad6 for
+// discovery's 64214. The standard writes it "FF18::83:00:{high}:{low}", but as IPv6 text
+// that names other groups (ff18::83:0:0:1); the bytes are what it means.
+constexpr Ipv6Address sacn_ipv6_multicast_group(UniverseId universe) {
+  Ipv6Address group;
+  group.bytes[0] = 0xFF;
+  group.bytes[1] = 0x18;  // flags 1 (transient), scope 8 (organisation-local)
+  group.bytes[12] = 0x83;
+  group.bytes[13] = 0x00;
+  group.bytes[14] = static_cast<std::uint8_t>(universe >> 8);
+  group.bytes[15] = static_cast<std::uint8_t>(universe & 0xFF);
+  return group;
+}
 
 }  // namespace lumivane
