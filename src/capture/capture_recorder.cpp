@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "capture/ipv4_udp.h"
@@ -34,6 +35,8 @@ struct Waiting {
   std::int64_t time_ns = 0;
   UdpEndpoints endpoints;
 };
+// Copied into the ring and out as bytes.
+static_assert(std::is_trivially_copyable_v<Waiting>);
 constexpr std::size_t ALIGN = alignof(Waiting);
 
 constexpr std::size_t aligned(std::size_t size) { return (size + ALIGN - 1) / ALIGN * ALIGN; }

@@ -28,12 +28,15 @@ constexpr std::size_t UDP_CHECKSUM = 6;
 
 }  // namespace
 
-std::uint16_t internet_checksum(std::span<const std::uint8_t> bytes) {
-  std::uint32_t sum = 0;
+std::uint32_t ones_complement_add(std::uint32_t sum, std::span<const std::uint8_t> bytes) {
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) sum += (std::uint32_t{bytes[i]} << 8) | bytes[i + 1];
   if (bytes.size() % 2 != 0) sum += std::uint32_t{bytes.back()} << 8;
   while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
-  return static_cast<std::uint16_t>(~sum & 0xFFFF);
+  return sum;
+}
+
+std::uint16_t internet_checksum(std::span<const std::uint8_t> bytes) {
+  return static_cast<std::uint16_t>(~ones_complement_add(0, bytes) & 0xFFFF);
 }
 
 void write_ipv4_udp_headers(std::span<std::uint8_t, IPV4_UDP_HEADERS_SIZE> out, const UdpEndpoints& endpoints,
@@ -59,7 +62,7 @@ void write_ipv4_udp_headers(std::span<std::uint8_t, IPV4_UDP_HEADERS_SIZE> out, 
 std::variant<CapturedDatagram, CaptureSkip> read_ipv4_udp(std::span<const std::uint8_t> packet) {
   const ByteReader ip(packet);
   const auto version_ihl = ip.u8(IP_VERSION_IHL);
-  if (!version_ihl || (*version_ihl >> 4) != 4) return CaptureSkip::NotIpv4;
+  if (!version_ihl || (*version_ihl >> 4) != 4) return CaptureSkip::NotIp;
   const std::size_t header_size = std::size_t{*version_ihl & 0x0Fu} * 4;
   if (header_size < IPV4_HEADER_SIZE) return CaptureSkip::Malformed;
   if (!ip.has(0, header_size)) return CaptureSkip::CutShort;
@@ -71,14 +74,20 @@ std::variant<CapturedDatagram, CaptureSkip> read_ipv4_udp(std::span<const std::u
   if ((flags_fragment & (IP_MORE_FRAGMENTS | IP_FRAGMENT_OFFSET)) != 0) return CaptureSkip::Fragment;
   if (total_length > packet.size()) return CaptureSkip::CutShort;
 
-  const ByteReader udp(packet.subspan(header_size, total_length - header_size));
+  auto read = read_udp(packet.subspan(header_size, total_length - header_size));
+  if (auto* datagram = std::get_if<CapturedDatagram>(&read)) {
+    datagram->endpoints.source_ip = *ip.u32_be(IP_SOURCE);
+    datagram->endpoints.destination_ip = *ip.u32_be(IP_DESTINATION);
+  }
+  return read;
+}
+
+std::variant<CapturedDatagram, CaptureSkip> read_udp(std::span<const std::uint8_t> bytes) {
+  const ByteReader udp(bytes);
   const auto udp_length = udp.u16_be(UDP_LENGTH);
   if (!udp_length) return CaptureSkip::Malformed;
   if (*udp_length < UDP_HEADER_SIZE || *udp_length > udp.size()) return CaptureSkip::Malformed;
-
   CapturedDatagram datagram;
-  datagram.endpoints.source_ip = *ip.u32_be(IP_SOURCE);
-  datagram.endpoints.destination_ip = *ip.u32_be(IP_DESTINATION);
   datagram.endpoints.source_port = *udp.u16_be(UDP_SOURCE_PORT);
   datagram.endpoints.destination_port = *udp.u16_be(UDP_DESTINATION_PORT);
   datagram.payload = udp.bytes_up_to(UDP_HEADER_SIZE, *udp_length - UDP_HEADER_SIZE);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "capture/ipv4_udp.h"
+#include "capture/ipv6_udp.h"
 
 namespace lumivane {
 namespace {
@@ -109,6 +110,12 @@ void append_enhanced_packet(std::vector<std::uint8_t>& out, std::uint32_t interf
 void append_udp_datagram(std::vector<std::uint8_t>& out, std::uint32_t interface_id,
                          const CapturedDatagram& datagram) {
   const auto payload = datagram.payload.first(std::min(datagram.payload.size(), UDP_PAYLOAD_MAX));
+  if (const auto& ipv6 = datagram.endpoints.ipv6) {
+    std::array<std::uint8_t, IPV6_UDP_HEADERS_SIZE> headers;
+    write_ipv6_udp_headers(headers, *ipv6, datagram.endpoints, payload);
+    append_packet_parts(out, interface_id, datagram.time_ns, headers, payload);
+    return;
+  }
   std::array<std::uint8_t, IPV4_UDP_HEADERS_SIZE> headers;
   write_ipv4_udp_headers(headers, datagram.endpoints, payload.size());
   append_packet_parts(out, interface_id, datagram.time_ns, headers, payload);

@@ -36,8 +36,9 @@ void append_interface_description(std::vector<std::uint8_t>& out, LinkType link_
 void append_enhanced_packet(std::vector<std::uint8_t>& out, std::uint32_t interface_id, std::int64_t time_ns,
                             std::span<const std::uint8_t> frame);
 
-// One UDP datagram as an enhanced packet block of a raw IPv4 interface: the IPv4 and UDP
-// headers built from its endpoints, then its payload (cut at UDP_PAYLOAD_MAX).
+// One UDP datagram as an enhanced packet block of a raw IP interface: the IPv4 and UDP
+// headers built from its endpoints (IPv6 and UDP for a datagram that came over IPv6), then
+// its payload (cut at UDP_PAYLOAD_MAX).
 void append_udp_datagram(std::vector<std::uint8_t>& out, std::uint32_t interface_id, const CapturedDatagram& datagram);
 
 }  // namespace lumivane

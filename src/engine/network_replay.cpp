@@ -31,6 +31,8 @@ std::variant<NetworkReplayTarget, std::string> network_replay_target(const std::
 }
 
 std::optional<Ipv4Endpoint> replay_destination(const UdpEndpoints& captured, const NetworkReplayTarget& target) {
+  // A datagram captured over IPv6 goes out over IPv4 only where the operator sends everything.
+  if (captured.ipv6 && !target.rewrite_to) return std::nullopt;
   const Ipv4Address address = target.rewrite_to.value_or(from_host_order(captured.destination_ip));
   if (address == ANY_ADDRESS || captured.destination_port == 0) return std::nullopt;
   return Ipv4Endpoint{address, captured.destination_port};

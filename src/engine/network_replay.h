@@ -30,7 +30,8 @@ std::variant<NetworkReplayTarget, std::string> network_replay_target(const std::
                                                                      const std::string& destination_text);
 
 // Where one captured datagram is sent: its own destination, or the chosen address with its
-// own port; nothing for a destination no datagram can go to (0.0.0.0, port 0).
+// own port; nothing for a destination no datagram can go to (0.0.0.0, port 0), nor for a
+// datagram captured over IPv6 without a chosen destination: the replay sends over IPv4.
 std::optional<Ipv4Endpoint> replay_destination(const UdpEndpoints& captured, const NetworkReplayTarget& target);
 
 // A capture played onto the network: the player's thread sends each datagram at its time

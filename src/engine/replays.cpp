@@ -14,6 +14,9 @@ struct ReplayIntake {
   std::shared_ptr<DatagramSink> intake;  // the player's thread alone uses it
 
   void operator()(const CapturedDatagram& captured) const {
+    // The monitor keeps its sources by IPv4 address; a datagram that came over IPv6 has none
+    // to keep it under, and would stand in for another sender's.
+    if (captured.endpoints.ipv6) return;
     try {
       intake->take(as_datagram(captured, core->clock.now()));
     } catch (const std::exception& error) {

@@ -22,6 +22,9 @@ CaptureEvents events_of_datagrams(const NextDatagram& next, const std::vector<st
   std::optional<std::int64_t> first_ns;
   std::int64_t last_ns = 0;
   while (const auto datagram = next()) {
+    // The monitor keeps its sources by IPv4 address, as the replay does: a datagram that
+    // came over IPv6 has none to keep it under.
+    if (datagram->endpoints.ipv6) continue;
     if (!first_ns) first_ns = datagram->time_ns;
     // A capture whose stamps go back keeps its clock where it was, as the replay does.
     last_ns = std::max(last_ns, datagram->time_ns);

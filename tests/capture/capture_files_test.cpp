@@ -14,6 +14,7 @@
 #include "capture/capture_file_reader.h"
 #include "capture/capture_recorder.h"
 #include "capture/pcapng_blocks.h"
+#include "core/ipv6_address.h"
 #include "support/command_output.h"
 #include "support/file_limits.h"
 #include "support/peer_fixtures.h"
@@ -58,6 +59,11 @@ const std::vector<Sent>& peer_traffic() {
       {"artdmx_530_ramp", {0x0A000002, 0x0A000003, 6454, 6454}},
       {"e131_universe7_pvc5_10_20_30_40", {0x0A000002, 0xEFFF0007, 50000, 5568}},
       {"e131_universe7_stream_terminated", {0x0A000002, 0xEFFF0007, 50000, 5568}},
+      // The same source over IPv6, link-local, to universe 7's group ff18::8300:7.
+      {"e131_universe7_pvc5_10_20_30_40",
+       {.source_port = 50000,
+        .destination_port = 5568,
+        .ipv6 = Ipv6Addresses{*parse_ipv6("fe80::a00:2"), *parse_ipv6("ff18::8300:7")}}},
   };
   return traffic;
 }
@@ -106,7 +112,7 @@ TEST_F(CaptureFiles, ARecordingReadsBackDatagramForDatagram) {
   EXPECT_FALSE(result.failure);
   EXPECT_EQ(result.status.datagrams, peer_traffic().size());
   EXPECT_EQ(result.status.dropped, 0u);
-  EXPECT_EQ(result.status.last_ns - result.status.first_ns, 5'000'000);
+  EXPECT_EQ(result.status.last_ns - result.status.first_ns, 6'000'000);
   EXPECT_EQ(result.status.file_bytes, fs::file_size(path("show.pcapng")));
 
   auto reader = open_capture(path("show.pcapng"));
@@ -138,13 +144,18 @@ TEST_F(CaptureFiles, TsharkDissectsEveryRecordedDatagramAsArtNetOrE131) {
             "raw:ip:udp:artnet:dmx_chan\n"
             "raw:ip:udp:artnet:dmx_chan\n"
             "raw:ip:udp:acn\n"
-            "raw:ip:udp:acn\n");
+            "raw:ip:udp:acn\n"
+            "raw:ipv6:udp:acn\n");
   EXPECT_EQ(output_of(with_levels + "-e artnet.output.universe -e acn.dmx.universe 2>/dev/null"),
-            "\t\n\t\n3\t\n3\t\n\t7\n\t7\n");
+            "\t\n\t\n3\t\n3\t\n\t7\n\t7\n\t7\n");
   const auto frames_matching = [&](const std::string& filter) {
     return output_of(tshark + "-e frame.number -Y '" + filter + "' 2>/dev/null");
   };
-  EXPECT_EQ(frames_matching("artnet || acn"), "1\n2\n3\n4\n5\n6\n");
+  EXPECT_EQ(frames_matching("artnet || acn"), "1\n2\n3\n4\n5\n6\n7\n");
+  // IPv6 requires the UDP checksum that IPv4 leaves out; Wireshark checks it when asked.
+  EXPECT_EQ(output_of("tshark --enable-heuristic acn -o udp.check_checksum:TRUE -r '" + path("show.pcapng") +
+                      "' -T fields -e ipv6.src -e ipv6.dst -e udp.checksum.status -Y ipv6 2>/dev/null"),
+            "fe80::a00:2\tff18::8300:7\t1\n");
   EXPECT_EQ(frames_matching("_ws.malformed || _ws.expert.severity >= \"error\""), "");
 }
 
@@ -281,7 +292,7 @@ TEST_F(CaptureFiles, ClassicPcapReadsInEitherByteOrderAndEitherResolution) {
     EXPECT_EQ(read[0].payload, artdmx);
     EXPECT_EQ(reader->counts().frames, 3u);
     EXPECT_EQ(reader->counts().other_ports, 1u);
-    EXPECT_EQ(reader->counts().skipped[static_cast<std::size_t>(CaptureSkip::NotIpv4)], 1u);
+    EXPECT_EQ(reader->counts().skipped[static_cast<std::size_t>(CaptureSkip::NotIp)], 1u);
     EXPECT_FALSE(reader->damage());
   }
 }

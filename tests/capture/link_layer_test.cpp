@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "capture/link_layer.h"
 
+#include "capture/ipv6_udp.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,6 +27,32 @@ Bytes ipv4_udp(const Bytes& payload = PAYLOAD) {
   return packet;
 }
 
+// A link-local console sending to universe 1's IPv6 group.
+const Ipv6Addresses IPV6_ADDRESSES{
+    .source = {{0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0x02, 0, 0, 0xFF, 0xFE, 0, 0, 0x01}},       // fe80::200:ff:fe00:1
+    .destination = {{0xFF, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 0x00, 0x00, 0x01}}};  // ff18::8300:1
+const UdpEndpoints IPV6_ENDPOINTS{.source_port = 50123, .destination_port = 5568, .ipv6 = IPV6_ADDRESSES};
+
+Bytes ipv6_udp(const Bytes& payload = PAYLOAD) {
+  Bytes packet(IPV6_UDP_HEADERS_SIZE);
+  write_ipv6_udp_headers(std::span(packet).first<IPV6_UDP_HEADERS_SIZE>(), IPV6_ADDRESSES, IPV6_ENDPOINTS, payload);
+  packet.insert(packet.end(), payload.begin(), payload.end());
+  return packet;
+}
+
+// An IPv6 packet whose UDP follows one extension header of `extension` bytes (a multiple
+// of 8) with Next Header `type` ahead of it, for the header chain cases.
+Bytes ipv6_with_extension(std::uint8_t type, Bytes extension) {
+  Bytes packet = ipv6_udp();
+  extension[0] = 17;  // then UDP
+  packet.insert(packet.begin() + IPV6_HEADER_SIZE, extension.begin(), extension.end());
+  packet[6] = type;
+  const auto payload_length = static_cast<std::uint16_t>(packet.size() - IPV6_HEADER_SIZE);
+  packet[4] = static_cast<std::uint8_t>(payload_length >> 8);
+  packet[5] = static_cast<std::uint8_t>(payload_length & 0xFF);
+  return packet;
+}
+
 Bytes concat(Bytes head, const Bytes& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
@@ -45,6 +73,34 @@ struct FrameCase {
   LinkType link_type;
   Bytes frame;
 };
+
+TEST(LinkLayer, EveryLinkTypeYieldsTheSameIpv6Datagram) {
+  const std::vector<FrameCase> cases{
+      {"raw IPv6", LinkType::Raw, ipv6_udp()},
+      {"IPv6 link type", LinkType::Ipv6, ipv6_udp()},
+      {"Ethernet", LinkType::Ethernet, ethernet(concat({0x86, 0xDD}, ipv6_udp()))},
+      {"Ethernet with bytes after the packet", LinkType::Ethernet,
+       ethernet(concat(concat({0x86, 0xDD}, ipv6_udp()), Bytes(4, 0xEE)))},
+      {"802.1Q tag", LinkType::Ethernet, ethernet(concat({0x81, 0x00, 0x00, 0x05, 0x86, 0xDD}, ipv6_udp()))},
+      {"Linux cooked v2", LinkType::LinuxSll2,
+       concat({0x86, 0xDD, 0, 0, 0, 0, 0, 2, 0, 1, 0, 6, 2, 0, 0, 0, 0, 1, 0, 0}, ipv6_udp())},
+      {"BSD loopback, FreeBSD's AF_INET6 28", LinkType::Null, concat({28, 0, 0, 0}, ipv6_udp())},
+      {"BSD loopback, macOS's AF_INET6 30, big-endian", LinkType::Null, concat({0, 0, 0, 30}, ipv6_udp())},
+      {"BSD loopback, NetBSD's AF_INET6 24", LinkType::Null, concat({24, 0, 0, 0}, ipv6_udp())},
+      {"after a hop-by-hop header (an MLD router alert)", LinkType::Raw,
+       ipv6_with_extension(0, {0, 0, 0x05, 0x02, 0x00, 0x00, 0x01, 0x00})},
+      {"after 16 bytes of destination options", LinkType::Raw, ipv6_with_extension(60, concat({0, 1}, Bytes(14, 0)))},
+      {"after a fragment header of a whole datagram", LinkType::Raw, ipv6_with_extension(44, Bytes(8, 0))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto decoded = udp_from_frame(c.link_type, c.frame);
+    ASSERT_TRUE(std::holds_alternative<CapturedDatagram>(decoded));
+    const auto& datagram = std::get<CapturedDatagram>(decoded);
+    EXPECT_EQ(datagram.endpoints, IPV6_ENDPOINTS);
+    EXPECT_EQ(Bytes(datagram.payload.begin(), datagram.payload.end()), PAYLOAD);
+  }
+}
 
 TEST(LinkLayer, EveryLinkTypeYieldsTheSameDatagram) {
   const std::vector<FrameCase> cases{
@@ -93,16 +149,29 @@ struct SkipCase {
   CaptureSkip skip;
 };
 
-TEST(LinkLayer, FramesWithoutAWholeUdpDatagramOverIpv4AreSkippedWithTheirReason) {
+TEST(LinkLayer, FramesWithoutAWholeUdpDatagramOverIpAreSkippedWithTheirReason) {
   const Bytes packet = ipv4_udp();
+  const Bytes ipv6 = ipv6_udp();
   const std::vector<SkipCase> cases{
-      {"ARP", LinkType::Ethernet, ethernet(concat({0x08, 0x06}, Bytes(28, 0))), CaptureSkip::NotIpv4},
-      {"IPv6", LinkType::Raw, with_byte(packet, 0, 0x60), CaptureSkip::NotIpv4},
+      {"ARP", LinkType::Ethernet, ethernet(concat({0x08, 0x06}, Bytes(28, 0))), CaptureSkip::NotIp},
+      {"IP version 5", LinkType::Raw, with_byte(packet, 0, 0x55), CaptureSkip::NotIp},
       {"three VLAN tags", LinkType::Ethernet,
        ethernet(concat({0x88, 0xA8, 0, 1, 0x81, 0x00, 0, 2, 0x81, 0x00, 0, 3, 0x08, 0x00}, packet)),
-       CaptureSkip::NotIpv4},
-      {"cooked IPv6", LinkType::LinuxSll2, concat({0x86, 0xDD}, Bytes(18, 0)), CaptureSkip::NotIpv4},
-      {"BSD loopback IPv6", LinkType::Null, concat({0x1E, 0, 0, 0}, packet), CaptureSkip::NotIpv4},
+       CaptureSkip::NotIp},
+      {"BSD loopback, AF 7", LinkType::Null, concat({7, 0, 0, 0}, packet), CaptureSkip::NotIp},
+      {"IPv4 under the IPv6 link type", LinkType::Ipv6, packet, CaptureSkip::NotIp},
+      {"IPv6 under the IPv4 link type", LinkType::Ipv4, ipv6_udp(), CaptureSkip::NotIp},
+      {"ICMPv6 (an MLD report)", LinkType::Raw, with_byte(ipv6_udp(), 6, 58), CaptureSkip::NotUdp},
+      {"IPv6 first fragment", LinkType::Raw, ipv6_with_extension(44, {0, 0, 0x00, 0x01, 0, 0, 0, 9}),
+       CaptureSkip::Fragment},
+      {"IPv6 later fragment", LinkType::Raw, ipv6_with_extension(44, {0, 0, 0x05, 0x00, 0, 0, 0, 9}),
+       CaptureSkip::Fragment},
+      {"IPv6 header cut", LinkType::Raw, Bytes(ipv6.begin(), ipv6.begin() + 39), CaptureSkip::CutShort},
+      {"IPv6 payload length beyond the packet", LinkType::Raw, with_byte(ipv6_udp(), 5, 16), CaptureSkip::CutShort},
+      {"IPv6 extension header beyond the payload", LinkType::Raw,
+       with_byte(ipv6_with_extension(60, Bytes(8, 0)), IPV6_HEADER_SIZE + 1, 4), CaptureSkip::Malformed},
+      {"IPv6 UDP length beyond the payload", LinkType::Raw, with_byte(ipv6_udp(), 40 + 5, 16),
+       CaptureSkip::Malformed},
       {"TCP", LinkType::Raw, with_byte(packet, 9, 6), CaptureSkip::NotUdp},
       {"first fragment", LinkType::Raw, with_byte(packet, 6, 0x20), CaptureSkip::Fragment},
       {"later fragment", LinkType::Raw, with_byte(packet, 7, 0x10), CaptureSkip::Fragment},
@@ -115,7 +184,7 @@ TEST(LinkLayer, FramesWithoutAWholeUdpDatagramOverIpv4AreSkippedWithTheirReason)
        CaptureSkip::Malformed},
       {"UDP length beyond the packet", LinkType::Raw, with_byte(packet, 24 + 1, 0xFF), CaptureSkip::Malformed},
       {"UDP length below its header", LinkType::Raw, with_byte(packet, 24 + 1, 7), CaptureSkip::Malformed},
-      {"empty", LinkType::Raw, {}, CaptureSkip::NotIpv4},
+      {"empty", LinkType::Raw, {}, CaptureSkip::NotIp},
       {"unknown link type", static_cast<LinkType>(105), packet, CaptureSkip::UnknownLinkType},
   };
   for (const auto& c : cases) {
@@ -141,6 +210,25 @@ TEST(Ipv4UdpHeaders, AreThoseAHostReceivedWithAValidChecksum) {
   EXPECT_EQ(with_byte(with_byte(Bytes(packet.begin(), packet.begin() + 28), 10, 0), 11, 0), expected_headers);
   // A header with its checksum in place sums to zero (RFC 1071).
   EXPECT_EQ(internet_checksum(std::span(packet).first(IPV4_HEADER_SIZE)), 0);
+}
+
+TEST(Ipv6UdpHeaders, AreThoseAHostReceivedWithAValidUdpChecksum) {
+  const Bytes packet = ipv6_udp();
+  const Bytes expected_headers{
+      0x60, 0x00, 0x00, 0x00,  // version 6, traffic class and flow label 0
+      0x00, 15,   17,   64,    // payload length 8 + 7, next header UDP, hop limit 64
+      0xFE, 0x80, 0,    0,    0, 0, 0, 0, 0x02, 0, 0, 0xFF, 0xFE, 0, 0, 0x01,  // source
+      0xFF, 0x18, 0,    0,    0, 0, 0, 0, 0,    0, 0, 0,    0x83, 0, 0, 0x01,  // destination
+      0xC3, 0xCB, 0x15, 0xC0,  // ports 50123 -> 5568
+      0x00, 15,   0x00, 0x00,  // UDP length 8 + 7, checksum checked below
+  };
+  EXPECT_EQ(with_byte(with_byte(Bytes(packet.begin(), packet.begin() + 48), 46, 0), 47, 0), expected_headers);
+  // The pseudo-header (RFC 8200 §8.1) and the datagram, its checksum in place, sum to zero.
+  Bytes pseudo(packet.begin() + 8, packet.begin() + 40);
+  pseudo.insert(pseudo.end(), {0, 0, 0, 15, 0, 0, 0, 17});
+  pseudo.insert(pseudo.end(), packet.begin() + 40, packet.end());
+  EXPECT_EQ(internet_checksum(pseudo), 0);
+  EXPECT_NE(packet[46] | packet[47], 0) << "IPv6 forbids a UDP checksum of 0";
 }
 
 }  // namespace

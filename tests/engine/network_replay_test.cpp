@@ -49,6 +49,10 @@ TEST(NetworkReplayTarget, SendsOutOfOneInterfaceAndMulticastOnlyWhereTheCaptureD
 
   const UdpEndpoints multicast{0x0A000002, 0xEFFF0007, 50000, 5568};
   const UdpEndpoints broadcast{0x0A000002, 0x0AFFFFFF, 6454, 6454};
+  // Captured over IPv6, to universe 7's group ff18::8300:7.
+  const UdpEndpoints over_ipv6{.source_port = 50000,
+                               .destination_port = 5568,
+                               .ipv6 = Ipv6Addresses{*parse_ipv6("fe80::1"), *parse_ipv6("ff18::8300:7")}};
   const NetworkReplayTarget original{*parse_ipv4("10.0.0.5"), std::nullopt};
   const NetworkReplayTarget rewritten{*parse_ipv4("10.0.0.5"), *parse_ipv4("10.0.0.9")};
   struct Sent {
@@ -60,7 +64,9 @@ TEST(NetworkReplayTarget, SendsOutOfOneInterfaceAndMulticastOnlyWhereTheCaptureD
   for (const Sent& c : std::vector<Sent>{{multicast, original, "239.255.0.7", 5568},
                                          {broadcast, original, "10.255.255.255", 6454},
                                          {multicast, rewritten, "10.0.0.9", 5568},
-                                         {{1, 0, 6454, 6454}, original, std::nullopt}}) {
+                                         {{1, 0, 6454, 6454}, original, std::nullopt},
+                                         {over_ipv6, original, std::nullopt},
+                                         {over_ipv6, rewritten, "10.0.0.9", 5568}}) {
     SCOPED_TRACE(c.address.value_or("nowhere"));
     const auto destination = replay_destination(c.captured, c.target);
     ASSERT_EQ(destination.has_value(), c.address.has_value());
