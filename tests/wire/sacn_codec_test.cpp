@@ -473,5 +473,29 @@ TEST(SacnDiscoveryDecode, PagesAndTheGroupAddress) {
   EXPECT_EQ(sacn_multicast_group(300), 0xEFFF012Cu) << "239.255.1.44";
 }
 
+TEST(SacnIpv6Groups, AreFf18ThenZerosThen8300AndTheUniverse) {
+  using Bytes = std::array<std::uint8_t, 16>;
+  const struct {
+    UniverseId universe;
+    Bytes bytes;
+    const char* text;
+  } cases[] = {
+      {1, {0xFF, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 0x00, 0x00, 0x01}, "ff18::8300:1"},
+      {300, {0xFF, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 0x00, 0x01, 0x2C}, "ff18::8300:12c"},
+      {7000, {0xFF, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 0x00, 0x1B, 0x58}, "ff18::8300:1b58"},
+      {63999, {0xFF, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 0x00, 0xF9, 0xFF}, "ff18::8300:f9ff"},
+      {SACN_DISCOVERY_UNIVERSE, {0xFF, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 0x00, 0xFA, 0xD6}, "ff18::8300:fad6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Ipv6Address group = sacn_ipv6_multicast_group(c.universe);
+    EXPECT_EQ(group.bytes, c.bytes);
+    EXPECT_EQ(group.scope_id, 0u);
+    EXPECT_EQ(format_ipv6(group), c.text);
+    EXPECT_TRUE(group.is_multicast());
+  }
+  EXPECT_NE(sacn_ipv6_multicast_group(1), *parse_ipv6("FF18::83:00:00:01")) << "the standard's text, read as IPv6";
+}
+
 }  // namespace
 }  // namespace lumivane
