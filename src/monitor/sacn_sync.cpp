@@ -28,6 +28,8 @@ void SacnSync::note_named(UniverseId sync_address, double now) {
     found->second = now;
     return;
   }
+  if (now - named_pruned_at_ < SILENT_SECONDS) return;
+  named_pruned_at_ = now;
   std::erase_if(named_at_, [now](const auto& entry) { return now - entry.second >= SILENT_SECONDS; });
 }
 

@@ -39,9 +39,11 @@ class SacnSync {
     RateMeter rate;
   };
   std::map<UniverseId, Address> addresses_;
-  // Sync address → when data last named it. Entries silent for SILENT_SECONDS go as the
-  // next new one comes, so a flood of names cannot keep more than the 16-bit range.
+  // Sync address → when data last named it; the 16-bit range bounds it. Silent entries go
+  // at most once per SILENT_SECONDS, as a new one comes: a flood of ever new names costs a
+  // lookup each, not a walk of the whole table.
   std::map<UniverseId, double> named_at_;
+  double named_pruned_at_ = 0;
 };
 
 }  // namespace lumivane
