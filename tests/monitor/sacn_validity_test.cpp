@@ -50,6 +50,16 @@ SentDatagram discovery(std::vector<UniverseId> universes, const std::function<vo
   return {std::move(bytes), "10.0.0.9"};
 }
 
+// Bytes from `address` to the sACN port at `now`, as the receiver hands them on.
+Datagram sacn_datagram(std::span<const std::uint8_t> bytes, const std::string& address, double now) {
+  Datagram datagram;
+  datagram.bytes = bytes;
+  datagram.source = {*parse_ipv4(address), 5568};
+  datagram.destination = {ANY_IPV4, SACN_PORT};
+  datagram.received_at = now;
+  return datagram;
+}
+
 struct ValidityCase {
   std::string name;
   std::vector<SentDatagram> datagrams;
@@ -84,12 +94,12 @@ TEST(SacnValidity, Cases) {
       // (set property); 0x01 is get property, which carries no levels to show.
       {"a DMP vector other than 0x02 is refused as wrong vector, its levels unseen",
        {[] {
-          Datagram datagram = from(data_packet(11, {200, 100}));
+          SentDatagram datagram = from(data_packet(11, {200, 100}));
           datagram.bytes[SACN_DMP_VECTOR_OFFSET] = 0x01;
           return datagram;
         }(),
         [] {
-          Datagram datagram = from(data_packet(11, {50}, 100, 2), "10.0.0.2");
+          SentDatagram datagram = from(data_packet(11, {50}, 100, 2), "10.0.0.2");
           datagram.bytes[SACN_DMP_VECTOR_OFFSET] = 0x03;
           return datagram;
         }()},
@@ -219,12 +229,7 @@ TEST(SacnValidity, Cases) {
     MonitorState state([] { return 50.0; });
     Intake intake(state);
     for (const SentDatagram& sent : c.datagrams) {
-      Datagram datagram;
-      datagram.bytes = sent.bytes;
-      datagram.source = {*parse_ipv4(sent.from), 5568};
-      datagram.destination = {ANY_IPV4, SACN_PORT};
-      datagram.received_at = 50.0;
-      intake.take(datagram);
+      intake.take(sacn_datagram(sent.bytes, sent.from, 50.0));
     }
     EXPECT_EQ(state.cached_frame(c.universe), c.shown ? std::optional(DmxFrame(*c.shown)) : std::nullopt);
     std::vector<UniverseId> listed;
@@ -248,12 +253,7 @@ TEST(SacnSynchronisation, CountedPerAddressAndShownOnTheUniverseAndItsSources) {
   MonitorState state([&now] { return now; });
   Intake intake(state);
   const auto receive = [&](const std::vector<std::uint8_t>& bytes, const std::string& address) {
-    Datagram datagram;
-    datagram.bytes = bytes;
-    datagram.source = {*parse_ipv4(address), 5568};
-    datagram.destination = {ANY_IPV4, SACN_PORT};
-    datagram.received_at = now;
-    intake.take(datagram);
+    intake.take(sacn_datagram(bytes, address, now));
   };
   E131Packet synchronised = data_packet(5, {1, 2});
   synchronised.sync_address = 300;
@@ -302,9 +302,9 @@ TEST(SacnSynchronisation, CountedPerAddressAndShownOnTheUniverseAndItsSources) {
 TEST(SacnSynchronisation, NamedSyncAddressesFollowTheDataThatNamesThem) {
   double now = 50.0;
   MonitorState state([&now] { return now; });
-  FramePool frames;
-  const auto receive = [&](const std::vector<std::uint8_t>& datagram, const std::string& address) {
-    state.record_packet(sacn_received_packet(datagram, frames, ip_number(address), now));
+  Intake intake(state);
+  const auto receive = [&](const std::vector<std::uint8_t>& bytes, const std::string& address) {
+    intake.take(sacn_datagram(bytes, address, now));
   };
   E131Packet to_7000 = data_packet(2, {1});
   to_7000.sync_address = 7000;
