@@ -3,6 +3,9 @@
 
 #include <poll.h>
 
+#include <random>
+#include <system_error>
+
 #include "network/net_interfaces.h"
 
 namespace lumivane::testing {
@@ -35,11 +38,26 @@ std::vector<Captured> UdpCapture::drain(std::chrono::milliseconds quiet) {
 }
 
 std::vector<std::uint16_t> free_udp_ports(std::size_t count) {
-  std::vector<UdpSocket> probes(count);  // all held at once, so the ports differ
+  // Chosen below the system's ephemeral range (32768 and up): a port the system handed
+  // out would be free again once the probe closes, and the next test process binding port
+  // 0 could be given it before the receiver binds it. Tests running beside each other
+  // choose at random, so they seldom try the same one.
+  constexpr std::uint16_t FIRST = 20000;
+  constexpr std::uint16_t LAST = 32767;
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(FIRST, LAST);
+  std::vector<UdpSocket> probes;  // all held at once, so the ports differ
   std::vector<std::uint16_t> ports;
-  for (auto& probe : probes) {
-    probe.bind({*parse_ipv4("127.0.0.1"), 0});
-    ports.push_back(probe.local_endpoint().port);
+  while (ports.size() < count) {
+    const auto port = static_cast<std::uint16_t>(pick(random));
+    UdpSocket probe;
+    try {
+      probe.bind({*parse_ipv4("127.0.0.1"), port});
+    } catch (const std::system_error&) {
+      continue;  // taken
+    }
+    ports.push_back(port);
+    probes.push_back(std::move(probe));
   }
   return ports;
 }
