@@ -115,8 +115,9 @@ std::string console_side(const std::function<void()>& ready) {
     ::kill(tshark, SIGINT);
     wait_for([&] { return !process_runs(tshark); }, 10000ms);
   };
+  // tshark loads every dissector before it captures: seconds, and more on a busy machine.
   if (!wait_for([&] { return output_of("cat '" + folder + "/tshark.log'").find("Capturing on") != std::string::npos; },
-                10000ms)) {
+                30000ms)) {
     stop_capture();
     return "tshark never began capturing";
   }
@@ -212,7 +213,7 @@ std::string console_side(const std::function<void()>& ready) {
 TEST(HoldBetweenNamespaces, TheHeldLevelsArriveExactlyAtTheirPriorityAndEndWithThreeTerminations) {
   SKIP_UNLESS_NETNS_PAIR();
   if (output_of("command -v tshark").empty()) GTEST_SKIP() << "tshark is not installed";
-  testing::expect_netns_pair_runs_clean(program_side, console_side, 60s);
+  testing::expect_netns_pair_runs_clean(program_side, console_side, 90s);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(SacnOnTheWire, TsharkDissectsEveryDatagramTheToolsSendWithoutAMalformedOne)
   if (output_of("command -v tshark").empty() || output_of("command -v dumpcap").empty()) {
     GTEST_SKIP() << "tshark and dumpcap are not installed";
   }
-  testing::expect_netns_pair_runs_clean(tools_side, capture_side, 40s);
+  testing::expect_netns_pair_runs_clean(tools_side, capture_side, 90s);  // tshark is slow to start under load
 }
 
 }  // namespace
