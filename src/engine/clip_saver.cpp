@@ -2,6 +2,7 @@
 #include "engine/clip_saver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,9 @@ struct ClipSaver::Shared {
   ClipSettings settings;
   SecondsClock clock;
   Log log;
+  std::shared_ptr<ClipIndex> index;
+  std::atomic<std::uint64_t> first_event{0};
+  std::atomic<std::uint64_t> end_event{UINT64_MAX};
   std::mutex lock;
   std::condition_variable wake;
   bool stopping = false;
@@ -53,6 +57,31 @@ std::vector<fs::path> clips_in(const fs::path& folder) {
 
 }  // namespace
 
+void ClipIndex::add(Clip clip) {
+  const std::lock_guard guard(lock_);
+  clips_.push_back(std::move(clip));
+}
+
+void ClipIndex::remove(const std::string& path) {
+  const std::lock_guard guard(lock_);
+  std::erase_if(clips_, [&](const Clip& clip) { return clip.path == path; });
+}
+
+std::optional<std::string> ClipIndex::clip_for(const Event& event) const {
+  const std::lock_guard guard(lock_);
+  for (auto clip = clips_.rbegin(); clip != clips_.rend(); ++clip) {
+    if (event.time >= clip->from && event.time <= clip->to && clip->universes.contains(event.universe)) {
+      return clip->path;
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t ClipIndex::size() const {
+  const std::lock_guard guard(lock_);
+  return clips_.size();
+}
+
 bool ClipSaver::earns_a_clip(const Event& event) {
   return event.has_universe && event.kind != EventKind::SourceAppeared;
 }
@@ -68,14 +97,21 @@ std::optional<UniverseId> ClipSaver::data_universe(const CapturedDatagram& datag
 }
 
 ClipSaver::ClipSaver(std::shared_ptr<const EventStore> events, std::shared_ptr<const DatagramRing> ring,
-                     ClipSettings settings, SecondsClock clock, Log log)
+                     ClipSettings settings, SecondsClock clock, Log log, std::shared_ptr<ClipIndex> index)
     : shared_(std::make_shared<Shared>()) {
+  shared_->first_event = events->total();  // a run's own events, not those of the runs before
   shared_->events = std::move(events);
   shared_->ring = std::move(ring);
   shared_->settings = std::move(settings);
   shared_->clock = std::move(clock);
   shared_->log = std::move(log);
+  shared_->index = std::move(index);
   thread_ = std::thread([shared = shared_] { run(shared); });
+}
+
+void ClipSaver::stop_taking_events() {
+  std::uint64_t expected = UINT64_MAX;
+  shared_->end_event.compare_exchange_strong(expected, shared_->events->total());
 }
 
 ClipSaver::~ClipSaver() {
@@ -91,7 +127,7 @@ namespace {
 
 // Writes the clip; the log line says what came of it.
 void save_clip(const ClipSettings& settings, const DatagramRing& ring, double from, double to, double first_event,
-               EventKind kind, const std::set<UniverseId>& universes, const ClipSaver::Log& log) {
+               EventKind kind, const std::set<UniverseId>& universes, const ClipSaver::Log& log, ClipIndex& index) {
   std::vector<std::uint8_t> bytes;
   append_section_header(bytes, "Lumivane clip");
   append_interface_description(bytes, LinkType::Raw);
@@ -128,10 +164,12 @@ void save_clip(const ClipSettings& settings, const DatagramRing& ring, double fr
   }
   std::string which = std::to_string(*universes.begin());
   if (universes.size() > 1) which += " and " + std::to_string(universes.size() - 1) + " more";
+  index.add({file.path(), from, to, universes});
   log("Clip saved: " + file.path() + " (" + std::to_string(datagrams) + " datagrams of universe " + which + ")");
   auto clips = clips_in(settings.folder);
   while (clips.size() > settings.max_clips) {
     fs::remove(clips.front(), error);
+    index.remove(clips.front().string());
     log("Clips: removed the oldest, " + clips.front().filename().string() + " (at most " +
         std::to_string(settings.max_clips) + " are kept)");
     clips.erase(clips.begin());
@@ -141,14 +179,16 @@ void save_clip(const ClipSettings& settings, const DatagramRing& ring, double fr
 }  // namespace
 
 void ClipSaver::run(const std::shared_ptr<Shared>& shared) {
-  std::uint64_t next_event = 0;
+  std::uint64_t next_event = shared->first_event;
   std::optional<Pending> pending;
   std::unique_lock lock(shared->lock);
   for (;;) {
     const bool stopping = shared->wake.wait_for(lock, LOOK_EVERY, [&] { return shared->stopping; });
     lock.unlock();
     const ClipSettings& settings = shared->settings;
-    const auto read = shared->events->read(next_event);
+    const std::uint64_t end = shared->end_event.load();
+    const auto most = static_cast<std::size_t>(std::min<std::uint64_t>(end - std::min(end, next_event), SIZE_MAX));
+    const auto read = shared->events->read(next_event, most);
     next_event = read.next;
     for (const Event& event : read.events) {
       if (!earns_a_clip(event)) continue;
@@ -160,14 +200,14 @@ void ClipSaver::run(const std::shared_ptr<Shared>& shared) {
       }
       if (pending) {
         save_clip(settings, *shared->ring, pending->from, pending->to, pending->first_event, pending->kind,
-                  pending->universes, shared->log);
+                  pending->universes, shared->log, *shared->index);
       }
       pending = Pending{event.time - settings.before_seconds, event.time + settings.after_seconds, event.time,
                         event.kind, {event.universe}};
     }
     if (pending && (stopping || shared->clock() >= pending->to)) {
       save_clip(settings, *shared->ring, pending->from, pending->to, pending->first_event, pending->kind,
-                pending->universes, shared->log);
+                pending->universes, shared->log, *shared->index);
       pending.reset();
     }
     if (stopping) return;

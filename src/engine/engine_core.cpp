@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/engine_core.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "events/event_detector.h"
 
 #include "network/sacn_sender.h"
@@ -20,7 +23,74 @@ void HostChannel::run(const WindowTask& task) const {
   if (!closed_.load(std::memory_order_acquire)) task(window_);
 }
 
-void EngineCore::begin_events() { state.set_observer(std::make_shared<EventDetector>(events)); }
+void EngineCore::begin_events() {
+  clips.stop_taking_events();
+  state.set_observer(std::make_shared<EventDetector>(events));
+}
+
+std::shared_ptr<const RecentDatagrams> EngineCore::begin_live_events() {
+  state.set_observer(std::make_shared<EventDetector>(events));
+  return clips.begin(events, [this] { return clock.now(); }, options.wall_clock,
+                     [channel = channel](const std::string& line) { channel->log(line); });
+}
+
+std::shared_ptr<const RecentDatagrams> LiveClips::begin(const std::shared_ptr<const EventStore>& events,
+                                                        SecondsClock clock, WallClockNs wall_clock,
+                                                        ClipSaver::Log log) {
+  const auto [bytes, settings] = [this] {
+    const std::lock_guard guard(lock_);
+    return std::pair{recent_bytes_, settings_};
+  }();
+  auto recent = std::make_shared<RecentDatagrams>(
+      RecentDatagrams{std::make_shared<DatagramRing>(bytes), RecordingClock{clock(), wall_clock()}});
+  std::shared_ptr<ClipSaver> saver;
+  if (!settings.folder.empty()) {
+    saver = std::make_shared<ClipSaver>(events, recent->ring, settings, std::move(clock), std::move(log), index_);
+  }
+  std::shared_ptr<ClipSaver> ended;
+  {
+    const std::lock_guard guard(lock_);
+    recent_ = recent;
+    ended = std::exchange(saver_, std::move(saver));
+  }
+  if (ended) ended->stop_taking_events();
+  ended.reset();  // joins its thread, which saves the clip under way, with no lock held
+  return recent;
+}
+
+void LiveClips::stop_taking_events() {
+  std::shared_ptr<ClipSaver> saver;
+  {
+    const std::lock_guard guard(lock_);
+    saver = saver_;
+  }
+  if (saver) saver->stop_taking_events();
+}
+
+void LiveClips::set_recent_bytes(std::size_t bytes) {
+  const std::lock_guard guard(lock_);
+  recent_bytes_ = std::max(bytes, DatagramRing::MIN_BYTES);
+}
+
+std::size_t LiveClips::recent_bytes() const {
+  const std::lock_guard guard(lock_);
+  return recent_bytes_;
+}
+
+void LiveClips::set_folder(const std::string& folder) {
+  const std::lock_guard guard(lock_);
+  settings_.folder = folder;
+}
+
+ClipSettings LiveClips::settings() const {
+  const std::lock_guard guard(lock_);
+  return settings_;
+}
+
+std::shared_ptr<const DatagramRing> LiveClips::ring() const {
+  const std::lock_guard guard(lock_);
+  return recent_ ? recent_->ring : nullptr;
+}
 
 EngineCore::EngineCore(EngineHost& host, EngineOptions engine_options)
     : options(std::move(engine_options)),
@@ -61,9 +131,11 @@ std::vector<Intake::PortRoute> EngineCore::intake_routes() const {
   return {{options.receivers.artnet.port, Protocol::ArtNet}, {options.receivers.sacn.port, Protocol::sACN}};
 }
 
-std::shared_ptr<DatagramSink> make_intake_sink(const std::shared_ptr<EngineCore>& core) {
-  return std::make_shared<IntakeSink>(core->state, core->intake_routes(),
-                                      [core](DeviceNews news, std::uint32_t source_ip) { core->announce(news, source_ip); });
+std::shared_ptr<DatagramSink> make_intake_sink(const std::shared_ptr<EngineCore>& core,
+                                               std::shared_ptr<const RecentDatagrams> recent) {
+  return std::make_shared<IntakeSink>(
+      core->state, core->intake_routes(),
+      [core](DeviceNews news, std::uint32_t source_ip) { core->announce(news, source_ip); }, std::move(recent));
 }
 
 }  // namespace lumivane

@@ -46,6 +46,9 @@ class LumivaneEngine {
   std::shared_ptr<MonitorState> shared_state() { return {core_, &core_->state}; }
   // The events of the latest run or replay; any thread reads them.
   const std::shared_ptr<EventStore>& event_store() const { return core_->events; }
+  // A live run's ring of recent datagrams and the clips saved around its events: their
+  // sizes, the folder, and which clip holds an event.
+  LiveClips& live_clips() { return core_->clips; }
   MonitorSettings& settings() { return core_->settings; }
   OutputSettings& output_settings() { return core_->output_settings; }
   RunControl& run_control() { return core_->run; }

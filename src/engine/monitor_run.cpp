@@ -93,9 +93,8 @@ void MonitorRun::Builder::operator()(std::uint64_t attempt, const std::string& i
   channel->log("Starting " + std::string(protocol_text(protocol)) + " Monitor on " + ip + "...");
   try {
     core->state.reset_run_counts();
-    core->begin_events();
     std::shared_ptr<RunReceiver> receiver =
-        make_run_receiver(protocol, ip, make_intake_sink(core), receiver_ports(core));
+        make_run_receiver(protocol, ip, make_intake_sink(core, core->begin_live_events()), receiver_ports(core));
     auto universes = viewed_universes(*core, *held, *slot);
     receiver->join_universes(universes);
     receiver->start();

@@ -11,6 +11,7 @@
 #include "ui/command_line.h"
 #include "ui/display_check.h"
 #include "ui/end_on_signals.h"
+#include "ui/file_dialogs.h"
 #include "ui/lumivane_app.h"
 #include "ui/wheel_scroller.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("works.vellora.Lumivane");  // ties the window to its menu entry
 
   auto* window = new lumivane::LumivaneApp;
+  // A live run saves a clip around each of its events here (tests leave clips off).
+  window->engine().live_clips().set_folder((lumivane::documents_folder() + "/Lumivane clips").toStdString());
   window->setAttribute(Qt::WA_DeleteOnClose);
   new lumivane::WheelScroller(window->canvas);
   lumivane::end_on_signals(*window);
