@@ -41,10 +41,14 @@ std::string run_status_text(const RunStatusFacts& facts) {
     text += facts.nodes == 0 ? " \u00B7 no node answered the poll"
                              : " \u00B7 " + counted(facts.nodes, "node answers", "nodes answer") + " the poll";
   }
-  if (facts.system_drops && *facts.system_drops > 0) {
+  if (facts.system_drops && *facts.system_drops > 0 && !facts.system_drops_rising) {
     text += " \u00B7 " + std::to_string(*facts.system_drops) + " dropped by the system";
   }
   return text;
+}
+
+std::string system_drops_text(std::uint64_t dropped) {
+  return "the system dropped " + counted(dropped, "datagram", "datagrams") + ": receive buffer full";
 }
 
 void RecentCount::add(double now, std::uint64_t total) {

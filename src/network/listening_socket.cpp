@@ -12,6 +12,9 @@ UdpSocket open_listening_socket(Ipv4Endpoint local, int receive_buffer_bytes) {
   UdpSocket socket;
   socket.enable_address_reuse();
   socket.request_receive_buffer(receive_buffer_bytes);
+  // Where the system can say, each datagram read carries its count of datagrams it dropped
+  // for a full buffer, which the pump counts as the machine's own losses.
+  socket.enable_drop_count();
   socket.bind(local);
   return socket;
 }

@@ -16,7 +16,8 @@ inline constexpr int DEFAULT_RECEIVE_BUFFER_BYTES = 8 * 1024 * 1024;
 Ipv4Address parse_bind_address(const std::string& text);
 
 // A socket that shares its port with other programs (address reuse), with a receive
-// queue sized for bursts, bound to `local`. Throws std::system_error.
+// queue sized for bursts and, where the system keeps one, its count of drops for a full
+// queue on each datagram read, bound to `local`. Throws std::system_error.
 UdpSocket open_listening_socket(Ipv4Endpoint local, int receive_buffer_bytes);
 
 }  // namespace lumivane

@@ -39,6 +39,8 @@ TEST(RunStatusText, SaysWhereTheRunListensWhatItHeardAndWhoAnswers) {
   silent_since.poll_answered_due = true;  // sACN has no poll: never said
   RunStatusFacts dropping = busy;
   dropping.system_drops = 17;
+  RunStatusFacts rising = dropping;  // the line of its own says it meanwhile
+  rising.system_drops_rising = true;
   RunStatusFacts no_drops = busy;
   no_drops.system_drops = 0;
   RunStatusFacts replaying = busy;
@@ -63,6 +65,8 @@ TEST(RunStatusText, SaysWhereTheRunListensWhatItHeardAndWhoAnswers) {
       {"drops", dropping,
        "Listening on 0.0.0.0:6454 (Art-Net) \u2014 440 datagrams in the last 5 s \u00B7 2 nodes answer the poll"
        " \u00B7 17 dropped by the system"},
+      {"drops rising", rising,
+       "Listening on 0.0.0.0:6454 (Art-Net) \u2014 440 datagrams in the last 5 s \u00B7 2 nodes answer the poll"},
       {"no drops", no_drops,
        "Listening on 0.0.0.0:6454 (Art-Net) \u2014 440 datagrams in the last 5 s \u00B7 2 nodes answer the poll"},
       {"replaying", replaying, "Replaying a capture, no socket listens \u2014 440 datagrams in the last 5 s"},
@@ -72,6 +76,11 @@ TEST(RunStatusText, SaysWhereTheRunListensWhatItHeardAndWhoAnswers) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run_status_text(c.facts), c.expected);
   }
+}
+
+TEST(RunStatusText, TheSystemsDropsLineCountsTheRun) {
+  EXPECT_EQ(system_drops_text(1), "the system dropped 1 datagram: receive buffer full");
+  EXPECT_EQ(system_drops_text(4096), "the system dropped 4096 datagrams: receive buffer full");
 }
 
 // Samples about once a second; the count is what came since the newest sample at least five

@@ -127,11 +127,19 @@ class AppFixture : public ::testing::Test {
   MonitorPanels& panels_ = *app_.panels();
   LumivaneEngine& engine_ = app_.engine();
 
-  AppFixture() {
+  AppFixture() : AppFixture(OptionsChange{}) {}
+  // For a test that needs the engine set up otherwise (a smaller receive buffer, say).
+  using OptionsChange = std::function<void(EngineOptions&)>;
+  explicit AppFixture(const OptionsChange& change) : app_{changed(wire_.options(clock_.clock()), change)} {
     app_.combo_ip->setCurrentIndex(app_.combo_ip->findText("127.0.0.1"));
     panels_.entry_json_port->setText(QString::number(wire_.link.port()));
     app_.show();
     process_events();
+  }
+
+  static EngineOptions changed(EngineOptions options, const OptionsChange& change) {
+    if (change) change(options);
+    return options;
   }
 
   void start() {

@@ -3,6 +3,7 @@
 // and the line beside START that says what the run does.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QRadioButton>
 
 #include "app_fixture.h"
@@ -15,6 +16,9 @@
 #include "ui/panels/snapshot_section.h"
 #include "ui/panels/traffic_section.h"
 #include "ui/theme.h"
+#include "ui/viewer/viewer_window.h"
+#include "ui/viewer/viewer_windows.h"
+#include "wire/drop_reason.h"
 
 namespace lumivane {
 namespace {
@@ -95,6 +99,58 @@ TEST_F(FirstMinutes, ACaptureThatCannotBeReplayedIsSaidBesideStart) {
   ASSERT_TRUE(refused.has_value());
   EXPECT_TRUE(status().startsWith("Cannot replay /nonexistent/show.pcapng: ")) << status().toStdString();
   EXPECT_EQ(app_.status_line->label->toolTip(), status());
+}
+
+// The system's own drops, for real: the Art-Net socket asks for the least receive buffer the
+// system grants and is flooded on loopback, so the count the kernel keeps (SO_RXQ_OVFL)
+// reaches the line beside START and the viewer's box, and the line goes once it stops rising.
+class SystemDrops : public AppFixture {
+ protected:
+  SystemDrops()
+      : AppFixture([](EngineOptions& options) { options.receivers.artnet.receive_buffer_bytes = 1; }) {}
+
+  std::uint64_t dropped() const {
+    return engine_.state().drop_counts()[static_cast<std::size_t>(DropReason::ReceiveBufferFull)];
+  }
+};
+
+TEST_F(SystemDrops, AFloodedReceiveBufferIsSaidBesideStartAndCountedInTheViewer) {
+  QLabel& line = *app_.status_line->lbl_system_drops;
+  start();
+  ViewerWindow* viewer = panels_.viewers->open(3);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(line.isHidden());
+
+  // A few thousand datagrams from one socket overrun a buffer of a few datagrams' room.
+  UdpSocket flood;
+  const std::vector<std::uint8_t> datagram = testing::artdmx_datagram(0, 3, std::vector<std::uint8_t>(512, 9));
+  for (int round = 0; round < 20 && dropped() == 0; ++round) {
+    for (int i = 0; i < 2000; ++i) flood.send_to(datagram, {*parse_ipv4("127.0.0.1"), wire_.ports[0]});
+    // The count comes with the next datagram read after the drops.
+    testing::pump_for(50ms);
+    testing::send_to_loopback(wire_.ports[0], datagram);
+    testing::pump_for(50ms);
+  }
+  ASSERT_GT(dropped(), 0u) << "the system dropped nothing";
+
+  ASSERT_GT(dropped(), 1u);
+  const QString said = QString("the system dropped %1 datagrams: receive buffer full").arg(dropped());
+  EXPECT_TRUE(pump_until([&] { return line.isVisible() && line.text() == said; }, 3000ms))
+      << line.text().toStdString();
+  EXPECT_LE(app_.width(), 540);
+  const auto in_the_box = [&] {
+    return viewer->lbl_drops[static_cast<std::size_t>(DropReason::ReceiveBufferFull)]->text() ==
+           QString::number(dropped());
+  };
+  EXPECT_TRUE(pump_until(in_the_box)) << viewer->lbl_drops[static_cast<std::size_t>(DropReason::ReceiveBufferFull)]
+                                             ->text()
+                                             .toStdString();
+
+  // Five quiet seconds later the line goes; the status keeps the run's count.
+  ASSERT_TRUE(pump_until([&] { return line.isHidden(); }, 8000ms));
+  const QString status = app_.status_line->label->whole_text();
+  EXPECT_TRUE(status.endsWith(QString(" \u00B7 %1 dropped by the system").arg(dropped()))) << status.toStdString();
+  stop();
 }
 
 }  // namespace

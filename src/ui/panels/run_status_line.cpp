@@ -2,6 +2,7 @@
 #include "ui/panels/run_status_line.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTimer>
 
 #include "engine/lumivane_engine.h"
@@ -18,6 +19,10 @@ constexpr qint64 POLL_ANSWERED_DUE_MS = 3000;
 
 std::string protocol_name(Protocol protocol) { return protocol == Protocol::ArtNet ? "Art-Net" : "sACN"; }
 
+std::uint64_t system_drops(const MonitorState& state) {
+  return state.drop_counts()[static_cast<std::size_t>(DropReason::ReceiveBufferFull)];
+}
+
 }  // namespace
 
 RunStatusLine::RunStatusLine(LumivaneEngine& engine, QWidget* parent) : QWidget(parent), engine_(engine) {
@@ -31,7 +36,21 @@ RunStatusLine::RunStatusLine(LumivaneEngine& engine, QWidget* parent) : QWidget(
   label->setFont(ui_font(Face::Arial, 9));
   label->setTextFormat(Qt::PlainText);
   label->setAccessibleName("Run status");
-  layout->addWidget(label);
+  layout->addWidget(label, 1);
+  // Beside the status rather than under it: the row keeps its height, the status gives up
+  // the room and shows whole in its tooltip.
+  lbl_system_drops = new QLabel(this);
+  lbl_system_drops->setObjectName("lbl_system_drops");
+  lbl_system_drops->setFont(ui_font(Face::Arial, 9, true));
+  lbl_system_drops->setTextFormat(Qt::PlainText);
+  lbl_system_drops->setStyleSheet(QString("QLabel { color: %1; background: transparent; }").arg(COLOR_STOP));
+  lbl_system_drops->setAccessibleName("System drops");
+  set_plain_tooltip(*lbl_system_drops,
+                    "Datagrams the system dropped before this program could read them: the socket's "
+                    "receive buffer was full. The machine lost data; the viewer counts them under "
+                    "\"receive buffer full\".");
+  lbl_system_drops->hide();
+  layout->addWidget(lbl_system_drops);
   timer_ = new QTimer(this);
   timer_->setInterval(REFRESH_MS);
   connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
@@ -50,6 +69,7 @@ void RunStatusLine::show_running(bool running) {
   running_ = running;
   starting_ = false;
   recent_.clear();
+  recent_system_drops_.clear();
   since_start_.start();
   if (running) {
     problem_.reset();
@@ -82,17 +102,28 @@ RunStatusFacts RunStatusLine::facts() const {
   facts.recent = recent_.recent();
   facts.poll_answered_due = since_start_.elapsed() >= POLL_ANSWERED_DUE_MS;
   facts.nodes = state.device_table().nodes_answering();
+  if (facts.mode == Mode::Listening) {
+    facts.system_drops = system_drops(state);
+    facts.system_drops_rising = recent_system_drops_.recent() > 0;
+  }
   return facts;
 }
 
 void RunStatusLine::refresh() {
-  if (running_) recent_.add(static_cast<double>(since_start_.elapsed()) / 1000.0, engine_.state().datagrams_heard());
+  if (running_) {
+    const double now = static_cast<double>(since_start_.elapsed()) / 1000.0;
+    recent_.add(now, engine_.state().datagrams_heard());
+    recent_system_drops_.add(now, system_drops(engine_.state()));
+  }
   const bool trouble = problem_.has_value();
   const RunStatusFacts now = facts();
   const bool quiet = now.mode == RunStatusFacts::Mode::NotListening;
   label->setStyleSheet(QString("QLabel { color: %1; background: transparent; }")
                            .arg(trouble || quiet ? COLOR_STOP : TEXT_CAPTION));
   label->set_whole_text(outside_text(trouble ? *problem_ : run_status_text(now)));  // a problem names a file
+  const bool dropping = !trouble && now.system_drops_rising && now.system_drops;
+  if (dropping) lbl_system_drops->setText(QString::fromStdString(system_drops_text(*now.system_drops)));
+  lbl_system_drops->setVisible(dropping);
 }
 
 }  // namespace lumivane

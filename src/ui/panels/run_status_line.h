@@ -9,6 +9,7 @@
 #include "display/run_status_text.h"
 #include "monitor/monitor_settings.h"
 
+class QLabel;
 class QTimer;
 
 namespace lumivane {
@@ -35,6 +36,9 @@ class RunStatusLine : public QWidget {
   void refresh();
 
   ElidedLabel* label = nullptr;
+  // "the system dropped N datagrams: receive buffer full", beside the status while the
+  // count rises (within the last RECENT_SECONDS), hidden otherwise.
+  QLabel* lbl_system_drops = nullptr;
 
  private:
   RunStatusFacts facts() const;
@@ -43,6 +47,7 @@ class RunStatusLine : public QWidget {
   QTimer* timer_ = nullptr;
   QElapsedTimer since_start_;
   RecentCount recent_{RECENT_SECONDS};
+  RecentCount recent_system_drops_{RECENT_SECONDS};
   std::string address_;
   Protocol protocol_ = Protocol::ArtNet;
   bool running_ = false;
