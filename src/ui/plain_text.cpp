@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/visible_text.h"
+#include "ui/file_dialogs.h"
 
 namespace lumivane {
 
@@ -46,6 +47,7 @@ bool ask_plain(QWidget* parent, const QString& title, const QString& question) {
   QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::Yes | QMessageBox::Cancel, parent);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Cancel);
+  box.setPalette(dark_palette());
   return box.exec() == QMessageBox::Yes;
 }
 

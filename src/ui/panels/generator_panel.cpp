@@ -14,6 +14,7 @@
 
 #include "core/rgb.h"
 #include "engine/lumivane_engine.h"
+#include "ui/file_dialogs.h"
 #include "ui/panels/section_frame.h"
 #include "ui/panels/spin_field.h"
 #include "ui/panels/value_slider.h"
@@ -44,7 +45,13 @@ QPushButton* flat_button(const QString& text, const QFont& font, int chars, QWid
 }  // namespace
 
 std::optional<Rgb> ask_colour(QWidget* parent) {
-  const QColor chosen = QColorDialog::getColor(QColor(), parent, "Select Color");
+  QColorDialog dialog(parent);
+  dialog.setWindowTitle("Select Color");
+  // Qt's own dialog, which takes the window's dark palette; the platform's would stay light.
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  dialog.setPalette(dark_palette());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QColor chosen = dialog.currentColor();
   if (!chosen.isValid()) return std::nullopt;
   return Rgb{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
              static_cast<std::uint8_t>(chosen.blue())};
