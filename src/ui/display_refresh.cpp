@@ -139,7 +139,7 @@ std::optional<DisplayRefresh::Drawn> DisplayRefresh::draw() {
     drawn.changed = draw_pixels(snapshot.frame) || drawn.changed;
     // The text's seconds move only when the hold starts; a refresh that redraws it never
     // counts as a change, so a held universe still lets the refresh go quiet.
-    views_.cv_pix->set_held(snapshot.held_for ? held_since_text(*snapshot.held_for) : QString());
+    views_.cv_pix->set_held(snapshot.held_for ? held_since_text(*snapshot.held_for, replay_time_ns(engine_)) : QString());
     drawn.changed = draw_waves(snapshot.frame) || drawn.changed;
     drawn.lit = snapshot.active_subnets.any() || snapshot.active_universes.any();
   } catch (const std::exception& error) {

@@ -19,6 +19,7 @@
 #include "ui/panels/device_section.h"
 #include "ui/panels/generator_panel.h"
 #include "ui/panels/grid_canvas.h"
+#include "ui/panels/held_overlay.h"
 #include "ui/panels/link_section.h"
 #include "ui/panels/pixel_canvas.h"
 #include "ui/panels/pixel_section.h"
@@ -96,7 +97,8 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
 
   viewer_source_ = std::make_unique<MonitorViewerSource>(
       engine.state(), &engine.hold_board(),
-      [&engine](UniverseId universe) { return engine.group_membership(universe); });
+      [&engine](UniverseId universe) { return engine.group_membership(universe); },
+      [&engine] { return replay_time_ns(engine); });
   viewers = new ViewerWindows(
       *viewer_source_, [this](const std::string& line) { system_log_.log(line); }, &app_);
   connect(pixels->btn_view, &QPushButton::clicked, this, [this] { open_viewer(); });

@@ -20,6 +20,7 @@ class FakeViewerSource : public ViewerSource {
   std::map<UniverseId, std::vector<PatchedPort>> patched;  // nodes' output ports by universe
   std::map<UniverseId, GroupMembership> memberships;  // the run's multicast groups
   double clock = 100.0;
+  std::optional<std::int64_t> replay_time;  // set: a capture replays, this far into its time
   std::string failure;  // when set, every call throws it
   mutable int detail_calls = 0;
 
@@ -52,6 +53,7 @@ class FakeViewerSource : public ViewerSource {
     return found == memberships.end() ? GroupMembership{} : found->second;
   }
   double now() const override { return clock; }
+  std::optional<std::int64_t> replay_time_ns() const override { return replay_time; }
 
  private:
   void fail_if_asked() const {

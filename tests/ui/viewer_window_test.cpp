@@ -11,13 +11,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QRegularExpression>
 
 #include "app_fixture.h"
+#include "display/held_levels.h"
 #include "display/level_grid.h"
 #include "fake_viewer_source.h"
 #include "ui/viewer/level_grid_canvas.h"
 #include "ui/viewer/source_table_model.h"
 #include "ui/viewer/universe_list_model.h"
+#include "ui/panels/held_overlay.h"
 #include "ui/theme.h"
 #include "ui/viewer/viewer_window.h"
 
@@ -281,21 +284,50 @@ TEST_F(Viewer, EachCellIsMarkedInItsWinnersColourAndTheLineSaysWhoControlsTheUni
   EXPECT_LT(painted_mark(0).lightness(), QColor(shade.r, shade.g, shade.b).lightness());
   EXPECT_FALSE(swatch(0).isValid());
   EXPECT_EQ(window->lbl_control->text(), "no live source (last: Gone, lost 20 s ago)");
+
+  // In a replay the time is the one the capture recorded, as the replay's clock gives it.
+  source_.replay_time = 1'797'390'957'000'000'000;  // 2026-12-16 03:15:57 UTC
+  window->refresh();
+  const double ago = source_.clock - *levels_held_since(source_.details[7]);
+  EXPECT_EQ(grid.held(), held_since_text(ago, source_.replay_time));
+  EXPECT_TRUE(grid.held().endsWith(" UTC (no live source)")) << grid.held().toStdString();
 }
 
-// A universe whose group the run could not join says so beside the control line, rather
-// than look like a universe nobody sends.
+TEST(HeldSince, SaysTheWallClockTimeOrInAReplayTheCapturesOwn) {
+  const std::int64_t capture_now = 1'797'390'957'400'000'000;  // 2026-12-16 03:15:57.4 UTC
+  EXPECT_EQ(held_since_text(20.0, capture_now), "Held since 03:15:37 UTC (no live source)");
+  EXPECT_EQ(held_since_text(0.5, capture_now), "Held since 03:15:56 UTC (no live source)");
+  EXPECT_EQ(held_since_text(-3.0, capture_now), "Held since 03:15:57 UTC (no live source)") << "never ahead";
+  const QString live = held_since_text(0.0);  // this machine's time of day
+  EXPECT_TRUE(QRegularExpression("^Held since \\d\\d:\\d\\d:\\d\\d \\(no live source\\)$").match(live).hasMatch())
+      << live.toStdString();
+}
+
+// A universe whose group the run could not join says so under the control line, rather
+// than look like a universe nobody sends; the whole reason shows, at the narrowest window
+// too, wrapped at a word rather than cut at the edge.
 TEST_F(Viewer, AUniverseOutsideTheJoinedGroupsSaysWhyNothingArrives) {
   source_.memberships[40000] = {GroupJoin::Failed, "no network interface carries multicast"};
   const auto window = open(40000);
   EXPECT_EQ(window->lbl_universe->text(), "Universe 40000 - not received");
   EXPECT_EQ(window->lbl_control->text(), "no live source");
-  EXPECT_EQ(window->lbl_reception->text(),
+  QLabel& reception = *window->lbl_reception;
+  EXPECT_EQ(reception.text(),
             "Could not join universe 40000's multicast group 239.255.156.64 (no network interface carries "
             "multicast): only sACN sent to this machine's address arrives.");
+  for (const int width : {window->width(), window->minimumSizeHint().width()}) {
+    SCOPED_TRACE(width);
+    window->resize(width, window->height());
+    testing::process_events();
+    ASSERT_TRUE(reception.isVisible());
+    EXPECT_LE(reception.geometry().right(), window->contentsRect().right()) << "inside the window";
+    EXPECT_GE(reception.height(), reception.heightForWidth(reception.width())) << "every line of it shows";
+    EXPECT_GE(reception.width(), reception.fontMetrics().horizontalAdvance("arrives.")) << "a word fits";
+  }
   source_.memberships[40000] = {GroupJoin::Joined, ""};
   window->refresh();
-  EXPECT_EQ(window->lbl_reception->text(), "");
+  EXPECT_EQ(reception.text(), "");
+  EXPECT_FALSE(reception.isVisible());
 }
 
 TEST_F(Viewer, ALostSourceKeepsItsLastLevelsAndLeavesTheActiveList) {
@@ -503,13 +535,34 @@ TEST_F(Viewer, TheKeyboardReachesEveryControlWalksTheListAndSwitchesTheFormat) {
     testing::process_events();
   };
   // Top to bottom: the sources under the grid, then the list below them.
-  const QWidget* tab_order[] = {window->btn_copy, window->table_sources, window->check_active,
+  const QWidget* tab_order[] = {window->btn_copy, window->cv_levels, window->table_sources, window->check_active,
                                 window->table_universes, window->combo_format};
   for (const QWidget* next : tab_order) {
     key(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
   }
 
+  // The grid's cursor: what it reaches is what a screen reader is told.
+  LevelGridCanvas& grid = *window->cv_levels;
+  grid.setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(grid.cursor(), 0);
+  key(&grid, Qt::Key_Right);
+  key(&grid, Qt::Key_Down);
+  EXPECT_EQ(grid.cursor(), 33);
+  EXPECT_EQ(grid.accessibleName(), "Levels of the shown universe");
+  EXPECT_EQ(grid.accessibleDescription(),
+            "Channel 34. Level 34 = 13% = 0x22. Source: 192.168.1.10 \"Desk A\" (sACN, priority 100). "
+            "Winning priority 100 (universe priority)");
+  key(&grid, Qt::Key_End);
+  EXPECT_EQ(grid.cursor(), 63);
+  key(&grid, Qt::Key_Up);
+  key(&grid, Qt::Key_Up);
+  EXPECT_EQ(grid.cursor(), 31) << "stops at the top row";
+  for (const QWidget* control : tab_order) {
+    EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+  }
+
+  window->combo_format->setFocus();
   key(window->combo_format, Qt::Key_Down);
   EXPECT_EQ(window->combo_format->currentText(), "%");
   EXPECT_EQ(window->cv_levels->cell_text(254), "100%");

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/viewer/level_grid_canvas.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QCursor>
@@ -46,6 +48,9 @@ LevelGridCanvas::LevelGridCanvas(QWidget* parent) : QWidget(parent) {
   setFixedSize(size.width, size.height);
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted, nothing behind is needed
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName("Levels");
+  describe_cursor();
 }
 
 QSize LevelGridCanvas::sizeHint() const {
@@ -62,6 +67,7 @@ void LevelGridCanvas::show_detail(UniverseDetail detail) {
   take_winners();
   repaint_changed(before, winners_before);
   refresh_tooltip();
+  if (hasFocus()) describe_cursor();
 }
 
 void LevelGridCanvas::show_nothing() {
@@ -72,6 +78,7 @@ void LevelGridCanvas::show_nothing() {
   take_winners();
   repaint_changed(before, winners_before);
   refresh_tooltip();
+  if (hasFocus()) describe_cursor();
 }
 
 void LevelGridCanvas::take_winners() {
@@ -113,6 +120,63 @@ void LevelGridCanvas::set_format(LevelFormat format) {
   if (format == format_) return;
   format_ = format;
   update();
+  describe_cursor();
+}
+
+void LevelGridCanvas::keyPressEvent(QKeyEvent* event) {
+  const int column = cursor_ % LEVEL_COLUMNS;
+  const int last = static_cast<int>(DMX_CHANNELS) - 1;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      if (column > 0) move_cursor(cursor_ - 1);
+      return;
+    case Qt::Key_Right:
+      if (column < LEVEL_COLUMNS - 1) move_cursor(cursor_ + 1);
+      return;
+    case Qt::Key_Up:
+      if (cursor_ >= LEVEL_COLUMNS) move_cursor(cursor_ - LEVEL_COLUMNS);
+      return;
+    case Qt::Key_Down:
+      if (cursor_ + LEVEL_COLUMNS <= last) move_cursor(cursor_ + LEVEL_COLUMNS);
+      return;
+    case Qt::Key_Home:
+      move_cursor(event->modifiers() & Qt::ControlModifier ? 0 : cursor_ - column);
+      return;
+    case Qt::Key_End:
+      move_cursor(event->modifiers() & Qt::ControlModifier ? last : cursor_ - column + LEVEL_COLUMNS - 1);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+// The keyboard has no hover: the cell reached shows the hover a pointer there would.
+void LevelGridCanvas::move_cursor(int index) {
+  update(to_qrect(level_cell(cursor_)));
+  cursor_ = index;
+  const QRect cell = to_qrect(level_cell(cursor_));
+  update(cell);
+  describe_cursor();
+  tooltip_cell_ = cursor_;
+  QToolTip::showText(mapToGlobal(cell.bottomLeft()), tooltip_text(cursor_), this, cell);
+}
+
+void LevelGridCanvas::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update(to_qrect(level_cell(cursor_)));
+  describe_cursor();
+}
+
+void LevelGridCanvas::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update(to_qrect(level_cell(cursor_)));
+}
+
+void LevelGridCanvas::describe_cursor() {
+  const QString text = QString::fromStdString(slot_tooltip_text(static_cast<std::size_t>(cursor_) + 1, detail_))
+                           .replace('\n', ". ");
+  const QString described = held_.isEmpty() ? text : held_ + ". " + text;
+  if (described != accessibleDescription()) setAccessibleDescription(described);
 }
 
 std::optional<std::uint8_t> LevelGridCanvas::level(int index) const {
@@ -221,12 +285,20 @@ void LevelGridCanvas::paintEvent(QPaintEvent* event) {
     painter.setClipRect(dirty);
     paint_held(painter, rect(), held_);
   }
+  if (hasFocus()) {
+    // Inside the cell, so that the neighbours' repaints never leave part of it behind.
+    painter.setClipRect(dirty);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(COLOR_FOCUS), 2, Qt::DashLine));
+    painter.drawRect(to_qrect(level_cell(cursor_)).adjusted(1, 1, -1, -1));
+  }
 }
 
 void LevelGridCanvas::set_held(const QString& text) {
   if (text == held_) return;
   held_ = text;
   update();
+  describe_cursor();
 }
 
 }  // namespace lumivane

@@ -22,6 +22,8 @@ namespace lumivane {
 // changed, and each cell is two blits of pictures made once: its channel number from a
 // picture of all the numbers, its level with its winner's mark from one picture per level,
 // format and winner's colour (a third blit for the mark alone would cost a third more).
+// From the keyboard the arrow keys move a cursor over the cells; the cell under it shows
+// its hover and is what a screen reader is told (the grid's accessible description).
 class LevelGridCanvas : public QWidget {
  public:
   explicit LevelGridCanvas(QWidget* parent);
@@ -54,9 +56,15 @@ class LevelGridCanvas : public QWidget {
 
   QSize sizeHint() const override;
 
+  // The cell the keyboard is on (0-511).
+  int cursor() const { return cursor_; }
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   static constexpr std::int16_t ABSENT = -1;
@@ -69,6 +77,9 @@ class LevelGridCanvas : public QWidget {
   void repaint_changed(const std::array<std::int16_t, DMX_CHANNELS>& before,
                        const std::array<std::int8_t, DMX_CHANNELS>& winners_before);
   void refresh_tooltip();
+  void move_cursor(int index);
+  // Tells a screen reader what the cursor's cell holds, when that changed.
+  void describe_cursor();
 
   LevelFormat format_ = LevelFormat::Decimal;
   std::array<std::int16_t, DMX_CHANNELS> levels_{};
@@ -76,6 +87,7 @@ class LevelGridCanvas : public QWidget {
   UniverseDetail detail_;
   QString held_;
   std::optional<int> tooltip_cell_;  // the cell whose hover was last shown
+  int cursor_ = 0;
   QPixmap numbers_;
   QPixmap absent_tile_;
   // Per format, unmarked and then in each source colour: the kinds of tile.

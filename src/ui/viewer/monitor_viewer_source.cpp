@@ -30,4 +30,8 @@ GroupMembership MonitorViewerSource::group_membership(UniverseId universe) const
 
 double MonitorViewerSource::now() const { return state_.now(); }
 
+std::optional<std::int64_t> MonitorViewerSource::replay_time_ns() const {
+  return replay_time_ ? replay_time_() : std::nullopt;
+}
+
 }  // namespace lumivane

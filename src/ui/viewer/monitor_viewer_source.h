@@ -18,10 +18,11 @@ class MonitorState;
 class MonitorViewerSource : public ViewerSource {
  public:
   using MembershipQuery = std::function<GroupMembership(UniverseId)>;
+  using ReplayTime = std::function<std::optional<std::int64_t>()>;
   // `hold`, when given, is the engine's hold, whose marks the viewer shows.
   explicit MonitorViewerSource(const MonitorState& state, const HoldBoard* hold = nullptr,
-                               MembershipQuery membership = {})
-      : state_(state), hold_(hold), membership_(std::move(membership)) {}
+                               MembershipQuery membership = {}, ReplayTime replay_time = {})
+      : state_(state), hold_(hold), membership_(std::move(membership)), replay_time_(std::move(replay_time)) {}
 
   std::vector<UniverseSummary> universe_summaries() const override;
   std::optional<UniverseDetail> universe_detail(UniverseId universe) const override;
@@ -31,11 +32,13 @@ class MonitorViewerSource : public ViewerSource {
   HoldMarks hold_marks() const override;
   GroupMembership group_membership(UniverseId universe) const override;
   double now() const override;
+  std::optional<std::int64_t> replay_time_ns() const override;
 
  private:
   const MonitorState& state_;
   const HoldBoard* hold_;
   const MembershipQuery membership_;
+  const ReplayTime replay_time_;
 };
 
 }  // namespace lumivane

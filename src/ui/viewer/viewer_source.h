@@ -34,6 +34,9 @@ class ViewerSource {
   virtual GroupMembership group_membership(UniverseId) const { return {}; }
   // The clock the stamps above are on, in seconds.
   virtual double now() const = 0;
+  // While a capture replays, the time it recorded that the replay has reached (Unix epoch,
+  // ns): the wall-clock time of now() in the capture.
+  virtual std::optional<std::int64_t> replay_time_ns() const { return std::nullopt; }
 };
 
 }  // namespace lumivane

@@ -30,6 +30,7 @@
 #include "ui/panels/section_frame.h"
 #include "ui/plain_text.h"
 #include "display/held_levels.h"
+#include "ui/keyboard_reach.h"
 #include "ui/panels/held_overlay.h"
 #include "ui/theme.h"
 #include "ui/viewer/held_universe_look.h"
@@ -153,18 +154,23 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(6);
   layout->addWidget(build_top_bar());
-  auto* control_row = new QHBoxLayout;
   lbl_control = caption("", TEXT_BRIGHT, ui_font(Face::Arial, 9), this);
+  // Eight sources with long names would otherwise widen the window as they come.
+  lbl_control->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  lbl_control->setAccessibleName("Who controls the universe");
+  layout->addWidget(lbl_control);
+  // Why the universe's multicast may not arrive: a line of its own under the sources' line,
+  // wrapped at a word where the window is narrow, never cut.
   lbl_reception = caption("", COLOR_SELECTED, ui_font(Face::Arial, 9, true), this);
-  for (QLabel* label : {lbl_control, lbl_reception}) {
-    // Eight sources with long names would otherwise widen the window as they come.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    control_row->addWidget(label, 1);
-  }
-  layout->addLayout(control_row);
+  lbl_reception->setWordWrap(true);
+  lbl_reception->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+  lbl_reception->setAccessibleName("Multicast reception");
+  lbl_reception->hide();
+  layout->addWidget(lbl_reception);
   lbl_hold = make_hold_line(this);
   layout->addWidget(lbl_hold);
   cv_levels = new LevelGridCanvas(this);
+  cv_levels->setAccessibleName("Levels of the shown universe");
   layout->addWidget(cv_levels, 0, Qt::AlignHCenter);
 
   // The sources run the window's whole width under the grid: a dozen columns and a console's
@@ -186,6 +192,7 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
   timer_.setInterval(REFRESH_INTERVAL);
   connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
   open_at_readable_size(*lower, *bottom);
+  chain_tab_in_reading_order(this);  // top to bottom: the format and Copy, the grid, the sources, the list
   select_universe(universe);
 }
 
@@ -242,6 +249,8 @@ QWidget* ViewerWindow::build_top_bar() {
   for (const LevelFormat format : FORMATS)
     combo_format->addItem(QString::fromStdString(std::string(level_format_name(format))));
   combo_format->setFont(ui_font(Face::Arial, 9));
+  combo_format->setAccessibleName("Level format");
+  set_plain_tooltip(*combo_format, "How the grid writes the levels: decimal (0-255), percent or hex");
   connect(combo_format, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0 && index < static_cast<int>(std::size(FORMATS))) cv_levels->set_format(FORMATS[index]);
   });
@@ -255,6 +264,7 @@ QWidget* ViewerWindow::build_top_bar() {
       flat_button_style(BG_FIELD, TEXT_BRIGHT, btn_copy->font()) +
       QString("QPushButton:focus { border: 1px solid %1; padding: 2px 5px; }").arg(COLOR_HIGHLIGHT));
   set_plain_tooltip(*btn_copy, "Copies the levels as channel<TAB>level lines, for a spreadsheet");
+  btn_copy->setAccessibleName("Copy levels");
   connect(btn_copy, &QPushButton::clicked, this, [this] { copy_levels(); });
   row->addWidget(btn_copy);
   return bar;
@@ -266,6 +276,8 @@ QWidget* ViewerWindow::build_universe_list() {
   auto* column = section_column(body);
   check_active = check_button("Active only", TEXT_CAPTION, ui_font(Face::Arial, 9), body);
   check_active->setFocusPolicy(Qt::StrongFocus);  // the viewer is used from the keyboard too
+  set_plain_tooltip(*check_active, "Lists only the universes that have a live source");
+  check_active->setAccessibleName("Active universes only");
   connect(check_active, &QCheckBox::toggled, this, [this](bool on) {
     universes_->set_active_only(on);
     select_row_of_universe();
@@ -276,6 +288,9 @@ QWidget* ViewerWindow::build_universe_list() {
   table_universes->setSortingEnabled(true);
   table_universes->sortByColumn(static_cast<int>(UniverseColumn::Universe), Qt::AscendingOrder);
   table_universes->horizontalHeader()->setSortIndicatorShown(true);
+  table_universes->setAccessibleName("Universes");
+  table_universes->setAccessibleDescription(
+      "Every universe heard this run; the arrow keys choose the universe the window shows");
   // A chosen row shows its universe, whether clicked, entered or reached with the arrow
   // keys. Rows the window makes current itself choose nothing: its reselection after a
   // refresh, and the first row an item view makes current when it gains the focus without
@@ -314,6 +329,8 @@ QWidget* ViewerWindow::build_sources() {
   table_sources->addAction(copy_rows);
   table_sources->setContextMenuPolicy(Qt::ActionsContextMenu);
   table_sources->setFocusPolicy(Qt::StrongFocus);
+  table_sources->setAccessibleName("Sources");
+  table_sources->setAccessibleDescription("The sources of the shown universe; Ctrl+C copies the chosen rows");
   sources_column->addWidget(table_sources);
   return sources_box;
 }
@@ -342,11 +359,20 @@ QWidget* ViewerWindow::build_nodes_and_drops() {
     const int row = static_cast<int>(i) / PER_ROW;
     const int pair = static_cast<int>(i) % PER_ROW;
     const auto reason = static_cast<DropReason>(i);
-    grid->addWidget(
-        caption(QString::fromStdString(std::string(drop_reason_text(reason))) + ":", TEXT_MUTED, drops_body),
-        row, pair * 2);
+    const QString name = QString::fromStdString(std::string(drop_reason_text(reason)));
+    QLabel* reason_caption = caption(name + ":", TEXT_MUTED, drops_body);
+    grid->addWidget(reason_caption, row, pair * 2);
     lbl_drops[i] = caption("0", TEXT_BRIGHT, ui_font(Face::Arial, 9, true), drops_body);
     lbl_drops[i]->setMinimumWidth(char_width(*lbl_drops[i], 6));
+    lbl_drops[i]->setAccessibleName("Dropped, " + name);
+    if (reason == DropReason::ReceiveBufferFull) {
+      // The only count of datagrams this program never saw: the machine lost them.
+      for (QLabel* label : {reason_caption, lbl_drops[i]}) {
+        set_plain_tooltip(*label,
+                          "Datagrams the system dropped before this program could read them: the "
+                          "socket's receive buffer was full.");
+      }
+    }
     grid->addWidget(lbl_drops[i], row, pair * 2 + 1);
   }
   // Polls are understood, not dropped; counted here so that a controller's (or this
@@ -400,7 +426,7 @@ void ViewerWindow::refresh() {
     widen_source_columns();
     if (detail) {
       const auto held = levels_held_since(*detail);
-      cv_levels->set_held(held ? held_since_text(now - *held) : QString());
+      cv_levels->set_held(held ? held_since_text(now - *held, source_.replay_time_ns()) : QString());
       cv_levels->show_detail(std::move(*detail));
     } else {
       cv_levels->set_held({});
