@@ -4,7 +4,8 @@
 # a private network namespace with only loopback up, START on 127.0.0.1, a console played
 # on loopback sending eight Art-Net universes at 44 Hz, and "Record" pressed from the
 # keyboard (Alt+R) into a file in a temporary folder. The top of the window is cut out
-# after a few seconds of recording.
+# after a few seconds of recording: the header, START and its status line, and the CAPTURE
+# bar.
 #
 #   tools/recording_screenshot.sh [OUT.png]
 set -euo pipefail
@@ -45,6 +46,6 @@ xdotool type "$folder/show.pcapng"
 xdotool key Return
 sleep 7
 import -window "$LUMIVANE_WINDOW" "png:$shot"
-convert "png:$shot" -crop "${LUMIVANE_CROP:-540x330+0+0}" +repage "$picture"
+convert "png:$shot" -crop "${LUMIVANE_CROP:-540x168+0+0}" +repage "$picture"
 ls -l "$folder"
 echo "saved $picture"
