@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolTip>
 #include <QRegularExpression>
 
 #include "app_fixture.h"
@@ -553,6 +554,9 @@ TEST_F(Viewer, TheKeyboardReachesEveryControlWalksTheListAndSwitchesTheFormat) {
   EXPECT_EQ(grid.accessibleDescription(),
             "Channel 34. Level 34 = 13% = 0x22. Source: 192.168.1.10 \"Desk A\" (sACN, priority 100). "
             "Winning priority 100 (universe priority)");
+  // The keyboard has no hover: the cell reached shows it, under the cell, until the focus leaves.
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), grid.tooltip_text(33));
   key(&grid, Qt::Key_End);
   EXPECT_EQ(grid.cursor(), 63);
   key(&grid, Qt::Key_Up);
@@ -563,6 +567,7 @@ TEST_F(Viewer, TheKeyboardReachesEveryControlWalksTheListAndSwitchesTheFormat) {
   }
 
   window->combo_format->setFocus();
+  EXPECT_FALSE(QToolTip::isVisible());
   key(window->combo_format, Qt::Key_Down);
   EXPECT_EQ(window->combo_format->currentText(), "%");
   EXPECT_EQ(window->cv_levels->cell_text(254), "100%");

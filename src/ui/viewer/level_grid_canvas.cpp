@@ -95,7 +95,18 @@ void LevelGridCanvas::take_winners() {
 // newer one: it is rewritten from the snapshot the cells were just drawn from.
 void LevelGridCanvas::refresh_tooltip() {
   if (!tooltip_cell_ || !QToolTip::isVisible()) return;
-  QToolTip::showText(QCursor::pos(), tooltip_text(*tooltip_cell_), this, to_qrect(level_cell(*tooltip_cell_)));
+  show_tooltip(*tooltip_cell_, QCursor::pos());
+}
+
+// Under the pointer the hover goes when the pointer leaves the cell; for the keyboard's
+// cursor it stands below the cell until the cursor moves on.
+void LevelGridCanvas::show_tooltip(int index, QPoint at) {
+  const QRect cell = to_qrect(level_cell(index));
+  if (tooltip_from_keys_) {
+    QToolTip::showText(mapToGlobal(cell.bottomLeft()), tooltip_text(index), this);
+  } else {
+    QToolTip::showText(at, tooltip_text(index), this, cell);
+  }
 }
 
 void LevelGridCanvas::repaint_changed(const std::array<std::int16_t, DMX_CHANNELS>& before,
@@ -158,7 +169,8 @@ void LevelGridCanvas::move_cursor(int index) {
   update(cell);
   describe_cursor();
   tooltip_cell_ = cursor_;
-  QToolTip::showText(mapToGlobal(cell.bottomLeft()), tooltip_text(cursor_), this, cell);
+  tooltip_from_keys_ = true;
+  show_tooltip(cursor_, {});
 }
 
 void LevelGridCanvas::focusInEvent(QFocusEvent* event) {
@@ -170,6 +182,8 @@ void LevelGridCanvas::focusInEvent(QFocusEvent* event) {
 void LevelGridCanvas::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   update(to_qrect(level_cell(cursor_)));
+  if (tooltip_from_keys_ && QToolTip::isVisible()) QToolTip::hideText();
+  tooltip_from_keys_ = false;
 }
 
 void LevelGridCanvas::describe_cursor() {
@@ -211,12 +225,13 @@ bool LevelGridCanvas::event(QEvent* event) {
   const auto* help = static_cast<QHelpEvent*>(event);
   const auto index = level_cell_at({help->pos().x(), help->pos().y()});
   tooltip_cell_ = index;
+  tooltip_from_keys_ = false;
   if (!index) {
     QToolTip::hideText();
     event->ignore();
     return true;
   }
-  QToolTip::showText(help->globalPos(), tooltip_text(*index), this, to_qrect(level_cell(*index)));
+  show_tooltip(*index, help->globalPos());
   return true;
 }
 

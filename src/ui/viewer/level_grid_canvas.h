@@ -77,6 +77,7 @@ class LevelGridCanvas : public QWidget {
   void repaint_changed(const std::array<std::int16_t, DMX_CHANNELS>& before,
                        const std::array<std::int8_t, DMX_CHANNELS>& winners_before);
   void refresh_tooltip();
+  void show_tooltip(int index, QPoint at);
   void move_cursor(int index);
   // Tells a screen reader what the cursor's cell holds, when that changed.
   void describe_cursor();
@@ -87,6 +88,7 @@ class LevelGridCanvas : public QWidget {
   UniverseDetail detail_;
   QString held_;
   std::optional<int> tooltip_cell_;  // the cell whose hover was last shown
+  bool tooltip_from_keys_ = false;   // shown for the keyboard's cursor, not under the pointer
   int cursor_ = 0;
   QPixmap numbers_;
   QPixmap absent_tile_;
