@@ -11,6 +11,16 @@
 
 namespace lumivane {
 
+namespace {
+
+bool is_copy_for_another_socket(const ListenSocket& listen, Ipv4Address destination) {
+  if (std::ranges::find(listen.broadcast_copies, destination) != listen.broadcast_copies.end()) return true;
+  return listen.own_groups && is_multicast(destination) &&
+         std::ranges::find(*listen.own_groups, destination) == listen.own_groups->end();
+}
+
+}  // namespace
+
 DatagramPump::DatagramPump(std::vector<ListenSocket> sockets, SecondsClock clock,
                            DiagnosticSink packet_errors)
     : sockets_(std::move(sockets)),
@@ -141,6 +151,7 @@ std::optional<std::size_t> DatagramPump::drain(std::size_t index, DatagramSink& 
     count_system_drops(socket_notes, sink);
     std::uint64_t other_interface = 0;
     std::uint64_t unicast_copies = 0;
+    std::uint64_t socket_copies = 0;
     for (std::size_t i = 0; i < batch_.size() && running(); ++i) {
       const ReceivedDatagram& received = batch_.datagram(i);
       if (listen.only_interface && received.arrival_interface != listen.only_interface) {
@@ -149,6 +160,10 @@ std::optional<std::size_t> DatagramPump::drain(std::size_t index, DatagramSink& 
       }
       if (listen.only_multicast && !is_multicast(received.destination)) {
         ++unicast_copies;
+        continue;
+      }
+      if (is_copy_for_another_socket(listen, received.destination)) {
+        ++socket_copies;
         continue;
       }
       const Ipv4Address destination =
@@ -170,6 +185,7 @@ std::optional<std::size_t> DatagramPump::drain(std::size_t index, DatagramSink& 
     }
     if (other_interface > 0) sink.not_taken(DropReason::OtherInterface, other_interface);
     if (unicast_copies > 0) sink.not_taken(DropReason::UnicastCopy, unicast_copies);
+    if (socket_copies > 0) sink.not_taken(DropReason::SocketCopy, socket_copies);
     if (batch_.size() < batch_.capacity()) return read + batch_.size();  // the queue ran dry
   }
   return read;

@@ -24,10 +24,18 @@ namespace lumivane {
 // A listening socket and which of its datagrams count: all of them, only those that
 // arrived on one interface (for a socket bound to the limited broadcast address), or only
 // those sent to a multicast group (for a group socket beside one bound to an address).
+//
+// Where the system cannot be told which datagrams a socket beside others on its port is
+// to queue (UdpSocket::keep_only, UdpSocket::set_multicast_all: the portable path), the
+// socket also reads what another socket reads, and these leave those copies to it:
+// datagrams to `broadcast_copies` (a group socket beside a wildcard one, which reads the
+// broadcasts) and, with `own_groups`, multicast to any other group. They need packet info.
 struct ListenSocket {
   UdpSocket socket;
   std::optional<int> only_interface;
   bool only_multicast = false;
+  std::vector<Ipv4Address> broadcast_copies = {};
+  std::optional<std::vector<Ipv4Address>> own_groups = std::nullopt;
 };
 
 // Every datagram the pump hands over, for a recording.

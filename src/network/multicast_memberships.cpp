@@ -27,7 +27,13 @@ std::error_code MulticastMemberships::apply(const std::vector<UniverseId>& unive
       continue;
     }
     GroupSocket& group_socket = group_sockets_[it->group_socket];
-    const auto error = sockets[group_socket.index].socket.leave_group(group_of(it->universe), it->interface);
+    ListenSocket& listen = sockets[group_socket.index];
+    const auto error = listen.socket.leave_group(group_of(it->universe), it->interface);
+    if (listen.own_groups) {
+      // The same group joined on another interface stays on this socket.
+      const auto kept = std::ranges::find(*listen.own_groups, group_of(it->universe));
+      if (kept != listen.own_groups->end()) listen.own_groups->erase(kept);
+    }
     if (error && !first_error) first_error = error;
     --group_socket.members;
     group_socket.full = false;
@@ -70,8 +76,18 @@ std::error_code MulticastMemberships::join(UniverseId universe, Ipv4Address inte
       try {
         ListenSocket listen{open_listening_socket({Ipv4Address{0}, setup_.port}, setup_.receive_buffer_bytes),
                             std::nullopt, setup_.only_multicast};
-        listen.socket.set_multicast_all(false);
-        if (setup_.only_multicast) listen.socket.enable_packet_info();
+        const bool groups_apart = listen.socket.set_multicast_all(false);
+        if (!groups_apart) {
+          listen.own_groups.emplace();
+          listen.socket.enable_packet_info();
+        }
+        const auto kept = setup_.only_multicast ? UdpSocket::Keeps::Multicast : UdpSocket::Keeps::MulticastAndUnicast;
+        if (listen.socket.keep_only(kept)) {
+          listen.only_multicast = false;  // the system queues nothing else here
+        } else {
+          listen.socket.enable_packet_info();
+          if (!setup_.only_multicast) listen.broadcast_copies = setup_.broadcasts;
+        }
         sockets.push_back(std::move(listen));
       } catch (const std::system_error& error) {
         return error.code();
@@ -80,8 +96,10 @@ std::error_code MulticastMemberships::join(UniverseId universe, Ipv4Address inte
     }
     GroupSocket& group_socket = group_sockets_[i];
     if (group_socket.full) continue;
-    const std::error_code error = sockets[group_socket.index].socket.join_group(group, interface);
+    ListenSocket& listen = sockets[group_socket.index];
+    const std::error_code error = listen.socket.join_group(group, interface);
     if (!error) {
+      if (listen.own_groups) listen.own_groups->push_back(group);
       ++group_socket.members;
       joined_.push_back({universe, interface, i});
       return {};

@@ -17,7 +17,11 @@ namespace lumivane {
 // default), so the groups are spread over as many group sockets as the system asks for.
 // Each group socket is bound to the wildcard address with IP_MULTICAST_ALL off: it
 // receives only the groups joined on it, and since every (group, interface) is joined on
-// exactly one socket, no datagram is received twice.
+// exactly one socket, no multicast datagram is received twice. A broadcast the system
+// queues on every socket bound to the port, so a socket filter (UdpSocket::keep_only)
+// keeps broadcasts off the group sockets and the main socket alone reads them: with 256
+// groups that is one read per broadcast in place of fifteen. Where no filter can be set
+// the group sockets still read them and leave them as copies (DropReason::SocketCopy).
 //
 // How the groups stand after the latest apply(): the universes asked for, those joined on
 // at least one interface, and those joined on none with the first reason (no_such_device
@@ -38,6 +42,9 @@ class MulticastMemberships {
     // addresses, which a wildcard socket would take, is left out.
     bool only_multicast = false;
     int receive_buffer_bytes = 0;
+    // The addresses broadcasts come to (255.255.255.255 and each interface's own), which a
+    // group socket without a socket filter leaves to the main socket.
+    std::vector<Ipv4Address> broadcasts;
   };
 
   explicit MulticastMemberships(Setup setup) : setup_(std::move(setup)) {}

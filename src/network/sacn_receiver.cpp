@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "network/sacn_receiver.h"
 
+#include <algorithm>
+
 #include "network/listening_socket.h"
 #include "network/multicast_memberships.h"
 #include "network/net_interfaces.h"
@@ -11,6 +13,18 @@ namespace {
 
 constexpr Ipv4Address ANY_ADDRESS{0};
 
+// 255.255.255.255 and the directed broadcast address of every interface that is up.
+std::vector<Ipv4Address> broadcast_addresses() {
+  std::vector<Ipv4Address> found = {LIMITED_BROADCAST_IPV4};
+  for (const InterfaceAddress& up : up_interface_ipv4_addresses()) {
+    const auto address = parse_ipv4(up.address);
+    const auto local = address ? find_local_interface(*address) : std::nullopt;
+    if (local && local->broadcast && std::ranges::find(found, *local->broadcast) == found.end())
+      found.push_back(*local->broadcast);
+  }
+  return found;
+}
+
 template <typename Published>
 void apply_joins(MulticastMemberships& memberships, const std::vector<UniverseId>& universes,
                  std::vector<ListenSocket>& sockets, bool listens_on_any, const DiagnosticSink& diagnostics,
@@ -19,7 +33,19 @@ void apply_joins(MulticastMemberships& memberships, const std::vector<UniverseId
   try {
     // The wildcard socket would otherwise take every group joined on the machine as
     // well, and with it each datagram of the groups joined here a second time.
-    if (listens_on_any) sockets.front().socket.set_multicast_all(universes.empty());
+    if (listens_on_any) {
+      ListenSocket& main = sockets.front();
+      if (!main.socket.set_multicast_all(universes.empty())) {
+        // The system cannot be told: the main socket leaves the groups' datagrams to the
+        // group sockets while there are any.
+        if (universes.empty()) {
+          main.own_groups.reset();
+        } else {
+          main.own_groups.emplace();
+          if (!main.socket.reports_packet_info()) main.socket.enable_packet_info();
+        }
+      }
+    }
     error = memberships.apply(universes, sockets);
   } catch (const std::system_error& failure) {
     error = failure.code();
@@ -52,6 +78,7 @@ bool sACNReceiver::start() {
         local == ANY_ADDRESS ? multicast_interface_addresses() : std::vector<Ipv4Address>{local};
     setup.only_multicast = local != ANY_ADDRESS;
     setup.receive_buffer_bytes = options_.receive_buffer_bytes;
+    setup.broadcasts = broadcast_addresses();
     memberships_ = std::make_shared<MulticastMemberships>(std::move(setup));
     listens_on_any_ = local == ANY_ADDRESS;
     // Joined before the thread starts, so a run's groups are in place when START is done.

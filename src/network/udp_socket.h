@@ -140,8 +140,18 @@ class UdpSocket {
   bool enable_segmentation(std::size_t datagram_size);
   static constexpr std::size_t SEGMENTS_PER_SEND = 64;
   // Linux: whether a wildcard socket also takes the multicast groups other sockets joined
-  // (on by default). The portable path leaves the system's default.
-  void set_multicast_all(bool on);
+  // (on by default). The portable path leaves the system's default and answers false.
+  bool set_multicast_all(bool on);
+  // What a socket beside another on the same port lets the system queue for it.
+  enum class Keeps {
+    Multicast,            // datagrams sent to a multicast group only
+    MulticastAndUnicast,  // those, and datagrams sent to this machine's own address
+  };
+  // Fast path: a socket filter the system runs before it queues a datagram, so that a
+  // broadcast, which the system queues on every socket bound to its port, is left to the
+  // one socket meant to read it and costs the others nothing. False where the system
+  // cannot (the portable path): the socket then queues what its binding takes.
+  bool keep_only(Keeps kept);
   // Membership of a multicast group on the interface with the given address. The system
   // answers std::errc::no_buffer_space when the socket holds as many as it allows.
   std::error_code join_group(Ipv4Address group, Ipv4Address interface);

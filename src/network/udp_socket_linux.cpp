@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The socket layer's fast path: Linux's calls that read or send many datagrams at once,
 // segmentation offload, and the options only Linux has. See udp_socket.h.
+#include <linux/filter.h>
+#include <linux/if_packet.h>
 #include <netinet/in.h>
 #include <netinet/udp.h>
 #include <sys/socket.h>
@@ -49,9 +51,36 @@ bool UdpSocket::enable_drop_count() {
   return true;
 }
 
-void UdpSocket::set_multicast_all(bool on) {
+bool UdpSocket::set_multicast_all(bool on) {
   const int value = on ? 1 : 0;
   if (::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_ALL, &value, sizeof value) != 0) throw_last_error();
+  return true;
+}
+
+bool UdpSocket::keep_only(Keeps kept) {
+  // Classic BPF over the datagram as the socket gets it: SKF_NET_OFF reaches back to the IP
+  // header, whose destination address (offset 16) is loaded in network byte order. The
+  // link layer's packet type tells this machine's own address (PACKET_HOST) from a
+  // broadcast (PACKET_BROADCAST from the wire, PACKET_LOOPBACK when this machine sent it).
+  constexpr std::uint32_t IPV4_DESTINATION = 16;
+  constexpr std::uint8_t KEEP = 0xff;  // a label, placed below
+  std::vector<sock_filter> code = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF) + IPV4_DESTINATION),
+      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0xf0000000),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0xe0000000, KEEP, 0),  // 224.0.0.0/4
+  };
+  if (kept == Keeps::MulticastAndUnicast) {
+    code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_AD_OFF) + SKF_AD_PKTTYPE));
+    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PACKET_HOST, KEEP, 0));
+  }
+  code.push_back(BPF_STMT(BPF_RET | BPF_K, 0));                // not queued
+  code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xffffffffU));      // queued whole
+  const std::size_t keep_at = code.size() - 1;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (BPF_CLASS(code[i].code) == BPF_JMP && code[i].jt == KEEP) code[i].jt = static_cast<std::uint8_t>(keep_at - i - 1);
+  }
+  const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+  return ::setsockopt(fd_, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
 struct ReceiveBatch::PathRoom {

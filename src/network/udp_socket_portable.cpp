@@ -28,7 +28,9 @@ void UdpSocket::request_receive_buffer(int bytes) {
 
 bool UdpSocket::enable_drop_count() { return false; }
 
-void UdpSocket::set_multicast_all(bool) {}
+bool UdpSocket::set_multicast_all(bool) { return false; }
+
+bool UdpSocket::keep_only(Keeps) { return false; }
 
 struct ReceiveBatch::PathRoom {};  // one plain call per datagram needs nothing beside the buffers
 

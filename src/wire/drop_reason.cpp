@@ -33,6 +33,8 @@ std::string_view drop_reason_text(DropReason reason) {
       return "other interface";
     case DropReason::UnicastCopy:
       return "unicast copy";
+    case DropReason::SocketCopy:
+      return "copy for another socket";
     case DropReason::ReceiveBufferFull:
       return "receive buffer full";
     case DropReason::Count:

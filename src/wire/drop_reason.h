@@ -26,6 +26,8 @@ enum class DropReason : std::uint8_t {
   // Read, but meant for another listener: these are counted, not lost.
   OtherInterface,  // a limited broadcast that arrived on another interface than the chosen one
   UnicastCopy,     // a unicast datagram a multicast group's socket received beside the main one
+  SocketCopy,      // a broadcast or multicast datagram read by a socket beside the one that reads it,
+                   // where the system could not keep it off (the portable socket path)
   // Never read: the system dropped them because the socket's receive buffer was full.
   ReceiveBufferFull,
   Count

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "network/artnet_receiver.h"
 #include "network/broadcast_artnet_sender.h"
+#include "network/sacn_receiver.h"
+#include "support/e131_packet_builder.h"
 #include "support/decoding_sink.h"
 #include "support/netns_pair.h"
 #include "support/received_packets.h"
@@ -159,6 +162,86 @@ TEST(BroadcastBetweenNamespaces, BroadcastListenersThatCannotOpenAreReported) {
     if (auto error =
             socket.send_to(encode_artdmx(0, 21, levels), {*parse_ipv4(NETNS_B_ADDRESS), ARTNET_PORT})) {
       return "send to " + std::string(NETNS_B_ADDRESS) + ": " + error.message();
+    }
+    return "";
+  };
+
+  testing::expect_netns_pair_runs_clean(talker, listener);
+}
+
+// What an sACN receiver hands on, by the universe field of each datagram, and what it read
+// but left as a copy another socket reads too.
+struct SacnCounts final : DatagramSink {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<UniverseId, int> taken;
+  std::uint64_t copies = 0;
+
+  void listening(Protocol, std::uint16_t) override {}
+  void take(const Datagram& datagram) override {
+    if (datagram.bytes.size() <= SACN_UNIVERSE_OFFSET + 1) return;
+    const auto universe = static_cast<UniverseId>(datagram.bytes[SACN_UNIVERSE_OFFSET] << 8 |
+                                                  datagram.bytes[SACN_UNIVERSE_OFFSET + 1]);
+    const std::lock_guard lock(mutex);
+    ++taken[universe];
+    changed.notify_all();
+  }
+  void not_taken(DropReason reason, std::uint64_t datagrams) override {
+    const std::lock_guard lock(mutex);
+    if (reason == DropReason::SocketCopy || reason == DropReason::UnicastCopy) copies += datagrams;
+  }
+};
+
+// With 256 groups joined the receiver on 0.0.0.0 holds a dozen group sockets on the sACN
+// port beside its own. A directed and a limited broadcast, a unicast and a multicast
+// datagram are each handed on once, and (where the socket layer can filter) read once:
+// no group socket reads a broadcast only to leave it as a copy.
+TEST(BroadcastBetweenNamespaces, SacnReceiverWithManyGroupsReadsEachDatagramOnce) {
+  SKIP_UNLESS_NETNS_PAIR();
+
+  const auto listener = [](const std::function<void()>& ready) -> std::string {
+    const auto counts = std::make_shared<SacnCounts>();
+    SacnReceiverOptions options;
+    options.diagnostics = [](const std::string&) {};
+    sACNReceiver receiver("0.0.0.0", counts, options);
+    std::vector<UniverseId> universes;
+    for (UniverseId universe = 1; universe <= 256; ++universe) universes.push_back(universe);
+    receiver.join_universes(universes);
+    if (!receiver.start()) return "the receiver did not start";
+    const auto report = receiver.memberships();
+    if (!report || report->joined.size() != 256)
+      return "joined " + std::to_string(report ? report->joined.size() : 0) + " groups";
+    ready();
+
+    const std::map<UniverseId, int> once = {{11, 1}, {12, 1}, {13, 1}, {14, 1}};
+    std::unique_lock lock(counts->mutex);
+    counts->changed.wait_for(lock, 5s, [&] { return counts->taken.size() >= once.size(); });
+    counts->changed.wait_for(lock, 300ms, [&] { return false; });  // copies would come meanwhile
+    std::string faults;
+    if (counts->taken != once) {
+      faults += "handed on";
+      for (const auto& [universe, times] : counts->taken)
+        faults += " " + std::to_string(universe) + " x" + std::to_string(times);
+      faults += "; ";
+    }
+    if (socket_fast_path() && counts->copies != 0)
+      faults += std::to_string(counts->copies) + " copies read and left";
+    return faults;
+  };
+
+  const auto talker = [](const std::function<void()>&) -> std::string {
+    UdpSocket socket;
+    socket.enable_broadcast();
+    socket.bind({*parse_ipv4(NETNS_A_ADDRESS), 0});
+    if (socket.set_multicast_interface(*parse_ipv4(NETNS_A_ADDRESS))) return "no multicast out of the veth";
+    const std::vector<std::pair<UniverseId, const char*>> sends = {
+        {11, "2.255.255.255"}, {12, "255.255.255.255"}, {13, NETNS_B_ADDRESS}, {14, "239.255.0.14"}};
+    for (const auto& [universe, target] : sends) {
+      testing::E131Packet packet;
+      packet.universe = universe;
+      packet.channels = {1, 2, 3};
+      if (auto error = socket.send_to(packet.build(), {*parse_ipv4(target), SACN_PORT}))
+        return std::string("send to ") + target + ": " + error.message();
     }
     return "";
   };
