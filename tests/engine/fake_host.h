@@ -51,8 +51,10 @@ class FakeHost final : public EngineHost {
     viewer_universes_ = std::move(universes);
   }
 
-  // Runs posted tasks until `done` holds or the time is up.
-  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 2000ms) {
+  // Runs posted tasks until `done` holds or the time is up. The default is long: it costs
+  // nothing when `done` comes, and the sanitizer builds on a busy machine are slow to
+  // start a run (a wait that must run out passes its own time).
+  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10000ms) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
       pump();
