@@ -21,8 +21,10 @@
 
 #include "engine/link_forwarder.h"
 #include "engine/lumivane_engine.h"
+#include "network/artnet_receiver.h"
 #include "network/listening_socket.h"
 #include "network/net_interfaces.h"
+#include "network/sacn_receiver.h"
 #include "network/udp_socket.h"
 #include "counted_intake.h"
 #include "silent_host.h"

@@ -33,6 +33,7 @@
 #include "engine/link_forwarder.h"
 #include "engine/link_pass.h"
 #include "engine/lumivane_engine.h"
+#include "network/artnet_receiver.h"
 #include "network/listening_socket.h"
 #include "network/udp_socket.h"
 #include "counted_intake.h"

@@ -7,29 +7,34 @@
 #include <vector>
 
 #include "monitor/monitor_settings.h"
-#include "network/artnet_receiver.h"
-#include "network/sacn_receiver.h"
+#include "network/udp_listener.h"
 
 namespace lumivane {
 
-// One run's receiver, of either protocol. Only the Art-Net receiver can poll.
+// One run's listener: the protocols it reads on the run's address, one receive thread
+// into the run's intake. Only a run that reads Art-Net can poll, only one that reads
+// sACN joins groups.
 class RunReceiver {
  public:
-  virtual ~RunReceiver() = default;
-  virtual void start() = 0;
-  virtual void stop() = 0;
-  virtual bool offers_poll() const { return false; }
-  virtual void send_poll() {}
+  RunReceiver(ListenerSetup setup, std::shared_ptr<DatagramSink> sink);
+  void start() { listener_.start(); }  // a failure has printed its own line
+  void stop() { listener_.stop(); }
+  bool offers_poll() const { return reads_artnet_; }
+  void send_poll() { listener_.send_poll(); }
   // Another descriptor of the socket listening on the Art-Net port, for the run's ArtDmx
-  // to leave from that port; only a started Art-Net receiver has one.
-  virtual std::optional<UdpSocket> share_artnet_listener() const { return std::nullopt; }
+  // to leave from that port; only a started run that reads Art-Net has one.
+  std::optional<UdpSocket> share_artnet_listener() const { return listener_.share_artnet_listener(); }
   // The universes whose multicast groups to belong to; only sACN joins any.
-  virtual void join_universes(const std::vector<UniverseId>&) {}
-  // How its groups stand; nothing for a receiver that joins none.
-  virtual std::optional<MembershipReport> memberships() const { return std::nullopt; }
-  // Shows every datagram the started receiver reads, refused ones included, to `tap` on
+  void join_universes(const std::vector<UniverseId>& universes) { listener_.join_universes(universes); }
+  // How its groups stand; nothing for a run that joins none.
+  std::optional<MembershipReport> memberships() const { return listener_.memberships(); }
+  // Shows every datagram the started listener reads, refused ones included, to `tap` on
   // its thread (a recording); an empty tap ends that.
-  virtual void set_tap(DatagramTap tap) = 0;
+  void set_tap(DatagramTap tap) { listener_.set_tap(std::move(tap)); }
+
+ private:
+  const bool reads_artnet_;
+  UdpListener listener_;
 };
 
 struct RunReceiverPorts {

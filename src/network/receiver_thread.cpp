@@ -23,15 +23,14 @@ class DiscardingSink final : public DatagramSink {
 }  // namespace
 
 void ReceiverThread::launch(std::vector<ListenSocket> sockets, std::shared_ptr<DatagramSink> sink,
-                            std::string listening, SecondsClock clock, DiagnosticSink diagnostics) {
+                            std::function<void()> announce, SecondsClock clock, DiagnosticSink packet_errors) {
   const std::lock_guard lock(mutex_);
   if (thread_.joinable()) thread_.join();
   if (!sink) sink = std::make_shared<DiscardingSink>();
-  auto pump = std::make_shared<DatagramPump>(std::move(sockets), std::move(clock), diagnostics);
-  thread_ = std::thread([pump, sink = std::move(sink), listening = std::move(listening),
-                         diagnostics = std::move(diagnostics)] {
+  auto pump = std::make_shared<DatagramPump>(std::move(sockets), std::move(clock), std::move(packet_errors));
+  thread_ = std::thread([pump, sink = std::move(sink), announce = std::move(announce)] {
     name_this_thread("lv-receive");
-    if (diagnostics) diagnostics(listening);
+    if (announce) announce();
     pump->run(*sink);
     pump->stop();  // a loop that ended on a socket failure counts as stopped
   });

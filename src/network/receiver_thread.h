@@ -23,10 +23,11 @@ class ReceiverThread {
   ReceiverThread& operator=(const ReceiverThread&) = delete;
 
   // Runs a pump over `sockets` into `sink` on a new thread, which holds the sink and first
-  // says `listening` to `diagnostics`. A thread left over from an earlier, stopped run is
-  // joined first. Throws std::system_error on failure.
-  void launch(std::vector<ListenSocket> sockets, std::shared_ptr<DatagramSink> sink, std::string listening,
-              SecondsClock clock = steady_seconds, DiagnosticSink diagnostics = print_diagnostic);
+  // calls `announce` (the listening lines); a datagram the sink fails on is said to
+  // `packet_errors`. A thread left over from an earlier, stopped run is joined first.
+  // Throws std::system_error on failure.
+  void launch(std::vector<ListenSocket> sockets, std::shared_ptr<DatagramSink> sink, std::function<void()> announce,
+              SecondsClock clock = steady_seconds, DiagnosticSink packet_errors = print_diagnostic);
   void stop();
   // Runs `task` on the receive thread (DatagramPump::post); nothing when never launched.
   void post(DatagramPump::SocketTask task);
