@@ -127,7 +127,8 @@ namespace {
 
 // Writes the clip; the log line says what came of it.
 void save_clip(const ClipSettings& settings, const DatagramRing& ring, double from, double to, double first_event,
-               EventKind kind, const std::set<UniverseId>& universes, const ClipSaver::Log& log, ClipIndex& index) {
+               EventKind kind, UniverseId first_universe, const std::set<UniverseId>& universes,
+               const ClipSaver::Log& log, ClipIndex& index) {
   std::vector<std::uint8_t> bytes;
   append_section_header(bytes, "Lumivane clip");
   append_interface_description(bytes, LinkType::Raw);
@@ -147,7 +148,7 @@ void save_clip(const ClipSettings& settings, const DatagramRing& ring, double fr
   }
   std::error_code error;
   fs::create_directories(settings.folder, error);
-  const fs::path path = fs::path(settings.folder) / clip_name(event_ns.value_or(0), kind, *universes.begin());
+  const fs::path path = fs::path(settings.folder) / clip_name(event_ns.value_or(0), kind, first_universe);
   auto created = CaptureFile::create(path.string());
   if (const auto* refusal = std::get_if<std::string>(&created)) {
     log("Clip not saved: " + *refusal);
@@ -162,7 +163,7 @@ void save_clip(const ClipSettings& settings, const DatagramRing& ring, double fr
     log("Clip not saved: " + *failure);
     return;
   }
-  std::string which = std::to_string(*universes.begin());
+  std::string which = std::to_string(first_universe);
   if (universes.size() > 1) which += " and " + std::to_string(universes.size() - 1) + " more";
   index.add({file.path(), from, to, universes});
   log("Clip saved: " + file.path() + " (" + std::to_string(datagrams) + " datagrams of universe " + which + ")");
@@ -200,14 +201,14 @@ void ClipSaver::run(const std::shared_ptr<Shared>& shared) {
       }
       if (pending) {
         save_clip(settings, *shared->ring, pending->from, pending->to, pending->first_event, pending->kind,
-                  pending->universes, shared->log, *shared->index);
+                  pending->universe, pending->universes, shared->log, *shared->index);
       }
       pending = Pending{event.time - settings.before_seconds, event.time + settings.after_seconds, event.time,
-                        event.kind, {event.universe}};
+                        event.kind, event.universe, {event.universe}};
     }
     if (pending && (stopping || shared->clock() >= pending->to)) {
       save_clip(settings, *shared->ring, pending->from, pending->to, pending->first_event, pending->kind,
-                pending->universes, shared->log, *shared->index);
+                pending->universe, pending->universes, shared->log, *shared->index);
       pending.reset();
     }
     if (stopping) return;

@@ -80,7 +80,8 @@ class ClipSaver {
     double from = 0;
     double to = 0;
     double first_event = 0;
-    EventKind kind = EventKind::Glitch;
+    EventKind kind = EventKind::Glitch;  // the first event's, which names the clip
+    UniverseId universe = 0;
     std::set<UniverseId> universes;
   };
   struct Shared;  // what the thread and the owner share

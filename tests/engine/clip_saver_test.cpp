@@ -119,8 +119,8 @@ TEST(ClipSaver, EventsCloseTogetherShareAClipAndTheOldestClipGoesFirst) {
   auto& now = saving.now;
   auto& log = saving.log;
   const fs::path& clip_folder = saving.clip_folder;
-  store->add(event_of(3.05, EventKind::SequenceGap, 1));
-  store->add(event_of(3.55, EventKind::Glitch, 2));  // within the first clip: one clip of both
+  store->add(event_of(3.05, EventKind::SequenceGap, 2));
+  store->add(event_of(3.55, EventKind::Glitch, 1));  // within the first clip: one clip of both, named by the first
   store->add(event_of(10.05, EventKind::SourceLost, 1));
   store->add(event_of(20.05, EventKind::UniverseDark, 2));
   now = 25;
@@ -130,8 +130,8 @@ TEST(ClipSaver, EventsCloseTogetherShareAClipAndTheOldestClipGoesFirst) {
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[0].filename().string(), "clip-2026-01-01T00-00-10.050Z-source_lost-u1.pcapng");
   EXPECT_EQ(saved[1].filename().string(), "clip-2026-01-01T00-00-20.050Z-universe_dark-u2.pcapng");
-  EXPECT_EQ(log.count("Clip saved: " + (clip_folder / "clip-2026-01-01T00-00-03.050Z-sequence_gap-u1.pcapng").string() +
-                      " (50 datagrams of universe 1 and 1 more)"),
+  EXPECT_EQ(log.count("Clip saved: " + (clip_folder / "clip-2026-01-01T00-00-03.050Z-sequence_gap-u2.pcapng").string() +
+                      " (50 datagrams of universe 2 and 1 more)"),
             1u);
 }
 
