@@ -80,6 +80,9 @@ struct EventSource {
 
 inline constexpr std::uint32_t NO_SOURCE = 0xFFFFFFFFu;
 
+// How long the window marks a universe after an event on it.
+inline constexpr double EVENT_MARK_SECONDS = 60;
+
 // One event as the store keeps it: small, its sources by number in the store's table.
 struct Event {
   double time = 0;           // the monitor's clock (a capture's own time in a replay)

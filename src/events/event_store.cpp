@@ -48,6 +48,12 @@ const Event& EventStore::at_locked(std::uint64_t number) const {
 
 void EventStore::add(const Event& event) {
   const std::lock_guard lock(lock_);
+  if (event.has_universe) {
+    for (std::uint32_t u = event.universe; u <= event.last_universe; ++u) {
+      double& latest = latest_on_[static_cast<UniverseId>(u)];
+      latest = std::max(latest, event.time);
+    }
+  }
   const std::uint64_t key = aggregate_key(event);
   if (const auto open = open_.find(key); open != open_.end()) {
     if (open->second >= oldest_locked()) {
@@ -92,6 +98,18 @@ std::uint64_t EventStore::total() const {
   return total_;
 }
 
+std::vector<UniverseId> EventStore::universes_since(double since) const {
+  std::vector<UniverseId> universes;
+  {
+    const std::lock_guard lock(lock_);
+    for (const auto& [universe, latest] : latest_on_) {
+      if (latest >= since) universes.push_back(universe);
+    }
+  }
+  std::ranges::sort(universes);
+  return universes;
+}
+
 std::size_t EventStore::memory_bytes() const {
   const std::lock_guard lock(lock_);
   std::size_t bytes = chunks_.size() * sizeof(Chunk) + sources_.capacity() * sizeof(EventSource);
@@ -99,6 +117,7 @@ std::size_t EventStore::memory_bytes() const {
   // A map node holds the key's copy of the source and three pointers and a colour.
   bytes += source_ids_.size() * (sizeof(EventSource) + 4 * sizeof(void*));
   bytes += open_.size() * (2 * sizeof(std::uint64_t) + 2 * sizeof(void*));
+  bytes += latest_on_.size() * (sizeof(UniverseId) + sizeof(double) + 2 * sizeof(void*));
   return bytes;
 }
 

@@ -50,6 +50,9 @@ class EventStore {
   Read read(std::uint64_t from, std::size_t max = SIZE_MAX) const;
   std::optional<EventSource> source(std::uint32_t id) const;
   std::uint64_t total() const;  // events ever added, an aggregated repeat not counted again
+  // The universes with an event (a repeat counted) at `since` or later, in order: the
+  // universes the window marks.
+  std::vector<UniverseId> universes_since(double since) const;
   std::size_t capacity() const { return capacity_; }
   // What the events and sources take in memory now.
   std::size_t memory_bytes() const;
@@ -68,6 +71,8 @@ class EventStore {
   std::map<std::tuple<Protocol, std::uint32_t, Cid, std::string>, std::uint32_t> source_ids_;
   // (kind, source or universe) → the number of the event still open for repeats.
   std::unordered_map<std::uint64_t, std::uint64_t> open_;
+  // Each universe's latest event, at most one entry per universe number.
+  std::unordered_map<UniverseId, double> latest_on_;
 };
 
 }  // namespace lumivane

@@ -25,9 +25,9 @@ namespace {
 
 constexpr int SELECTED_OUTLINE_WIDTH = 3;
 
-SquareLook square_look(bool active, bool selected) {
+SquareLook square_look(bool active, bool selected, bool marked) {
   return {active ? COLOR_ACTIVE : COLOR_INACTIVE, selected ? COLOR_SELECTED : LINE_GRID,
-          selected ? SELECTED_OUTLINE_WIDTH : 1};
+          selected ? SELECTED_OUTLINE_WIDTH : 1, marked};
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ std::optional<DisplayRefresh::Drawn> DisplayRefresh::draw() {
     const ActivitySnapshot snapshot =
         engine_.state().snapshot(net_index, settings.monitor_sub.load(), settings.get_target_universe_id());
     // Each step draws whatever the others did.
-    drawn.changed = draw_squares(snapshot) || drawn.changed;
+    drawn.changed = draw_squares(snapshot, net_index) || drawn.changed;
     drawn.changed = draw_pixels(snapshot.frame) || drawn.changed;
     // The text's seconds move only when the hold starts; a refresh that redraws it never
     // counts as a change, so a held universe still lets the refresh go quiet.
@@ -156,20 +156,31 @@ void DisplayRefresh::draw_selection() {
   const int uni = settings.target_uni.load();
   for (int i = 0; i < GRID_SQUARES; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    views_.cv_sub->set_square(i, square_look(views_.cv_sub->rects()[at].fill == COLOR_ACTIVE, i == sub));
-    views_.cv_uni->set_square(i, square_look(views_.cv_uni->rects()[at].fill == COLOR_ACTIVE, i == uni));
+    const SquareLook& sub_look = views_.cv_sub->rects()[at];
+    const SquareLook& uni_look = views_.cv_uni->rects()[at];
+    views_.cv_sub->set_square(i, square_look(sub_look.fill == COLOR_ACTIVE, i == sub, sub_look.marked));
+    views_.cv_uni->set_square(i, square_look(uni_look.fill == COLOR_ACTIVE, i == uni, uni_look.marked));
   }
 }
 
-bool DisplayRefresh::draw_squares(const ActivitySnapshot& snapshot) {
+bool DisplayRefresh::draw_squares(const ActivitySnapshot& snapshot, std::int64_t net_index) {
   const MonitorSettings& settings = engine_.settings();
   const int sub = settings.monitor_sub.load();
   const int uni = settings.target_uni.load();
+  const std::vector<UniverseId> marked =
+      engine_.event_store()->universes_since(engine_.state().now() - EVENT_MARK_SECONDS);
+  // The universes of the Net's Sub-Net squares, and of the chosen Sub-Net's Universe squares.
+  const auto any_marked = [&](std::int64_t first, std::int64_t count) {
+    const auto from = std::ranges::lower_bound(marked, first);
+    return from != marked.end() && *from < first + count;
+  };
   bool changed = false;
   for (int i = 0; i < GRID_SQUARES; ++i) {
     const auto bit = static_cast<std::size_t>(i);
-    changed = views_.cv_sub->set_square(i, square_look(snapshot.active_subnets.test(bit), i == sub)) || changed;
-    changed = views_.cv_uni->set_square(i, square_look(snapshot.active_universes.test(bit), i == uni)) || changed;
+    const bool sub_marked = any_marked(net_index * 256 + i * 16, 16);
+    const bool uni_marked = any_marked(net_index * 256 + sub * 16 + i, 1);
+    changed = views_.cv_sub->set_square(i, square_look(snapshot.active_subnets.test(bit), i == sub, sub_marked)) || changed;
+    changed = views_.cv_uni->set_square(i, square_look(snapshot.active_universes.test(bit), i == uni, uni_marked)) || changed;
   }
   return changed;
 }

@@ -91,7 +91,7 @@ class DisplayRefresh : public QObject {
   };
   // Steps 1-7 of a refresh; nothing when the monitor is not running.
   std::optional<Drawn> draw();
-  bool draw_squares(const ActivitySnapshot& snapshot);
+  bool draw_squares(const ActivitySnapshot& snapshot, std::int64_t net_index);
   bool draw_pixels(const DmxFrame& frame);
   bool draw_waves(const DmxFrame& frame);
 

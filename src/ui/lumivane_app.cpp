@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@
 #include "ui/system_log.h"
 #include "ui/theme.h"
 #include "ui/plain_text.h"
+#include "ui/events/events_window.h"
 
 namespace lumivane {
 
@@ -90,6 +92,11 @@ LumivaneApp::LumivaneApp(EngineOptions options, AddressSources addresses, QWidge
   tooltip->raise();
   focus_mark = new FocusMark(this);
   bind_main_keys();
+  open_clip_elsewhere = [](const std::string& path) {
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(path)});
+  };
+  set_events_opener([this] { open_events_window(); }, btn_events);
+  panels_->viewers->open_events = [this] { open_events_window(); };
   // The keyboard starts on START, the first thing to do, rather than on the first control
   // of the tab chain, the game button in the header.
   btn_start->setFocus(Qt::OtherFocusReason);
@@ -134,6 +141,7 @@ void LumivaneApp::set_events_opener(std::function<void()> open, QPushButton* but
 }
 
 LumivaneApp::~LumivaneApp() {
+  delete events_window_;  // it reads the engine
   // The engine goes first, while the widgets its threads post to still exist.
   engine_.reset();
   // Destroying the panels moves the focus out of the pixel canvas, whose leave reaches back
@@ -210,7 +218,32 @@ std::string LumivaneApp::chosen_address() const {
 
 void LumivaneApp::start_app() {
   const Protocol protocol = engine_->settings().protocol_mode.load();
-  if (engine_->start_app(chosen_address(), protocol)) status_line->show_starting(chosen_address(), protocol);
+  if (!engine_->start_app(chosen_address(), protocol)) return;
+  status_line->show_starting(chosen_address(), protocol);
+  if (events_window_ && events_window_->showing_capture()) events_window_->follow_live();
+}
+
+EventsWindow* LumivaneApp::open_events_window() {
+  if (!events_window_) {
+    EventsWindow::Hooks hooks;
+    hooks.open_clip = [this](const std::string& path) {
+      if (open_clip_elsewhere) open_clip_elsewhere(path);
+    };
+    hooks.seek = [this](std::int64_t capture_ns) {
+      if (CapturePlayer* player = engine_->capture_player()) player->seek(capture_ns);
+    };
+    events_window_ = new EventsWindow(*engine_, std::move(hooks), this);
+    if (CapturePlayer* player = engine_->capture_player()) show_capture_events(player->path());
+  }
+  events_window_->show();
+  events_window_->raise();
+  events_window_->activateWindow();
+  return events_window_;
+}
+
+void LumivaneApp::show_capture_events(const std::string& path) {
+  if (!events_window_) return;
+  events_window_->show_capture(path, {engine_->listening_port(Protocol::ArtNet), engine_->listening_port(Protocol::sACN)});
 }
 
 void LumivaneApp::stop_app() { engine_->stop_app(); }
@@ -218,6 +251,7 @@ void LumivaneApp::stop_app() { engine_->stop_app(); }
 std::optional<std::string> LumivaneApp::replay_capture(const std::string& path) {
   auto refused = engine_->replay_capture(path);
   panels_->replay->show_status();
+  if (!refused) show_capture_events(path);
   if (refused) status_line->show_problem("Cannot replay " + path + ": " + *refused);
   return refused;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "engine/engine_host.h"
 #include "engine/lumivane_engine.h"
 #include "network/net_interfaces.h"
+#include "ui/events/events_window.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -87,6 +89,12 @@ class LumivaneApp : public QWidget, private EngineHost {
   // `open` from anywhere in the window, and `button`, when given, opens it too and names
   // the key in its tooltip. Until then the key does nothing.
   void set_events_opener(std::function<void()> open, QPushButton* button = nullptr);
+  // Opens the Events window (or raises it): the live events, or a replay's capture's.
+  EventsWindow* open_events_window();
+  EventsWindow* events_window() const { return events_window_; }
+  // Where "Open clip" replays a clip: this program again, in a window of its own.
+  std::function<void(const std::string& path)> open_clip_elsewhere;
+  QPushButton* btn_events = nullptr;
   SystemLog* system_log() const { return system_log_; }
   MonitorPanels* panels() const { return panels_; }
 
@@ -121,8 +129,10 @@ class LumivaneApp : public QWidget, private EngineHost {
   void keep_focus_out_of_panels(QWidget* leaving);
   QWidget* create_help_buttons();
   void bind_main_keys();
+  void show_capture_events(const std::string& path);
 
   std::function<void()> open_events_;
+  QPointer<EventsWindow> events_window_;
   bool tab_chained_ = false;
 
   SystemLog* system_log_ = nullptr;

@@ -113,6 +113,7 @@ QWidget* LumivaneApp::create_help_buttons() {
   };
   btn_manual = add("Manual", with_key("The manual, in a window of its own", KEY_MANUAL));
   btn_about = add("About", "The version, the licence and the maker's page");
+  btn_events = add("Events", "");  // its tooltip names its key (set_events_opener)
   layout->addStretch(1);
   connect(btn_manual, &QPushButton::clicked, this, [this] { open_manual(this); });
   connect(btn_about, &QPushButton::clicked, this, [this] { show_about(this); });

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/universe_address.h"
 #include "display/pixel_colours.h"
@@ -98,7 +99,11 @@ void MonitorPanels::create_scrollable_content(QWidget* parent) {
   viewer_source_ = std::make_unique<MonitorViewerSource>(
       engine.state(), &engine.hold_board(),
       [&engine](UniverseId universe) { return engine.group_membership(universe); },
-      [&engine] { return replay_time_ns(engine); });
+      [&engine] { return replay_time_ns(engine); },
+      [&engine](UniverseId universe) {
+        return std::ranges::binary_search(
+            engine.event_store()->universes_since(engine.state().now() - EVENT_MARK_SECONDS), universe);
+      });
   viewers = new ViewerWindows(
       *viewer_source_, [this](const std::string& line) { system_log_.log(line); }, &app_);
   connect(pixels->btn_view, &QPushButton::clicked, this, [this] { open_viewer(); });

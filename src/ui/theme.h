@@ -51,6 +51,8 @@ inline const QString LINE_TOOLTIP = "black";
 inline const QString COLOR_WAVE = "#0f0";
 inline const QString COLOR_SPIN_ARROW = "#ddd";
 inline const QString COLOR_HIGH_SPEED = "#ffdd00";
+// The corner of a square whose universe had events in the last minute.
+inline const QString COLOR_EVENT_MARK = "#ff5252";
 // The keyboard's focus mark (FocusMark) and the cursor on the squares: bright, with a dark
 // inner line that keeps it apart from any ground.
 inline const QString COLOR_FOCUS = "#00e5ff";

@@ -49,6 +49,24 @@ TEST(EventStore, AFloodFromOneSourceWithinASecondIsOneEventCounted) {
   EXPECT_EQ(read.events[3].count, 1u);
 }
 
+// The universes the window marks: each universe's latest event, a repeat counted, and none
+// for an event without a universe.
+TEST(EventStore, SaysWhichUniversesHadEventsSinceAMoment) {
+  EventStore store;
+  store.add(event(10, EventKind::Glitch, 1, 4));
+  store.add(event(20, EventKind::SourceLost, 2, 9));
+  store.add(event(20.5, EventKind::SourceLost, 2, 12));  // a repeat of the loss, on another universe
+  Event node = event(50, EventKind::NodeGone, 3, 0);
+  node.has_universe = false;
+  store.add(node);
+  EXPECT_EQ(store.universes_since(0), (std::vector<UniverseId>{4, 9, 12}));
+  EXPECT_EQ(store.universes_since(15), (std::vector<UniverseId>{9, 12}));
+  EXPECT_EQ(store.universes_since(20.2), (std::vector<UniverseId>{12}));
+  EXPECT_TRUE(store.universes_since(21).empty());
+  store.add(event(70, EventKind::Glitch, 1, 4));
+  EXPECT_EQ(store.universes_since(60), (std::vector<UniverseId>{4}));
+}
+
 TEST(EventStore, EventsWithoutASourceAggregateByUniverse) {
   EventStore store;
   store.add(event(1.0, EventKind::UniverseDark, NO_SOURCE, 1));

@@ -63,6 +63,14 @@ void GridCanvas::paintEvent(QPaintEvent* event) {
     painter.setPen(outline);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
+    if (look.marked) {
+      const int right = square.x + square.width - 1;
+      const QPoint corner[] = {{right - 9, square.y + 1}, {right, square.y + 1}, {right, square.y + 10}};
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(COLOR_EVENT_MARK));
+      painter.drawPolygon(corner, 3);
+      painter.setBrush(Qt::NoBrush);
+    }
     const Point centre = grid_label_centre(i);
     painter.setPen(QColor(TEXT_BRIGHT));
     painter.drawText(QRect(centre.x - 26, centre.y - 14, 52, 28), Qt::AlignCenter, QString::number(i));

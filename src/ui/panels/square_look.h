@@ -11,6 +11,7 @@ struct SquareLook {
   QString fill;
   QString outline;
   int outline_width = 1;
+  bool marked = false;  // a corner mark: events on the universe (or the Sub-Net) in the last minute
   friend bool operator==(const SquareLook&, const SquareLook&) = default;
 };
 

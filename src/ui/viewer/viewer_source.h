@@ -32,6 +32,8 @@ class ViewerSource {
   virtual HoldMarks hold_marks() const { return {}; }
   // Whether the run belongs to the universe's sACN multicast group.
   virtual GroupMembership group_membership(UniverseId) const { return {}; }
+  // Whether the universe had events in the last EVENT_MARK_SECONDS, which its heading marks.
+  virtual bool had_recent_events(UniverseId) const { return false; }
   // The clock the stamps above are on, in seconds.
   virtual double now() const = 0;
   // While a capture replays, the time it recorded that the replay has reached (Unix epoch,

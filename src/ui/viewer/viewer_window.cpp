@@ -460,7 +460,9 @@ void ViewerWindow::widen_source_columns() {
 }
 
 void ViewerWindow::show_heading(const std::optional<UniverseDetail>& detail) {
-  set_plain_text(*lbl_universe, outside_text(viewer_heading_text(universe_, detail)));
+  QString heading = outside_text(viewer_heading_text(universe_, detail));
+  if (source_.had_recent_events(universe_)) heading += "  ● events in the last minute (Ctrl+E)";
+  set_plain_text(*lbl_universe, heading);
 }
 
 void ViewerWindow::show_patched_nodes(const std::optional<UniverseDetail>& detail) {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/viewer/viewer_windows.h"
 
+#include <QShortcut>
+
+#include "ui/shortcut_keys.h"
+
 #include <QEvent>
 #include <algorithm>
 
@@ -44,6 +48,10 @@ ViewerWindow* ViewerWindows::open(UniverseId universe) {
   }
   // A child window of the main window: a window of its own on screen, deleted with it.
   auto* window = new ViewerWindow(source_, log_, universe, owner_);
+  auto* events_key = new QShortcut(KEY_EVENTS, window);
+  connect(events_key, &QShortcut::activated, this, [this] {
+    if (open_events) open_events();
+  });
   window->show_running(running_);
   window->show();
   windows_.emplace_back(window);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "ui/viewer/viewer_window.h"
@@ -15,6 +16,9 @@ namespace lumivane {
 class ViewerWindows : public QObject {
  public:
   ViewerWindows(const ViewerSource& source, ViewerWindow::LogSink log, QWidget* owner);
+
+  // What the Events key (Ctrl+E) does in a viewer window: the main window's Events window.
+  std::function<void()> open_events;
 
   // Raises the window already on `universe`, or opens one.
   ViewerWindow* open(UniverseId universe);
