@@ -66,7 +66,7 @@ class Keyboard : public AppFixture {
 // passed over by Tab and come back when they act.
 TEST_F(Keyboard, TabReachesEveryControlInReadingOrder) {
   GeneratorPanel& gen = *panels_.generator;
-  std::vector<QWidget*> expected{app_.btn_game, app_.btn_manual, app_.btn_about, app_.radio_artnet,
+  std::vector<QWidget*> expected{app_.btn_game, app_.btn_manual, app_.btn_about, app_.btn_events, app_.radio_artnet,
                                  app_.findChild<QCheckBox*>("chk_multicast"), app_.btn_start, app_.combo_ip,
                                  gen.slider_speed->slider(), gen.slider_width->slider()};
   for (Swatch* swatch : gen.palette_labels) expected.push_back(swatch);
