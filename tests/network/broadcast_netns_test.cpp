@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <thread>
 #include <mutex>
 
 #include "network/artnet_receiver.h"
@@ -242,6 +246,89 @@ TEST(BroadcastBetweenNamespaces, SacnReceiverWithManyGroupsReadsEachDatagramOnce
       packet.channels = {1, 2, 3};
       if (auto error = socket.send_to(packet.build(), {*parse_ipv4(target), SACN_PORT}))
         return std::string("send to ") + target + ": " + error.message();
+    }
+    return "";
+  };
+
+  testing::expect_netns_pair_runs_clean(talker, listener);
+}
+
+// The sockets of this namespace bound to `port` whose receive queue holds something, from
+// /proc/net/udp ("local_address" as hex IP:PORT, then "tx_queue:rx_queue" in bytes).
+int sockets_with_queued_datagrams(std::uint16_t port) {
+  std::ifstream table("/proc/net/udp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  int queued = 0;
+  char port_hex[8];
+  std::snprintf(port_hex, sizeof port_hex, ":%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    fields >> slot >> local >> remote >> state >> queues;
+    if (!local.ends_with(port_hex)) continue;
+    if (queues.substr(queues.find(':') + 1) != "00000000") ++queued;
+  }
+  return queued;
+}
+
+// The system's own view: while the receive thread is held up, broadcasts to a receiver
+// with 256 groups joined wait on one socket's queue, not on each of the group sockets.
+TEST(BroadcastBetweenNamespaces, SacnBroadcastsAreQueuedOnOneSocketOnly) {
+  SKIP_UNLESS_NETNS_PAIR();
+  if (!socket_fast_path()) GTEST_SKIP() << "the portable path cannot filter its group sockets";
+
+  const auto listener = [](const std::function<void()>& ready) -> std::string {
+    // Holds the receive thread in the first datagram it hands on, until released.
+    struct HeldSink final : DatagramSink {
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool holding = false;
+      bool released = false;
+      void listening(Protocol, std::uint16_t) override {}
+      void take(const Datagram&) override {
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+      }
+      void not_taken(DropReason, std::uint64_t) override {}
+    };
+    const auto sink = std::make_shared<HeldSink>();
+    SacnReceiverOptions options;
+    options.diagnostics = [](const std::string&) {};
+    sACNReceiver receiver("0.0.0.0", sink, options);
+    std::vector<UniverseId> universes;
+    for (UniverseId universe = 1; universe <= 256; ++universe) universes.push_back(universe);
+    receiver.join_universes(universes);
+    if (!receiver.start()) return "the receiver did not start";
+    ready();
+    std::string fault;
+    {
+      std::unique_lock lock(sink->mutex);
+      if (!sink->changed.wait_for(lock, 5s, [&] { return sink->holding; })) fault = "nothing arrived";
+    }
+    std::this_thread::sleep_for(500ms);  // the broadcasts after the first are queued meanwhile
+    const int queued = sockets_with_queued_datagrams(SACN_PORT);
+    if (fault.empty() && queued != 1) fault = std::to_string(queued) + " sockets hold the broadcasts";
+    {
+      const std::lock_guard lock(sink->mutex);
+      sink->released = true;
+    }
+    sink->changed.notify_all();
+    return fault;
+  };
+
+  const auto talker = [](const std::function<void()>&) -> std::string {
+    UdpSocket socket;
+    socket.enable_broadcast();
+    socket.bind({*parse_ipv4(NETNS_A_ADDRESS), 0});
+    testing::E131Packet packet;
+    packet.universe = 1;
+    for (const char* target : {"2.255.255.255", "2.255.255.255", "255.255.255.255"}) {
+      if (auto error = socket.send_to(packet.build(), {*parse_ipv4(target), SACN_PORT}))
+        return std::string("send to ") + target + ": " + error.message();
+      std::this_thread::sleep_for(100ms);  // the first holds the receive thread before the next comes
     }
     return "";
   };
