@@ -31,6 +31,7 @@
 #include "ui/plain_text.h"
 #include "display/held_levels.h"
 #include "ui/keyboard_reach.h"
+#include "ui/panels/elided_label.h"
 #include "ui/panels/held_overlay.h"
 #include "ui/theme.h"
 #include "ui/viewer/held_universe_look.h"
@@ -154,8 +155,11 @@ ViewerWindow::ViewerWindow(const ViewerSource& source, LogSink log, UniverseId u
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(6);
   layout->addWidget(build_top_bar());
-  lbl_control = caption("", TEXT_BRIGHT, ui_font(Face::Arial, 9), this);
-  // Eight sources with long names would otherwise widen the window as they come.
+  // Eight sources with long names would otherwise widen the window as they come: cut
+  // with "…", whole in the hover.
+  lbl_control = new ElidedLabel(this);
+  lbl_control->setFont(ui_font(Face::Arial, 9));
+  lbl_control->setStyleSheet(QString("color: %1; background: transparent;").arg(TEXT_BRIGHT));
   lbl_control->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   lbl_control->setAccessibleName("Who controls the universe");
   layout->addWidget(lbl_control);
@@ -415,8 +419,7 @@ void ViewerWindow::refresh() {
     select_row_of_universe();
     std::optional<UniverseDetail> detail = source_.universe_detail(universe_);
     show_heading(detail);
-    // Eight long names may not fit the line; the hover shows it whole.
-    set_plain_text_and_tooltip(*lbl_control, outside_text(control_text(detail, now)));
+    lbl_control->set_whole_text(outside_text(control_text(detail, now)));
     // A universe outside the joined groups would otherwise just look empty.
     const auto reception = group_membership_text(universe_, source_.group_membership(universe_));
     set_plain_text(*lbl_reception, reception ? QString::fromStdString(*reception) : QString());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "monitor/viewer_data.h"
+#include "ui/panels/elided_label.h"
 #include "wire/drop_reason.h"
 
 class QCheckBox;
@@ -54,7 +55,7 @@ class ViewerWindow : public QWidget {
   void copy_sources();
 
   QLabel* lbl_universe = nullptr;
-  QLabel* lbl_control = nullptr;    // who is in control of the universe
+  ElidedLabel* lbl_control = nullptr;  // who is in control of the universe
   QLabel* lbl_reception = nullptr;  // why its multicast may not arrive
   QLabel* lbl_hold = nullptr;       // what releasing this program's hold would change here
   QComboBox* combo_format = nullptr;
