@@ -103,7 +103,7 @@ bool UdpListener::start() {
     errors(std::string(artnet_port ? "[ArtNet]" : "[sACN]") + " Bind Error: " + error.code().message());
     return false;
   }
-  poll_socket_ = std::move(opened.poll_socket);
+  if (opened.poll_socket) poll_socket_ = std::make_shared<UdpSocket>(std::move(*opened.poll_socket));
   artnet_port_ = artnet_port;
   sacn_port_ = sacn_port;
   return true;
@@ -194,16 +194,23 @@ std::optional<std::uint16_t> UdpListener::open_sacn(Opened& opened) {
 }
 
 void UdpListener::stop() {
+  std::shared_ptr<UdpSocket> closing;  // closed outside the lock, by its last holder
   const std::lock_guard lock(mutex_);
   receive_thread_.stop();
-  if (poll_socket_) poll_socket_->close();
+  closing = std::move(poll_socket_);
 }
 
 void UdpListener::send_poll() {
-  const std::lock_guard lock(mutex_);
-  if (!poll_socket_ || !setup_.artnet) return;
+  std::shared_ptr<UdpSocket> socket;
+  {
+    const std::lock_guard lock(mutex_);
+    socket = poll_socket_;
+  }
+  if (!socket || !setup_.artnet) return;
   const auto poll = encode_artpoll();
-  const std::error_code error = poll_socket_->send_to(poll, setup_.artnet->poll_target);
+  // Sent outside the lock: a slow send holds up no start, stop or join.
+  const std::error_code error = socket->send_to(poll, setup_.artnet->poll_target);
+  const std::lock_guard lock(mutex_);
   // The run polls every few seconds: an unplugged interface is said once, not at every
   // poll, and again only when the reason changes or after a poll got through.
   if (error && error != last_poll_error_) {
@@ -214,9 +221,13 @@ void UdpListener::send_poll() {
 }
 
 std::optional<UdpSocket> UdpListener::share_artnet_listener() const {
-  const std::lock_guard lock(mutex_);
-  if (!poll_socket_ || poll_socket_->native_handle() < 0) return std::nullopt;
-  return poll_socket_->share();
+  std::shared_ptr<UdpSocket> socket;
+  {
+    const std::lock_guard lock(mutex_);
+    socket = poll_socket_;
+  }
+  if (!socket) return std::nullopt;
+  return socket->share();
 }
 
 void UdpListener::join_universes(std::vector<UniverseId> universes) {

@@ -118,7 +118,9 @@ class UdpListener {
   // One start, stop or join at a time; guards the poll socket, the bound ports, the last
   // poll error and the wish of groups.
   mutable std::mutex mutex_;
-  std::optional<UdpSocket> poll_socket_;  // a descriptor of the Art-Net listening socket
+  // A descriptor of the Art-Net listening socket, shared with a poll or a share under way
+  // so that stop() never closes it under them; none when stopped.
+  std::shared_ptr<UdpSocket> poll_socket_;
   std::error_code last_poll_error_;       // of the latest poll; none when it went out
   std::optional<std::uint16_t> artnet_port_;
   std::optional<std::uint16_t> sacn_port_;
