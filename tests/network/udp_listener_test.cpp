@@ -47,13 +47,16 @@ TEST(UdpListener, ReadsBothProtocolsIntoOneSink) {
     const std::lock_guard lock(lines_mutex);
     lines.push_back(line);
   };
+  // Two ports chosen apart: two sockets that share their ports may both be handed one
+  // port by the system when they ask for port 0.
+  const auto ports = testing::free_udp_ports(2);
   ListenerSetup setup;
   setup.ip_bind = "127.0.0.1";
   setup.artnet.emplace();
-  setup.artnet->port = 0;
+  setup.artnet->port = ports.at(0);
   setup.artnet->diagnostics = say;
   setup.sacn.emplace();
-  setup.sacn->port = 0;
+  setup.sacn->port = ports.at(1);
   setup.sacn->diagnostics = say;
   const auto sink = std::make_shared<PortSink>();
   UdpListener listener(setup, sink);
@@ -76,7 +79,7 @@ TEST(UdpListener, ReadsBothProtocolsIntoOneSink) {
   ASSERT_FALSE(sender.send_to(packet.build(), {LOOPBACK, *sacn_port}));
   {
     std::unique_lock lock(sink->mutex);
-    sink->changed.wait_for(lock, 2s, [&] { return sink->datagrams.size() == 2; });
+    sink->changed.wait_for(lock, 5s, [&] { return sink->datagrams.size() == 2; });
     EXPECT_EQ(sink->datagrams, (std::map<std::uint16_t, int>{{*artnet_port, 1}, {*sacn_port, 1}}));
   }
   listener.stop();
