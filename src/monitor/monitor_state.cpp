@@ -306,7 +306,9 @@ std::optional<UniverseDetail> MonitorState::universe_detail(UniverseId universe)
 
 void MonitorState::count_drops(DropReason reason, std::uint64_t datagrams) {
   const std::lock_guard lock(data_lock);
-  drops_[static_cast<std::size_t>(reason)] += datagrams;
+  const std::uint64_t total = drops_[static_cast<std::size_t>(reason)] += datagrams;
+  // What the system lost is news to whoever watches the rules, as the total so far.
+  if (reason == DropReason::ReceiveBufferFull && observer_) observer_->on_system_drops(total, clock_());
 }
 
 std::vector<UniverseId> MonitorState::named_sync_addresses() const {

@@ -101,6 +101,17 @@ TEST(EventDetector, SyncPacketsThatStopAreAnEventAtTheMomentTheyCountAsSilent) {
   EXPECT_EQ(syncs[1].time, 4.5);
 }
 
+TEST(EventDetector, TheSystemsDropsCountedByTheMonitorAreAnEvent) {
+  Monitor m;
+  m.now = 2.0;
+  m.state.count_drops(DropReason::OtherInterface, 3);  // read and meant for another socket: no loss
+  m.state.count_drops(DropReason::ReceiveBufferFull, 7);
+  const auto lost = m.events(EventKind::DatagramsLost);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].value, 7);
+  EXPECT_EQ(lost[0].time, 2.0);
+}
+
 TEST(EventDetector, SystemDropsAreOneEventASecondWhileTheyRise) {
   Monitor m;
   m.detector->on_system_drops(5, 1.0);
