@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "network/datagram_pump.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <string>
 #include <system_error>
+
+#include "network/socket_wait.h"
 
 namespace lumivane {
 
@@ -97,26 +96,27 @@ void DatagramPump::run(const std::function<void(const Datagram&)>& take) {
 }
 
 void DatagramPump::run(DatagramSink& sink) {
-  std::vector<pollfd> waits;
+  std::vector<SocketWait> waits;
   bool gathering_allowed = false;
   bool failed = false;
   while (running() && !failed) {
     if (waits.size() != sockets_.size() + 1) {  // a task added sockets
-      waits.assign(1, {wake_.native_handle(), POLLIN, 0});
-      for (const auto& listen : sockets_) waits.push_back({listen.socket.native_handle(), POLLIN, 0});
+      waits.assign(1, readable_wait(wake_.native_handle()));
+      for (const auto& listen : sockets_) waits.push_back(readable_wait(listen.socket.native_handle()));
       gathering_allowed = may_gather(sockets_);
     }
     const auto waited_from = std::chrono::steady_clock::now();
-    if (::poll(waits.data(), waits.size(), -1) < 0) {
-      failed = errno != EINTR;
+    std::error_code wait_error;
+    if (wait_for_sockets(waits, WAIT_FOREVER, wait_error) < 0) {
+      failed = wait_error != std::errc::interrupted;
       continue;
     }
     const auto waited = std::chrono::steady_clock::now() - waited_from;
-    if ((waits[0].revents & POLLIN) && running()) run_tasks();
+    if (is_readable(waits[0]) && running()) run_tasks();
     ReceiveWake wake{waited, 0, false};
     for (std::size_t i = 1; i < waits.size() && running() && !failed; ++i) {
-      if (waits[i].revents & (POLLERR | POLLNVAL)) failed = true;
-      if (waits[i].revents & POLLIN) {
+      if (has_failed(waits[i])) failed = true;
+      if (is_readable(waits[i])) {
         const auto read = drain(i - 1, sink);
         failed = !read;
         wake.read += read.value_or(0);

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "support/received_packets.h"
+#include "support/wine.h"
 
 namespace lumivane {
 namespace {
@@ -80,6 +81,7 @@ TEST_F(MonitorRun, StopBeforeTheStartWorkerFinishedStillStopsItsReceiver) {
 }
 
 TEST_F(MonitorRun, BindFailureLeavesARunningMonitorWithoutTraffic) {
+  SKIP_UNDER_WINE("wine binds a socket to an address the machine does not have");
   start("192.0.2.1");  // an address this machine does not have
   // The link forwarder reports from its own thread, so the bind error need not come first.
   EXPECT_TRUE(host_.pump_until([&] {

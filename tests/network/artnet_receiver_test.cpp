@@ -12,6 +12,7 @@
 #include "support/peer_fixtures.h"
 #include "support/received_packets.h"
 #include "support/udp_capture.h"
+#include "support/wine.h"
 
 namespace lumivane {
 namespace {
@@ -167,6 +168,7 @@ TEST(ArtNetReceiver, StartWhileRunningChangesNothing) {
 }
 
 TEST(ArtNetReceiver, BindErrorOnAnAddressTheMachineDoesNotHave) {
+  SKIP_UNDER_WINE("wine binds a socket to an address the machine does not have");
   Recorder recorder;
   ArtNetReceiver receiver("192.0.2.1", recorder.callback(), test_options(recorder));
   EXPECT_FALSE(receiver.start());

@@ -2,7 +2,6 @@
 // Reading many queued datagrams with one system call, and the pump that does it for the
 // receivers: nothing lost, nothing reordered, long datagrams cut, packet info per datagram.
 #include <gtest/gtest.h>
-#include <net/if.h>
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "network/datagram_pump.h"
 #include "network/listening_socket.h"
+#include "network/net_interfaces.h"
 #include "network/udp_socket.h"
 
 namespace lumivane {
@@ -73,8 +73,10 @@ TEST(ReceiveBatch, GivesEachDatagramItsArrivalInterfaceAndDestination) {
   ReceiveBatch batch(8, 64);
   ASSERT_FALSE(loopback.receiver.try_receive_batch(batch));
   ASSERT_EQ(batch.size(), 3u);
+  const auto loopback_interface = find_local_interface(LOOPBACK);
+  ASSERT_TRUE(loopback_interface.has_value()) << "the system lists its loopback interface";
   for (std::size_t i = 0; i < batch.size(); ++i) {
-    EXPECT_EQ(batch.datagram(i).arrival_interface, static_cast<int>(if_nametoindex("lo")));
+    EXPECT_EQ(batch.datagram(i).arrival_interface, loopback_interface->index);
     EXPECT_EQ(batch.datagram(i).destination, LOOPBACK);
   }
 }

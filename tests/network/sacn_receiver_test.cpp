@@ -15,6 +15,7 @@
 #include "support/peer_fixtures.h"
 #include "support/received_packets.h"
 #include "support/udp_capture.h"
+#include "support/wine.h"
 
 namespace lumivane {
 namespace {
@@ -39,8 +40,14 @@ std::vector<std::uint8_t> levels(UniverseId universe, std::vector<std::uint8_t> 
 }
 
 std::size_t open_descriptors() {
+#ifdef _WIN32
+  DWORD handles = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return handles;
+#else
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                 std::filesystem::directory_iterator{}));
+#endif
 }
 
 // A receiver on an ephemeral loopback port whose callbacks and diagnostic lines the test reads.
@@ -195,6 +202,7 @@ TEST_F(SacnReceiverTest, StopWakesTheReaderAndNothingIsHandedOverAfterIt) {
 }
 
 TEST_F(SacnReceiverTest, BindErrorOnAnAddressTheMachineDoesNotHave) {
+  SKIP_UNDER_WINE("wine binds a socket to an address the machine does not have");
   auto receiver = make_receiver("192.0.2.1");
   EXPECT_FALSE(receiver->start());
   EXPECT_FALSE(receiver->running());

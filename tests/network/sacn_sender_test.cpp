@@ -2,7 +2,6 @@
 // The sACN sender on loopback, unicast to a listener of the test's own: every datagram it
 // sends is read back through the program's decoder.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <map>
 #include <thread>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "network/sacn_sender.h"
+#include "network/socket_wait.h"
 
 namespace lumivane {
 namespace {
@@ -48,8 +48,9 @@ class SacnSenderTest : public ::testing::Test {
   std::vector<Heard> drain() {
     std::vector<Heard> all;
     std::vector<std::uint8_t> buffer(2048);
-    pollfd wait{sink_.native_handle(), POLLIN, 0};
-    while (::poll(&wait, 1, 200) > 0) {
+    SocketWait wait = readable_wait(sink_.native_handle());
+    std::error_code error;
+    while (wait_for_sockets({&wait, 1}, std::chrono::milliseconds(200), error) > 0) {
       ReceivedDatagram datagram;
       if (sink_.try_receive(buffer, datagram)) break;
       all.push_back({{buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(datagram.size)}, {}});

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <atomic>
 #include <functional>
@@ -10,7 +9,9 @@
 #include <vector>
 
 #include "network/broadcast_artnet_sender.h"
+#include "network/socket_wait.h"
 #include "support/unicast_artnet_sender.h"
+#include "support/wine.h"
 
 namespace lumivane {
 namespace {
@@ -32,8 +33,9 @@ class LoopbackSink {
   std::vector<Datagram> drain(std::chrono::milliseconds quiet = 200ms) {
     std::vector<Datagram> all;
     std::vector<std::uint8_t> buffer(2048);
-    pollfd wait{socket_.native_handle(), POLLIN, 0};
-    while (::poll(&wait, 1, static_cast<int>(quiet.count())) > 0) {
+    SocketWait wait = readable_wait(socket_.native_handle());
+    std::error_code error;
+    while (wait_for_sockets({&wait, 1}, quiet, error) > 0) {
       ReceivedDatagram datagram;
       if (socket_.try_receive(buffer, datagram)) break;
       all.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(datagram.size));
@@ -282,6 +284,7 @@ TEST(BroadcastArtNetSender, IsMadeForAnyAddressAndAimsAtTheArtNetPort) {
 }
 
 TEST(BroadcastArtNetSender, IsMadeUnboundWhenItsAddressCannotBeBoundAndSaysWhy) {
+  SKIP_UNDER_WINE("wine binds a socket to an address the machine does not have");
   // An address this machine does not have (a documentation range), and no address at all.
   const BroadcastArtNetSender foreign("192.0.2.1");
   EXPECT_EQ(foreign.bind_error(), std::errc::address_not_available);

@@ -1,10 +1,24 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#ifdef _WIN32
+#include <algorithm>
+
+#include "network/net_interfaces.h"
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 namespace lumivane::testing {
+
+#ifdef _WIN32
+// Windows (and wine, which lists the Linux interfaces): no address but loopback's is up.
+inline bool network_is_isolated() {
+  const auto up = up_interface_ipv4_addresses();
+  return std::ranges::all_of(up, [](const InterfaceAddress& a) { return a.address.starts_with("127."); });
+}
+#else
 
 // True when no interface but loopback is up: datagrams cannot leave the machine. The tests,
 // benchmarks and the soak that broadcast refuse to run anywhere else.
@@ -18,5 +32,6 @@ inline bool network_is_isolated() {
   ::freeifaddrs(head);
   return isolated;
 }
+#endif
 
 }  // namespace lumivane::testing

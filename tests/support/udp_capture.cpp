@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "support/udp_capture.h"
 
-#include <poll.h>
-
 #include <random>
 #include <system_error>
 
 #include "network/net_interfaces.h"
+#include "network/socket_wait.h"
 
 namespace lumivane::testing {
 
@@ -17,8 +16,9 @@ UdpCapture::UdpCapture(std::uint16_t port, const char* address, bool reuse) {
 }
 
 std::optional<Captured> UdpCapture::next(std::chrono::milliseconds timeout) {
-  pollfd wait{socket_.native_handle(), POLLIN, 0};
-  if (::poll(&wait, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+  SocketWait wait = readable_wait(socket_.native_handle());
+  std::error_code error;
+  if (wait_for_sockets({&wait, 1}, timeout, error) <= 0) return std::nullopt;
   std::vector<std::uint8_t> buffer(70000);
   ReceivedDatagram datagram;
   if (socket_.try_receive(buffer, datagram)) return std::nullopt;

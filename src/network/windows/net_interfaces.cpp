@@ -3,10 +3,10 @@
 // POSIX file answers from getifaddrs.
 #include "network/net_interfaces.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include "network/windows/winsock.h"
+
 #include <iphlpapi.h>
-#undef interface  // Windows' COM headers define it, and the program names things so
+#undef interface  // again: iphlpapi.h brings the COM headers in once more
 
 #include <array>
 #include <vector>
@@ -59,14 +59,6 @@ std::optional<Ipv4Address> broadcast_of(const IP_ADAPTER_UNICAST_ADDRESS& unicas
   return from_host_order(host_order(address_of(unicast.Address)) | host_bits);
 }
 
-bool winsock_ready() {
-  static const bool ready = [] {
-    WSADATA data;
-    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  return ready;
-}
-
 }  // namespace
 
 std::optional<LocalInterface> find_local_interface(Ipv4Address address) {
@@ -106,7 +98,7 @@ std::vector<Ipv4Address> multicast_interface_addresses() {
 }
 
 std::optional<std::vector<std::string>> host_ipv4_addresses() {
-  if (!winsock_ready()) return std::nullopt;
+  if (!winsock::ready()) return std::nullopt;
   std::array<char, 256> name{};
   DWORD size = name.size();
   if (!::GetComputerNameExA(ComputerNameDnsHostname, name.data(), &size)) return std::nullopt;
