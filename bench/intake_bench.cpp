@@ -5,10 +5,6 @@
 // the bare loop, and datagrams lost (sent but never recorded).
 //
 //   intake_bench [datagrams per case] [only this group: artdmx | e131 | sources | paced | buffer]
-#include <poll.h>
-#include <pthread.h>
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,9 +21,11 @@
 #include "network/listening_socket.h"
 #include "network/net_interfaces.h"
 #include "network/sacn_receiver.h"
+#include "network/socket_wait.h"
 #include "network/udp_socket.h"
 #include "counted_intake.h"
 #include "silent_host.h"
+#include "thread_cpu.h"
 #include "support/network_isolation.h"
 #include "wire/artnet_codec.h"
 #include "wire/sacn_codec.h"
@@ -49,19 +47,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-double cpu_seconds(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-double thread_cpu_seconds() { return cpu_seconds(CLOCK_THREAD_CPUTIME_ID); }
-
-// The CPU clock of the calling thread, readable from any other thread while it lives.
-clockid_t this_threads_cpu_clock() {
-  clockid_t clock{};
-  pthread_getcpuclockid(pthread_self(), &clock);
-  return clock;
-}
+using bench::cpu_seconds;
+using bench::this_threads_cpu_clock;
+using bench::thread_cpu_seconds;
 
 std::vector<std::vector<std::uint8_t>> artdmx_datagrams(int universes) {
   std::vector<std::vector<std::uint8_t>> datagrams;
@@ -160,10 +148,11 @@ Result bare_drain(const std::vector<std::vector<std::uint8_t>>& set, int count, 
   std::thread receiver([&] {
     std::vector<std::uint8_t> buffer(2048);
     ReceivedDatagram datagram;
-    pollfd wait{socket.native_handle(), POLLIN, 0};
+    SocketWait wait = readable_wait(socket.native_handle());
+    std::error_code wait_error;
     Clock::time_point first, last;
     double cpu_first = 0, cpu_last = 0;
-    while (::poll(&wait, 1, 300) > 0) {
+    while (wait_for_sockets({&wait, 1}, 300ms, wait_error) > 0) {
       while (!socket.try_receive(buffer, datagram)) {
         if (result.received++ == 0) {
           first = Clock::now();
@@ -199,7 +188,7 @@ Result monitor_intake(Protocol protocol, const std::vector<std::vector<std::uint
   std::atomic<long> received{0};
   std::atomic<bool> first_seen{false};
   Clock::time_point first;
-  clockid_t receive_thread_clock{};
+  bench::ThreadCpuClock receive_thread_clock{};
   double cpu_first = 0;
   // Every datagram sent is one the monitor takes: each one the intake saw counts as received.
   const auto callback = std::make_shared<CountedIntake>(engine->intake_sink(), [&] {

@@ -92,25 +92,6 @@ UdpSocket::UdpSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
   }
 }
 
-UdpSocket::~UdpSocket() { close(); }
-
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      packet_info_(other.packet_info_),
-      drop_count_(other.drop_count_),
-      segment_size_(std::exchange(other.segment_size_, 0)) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-    packet_info_ = other.packet_info_;
-    drop_count_ = other.drop_count_;
-    segment_size_ = std::exchange(other.segment_size_, 0);
-  }
-  return *this;
-}
-
 UdpSocket UdpSocket::share() const {
   UdpSocket shared(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
   if (shared.fd_ < 0) throw_last_error();

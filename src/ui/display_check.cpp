@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/display_check.h"
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
+
+#ifndef _WIN32
+#include <xcb/xcb.h>
+#endif
 
 namespace lumivane {
 
+#ifndef _WIN32
 namespace {
 
 bool set(const char* variable) {
@@ -15,8 +18,12 @@ bool set(const char* variable) {
 }
 
 }  // namespace
+#endif
 
 std::optional<std::string> display_problem() {
+#ifdef _WIN32
+  return std::nullopt;  // a Windows program always has its desktop
+#else
   if (set("QT_QPA_PLATFORM") || set("WAYLAND_DISPLAY")) return std::nullopt;
   if (!set("DISPLAY")) return "none is set (DISPLAY)";
   const std::string display = std::getenv("DISPLAY");
@@ -25,6 +32,7 @@ std::optional<std::string> display_problem() {
   xcb_disconnect(connection);  // also frees a connection that failed
   if (refused) return "the display " + display + " (DISPLAY) does not answer or does not let this user in";
   return std::nullopt;
+#endif
 }
 
 std::string no_display_message(const std::string& problem) {

@@ -13,6 +13,11 @@
 namespace lumivane {
 
 void end_on_signals(QWidget& window) {
+#ifdef _WIN32
+  // Windows has none of these signals: it asks a program with a window to close at logoff
+  // and shutdown through the window itself, which closes as its close button does.
+  (void)window;
+#else
   std::string why;
   const auto descriptor = EndingSignals::install(&why);
   if (!descriptor) {
@@ -28,6 +33,7 @@ void end_on_signals(QWidget& window) {
                      if (window) window->close();
                      QCoreApplication::quit();  // every event loop, a dialog's included
                    });
+#endif
 }
 
 }  // namespace lumivane

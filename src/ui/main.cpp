@@ -8,6 +8,7 @@
 
 #include "events/events_command.h"
 #include "platform/diagnostics.h"
+#include "platform/parent_console.h"
 #include "ui/command_line.h"
 #include "ui/display_check.h"
 #include "ui/end_on_signals.h"
@@ -16,6 +17,7 @@
 #include "ui/wheel_scroller.h"
 
 int main(int argc, char** argv) {
+  lumivane::use_parent_console();
   lumivane::ignore_broken_pipe();
 
   const lumivane::CommandLine command_line = lumivane::parse_command_line({argv + 1, argv + argc});

@@ -149,25 +149,6 @@ std::optional<Ipv4Address> resolve_ipv4(const std::string& host) {
 
 UdpSocket::UdpSocket() : fd_(handle_of(winsock::new_udp_socket())) {}
 
-UdpSocket::~UdpSocket() { close(); }
-
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      packet_info_(other.packet_info_),
-      drop_count_(other.drop_count_),
-      segment_size_(std::exchange(other.segment_size_, 0)) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-    packet_info_ = other.packet_info_;
-    drop_count_ = other.drop_count_;
-    segment_size_ = std::exchange(other.segment_size_, 0);
-  }
-  return *this;
-}
-
 UdpSocket UdpSocket::share() const {
   WSAPROTOCOL_INFOW info{};
   if (::WSADuplicateSocketW(socket_of(fd_), ::GetCurrentProcessId(), &info) != 0) throw_last_error();
@@ -296,23 +277,6 @@ void UdpSocket::shutdown() {
 std::error_code UdpSocket::close() {
   if (fd_ < 0) return {};
   return answer(::closesocket(socket_of(std::exchange(fd_, -1))));
-}
-
-struct ReceiveBatch::PathRoom {};  // one plain call per datagram needs nothing beside the buffers
-
-ReceiveBatch::ReceiveBatch(std::size_t capacity, std::size_t buffer_size)
-    : buffer_size_(buffer_size), data_(capacity * buffer_size), datagrams_(capacity) {}
-ReceiveBatch::~ReceiveBatch() = default;
-
-std::error_code UdpSocket::try_receive_batch(ReceiveBatch& batch) {
-  batch.size_ = 0;
-  for (std::size_t i = 0; i < batch.capacity(); ++i) {
-    const std::error_code error = try_receive(batch.buffer(i), batch.datagrams_[i]);
-    // An error after the first datagram waits for the next call.
-    if (error) return batch.size_ == 0 ? error : std::error_code{};
-    ++batch.size_;
-  }
-  return {};
 }
 
 struct SendBatch::Slots {
