@@ -183,8 +183,11 @@ int UdpSocket::receive_buffer_bytes() const {
 
 bool UdpSocket::enable_segmentation(std::size_t) { return false; }
 
-// A Windows socket takes only the groups joined on it already.
-void UdpSocket::set_multicast_all(bool) {}
+// Neither can be told to Windows: the listener keeps to its own groups and bindings itself,
+// as on the portable path.
+bool UdpSocket::set_multicast_all(bool) { return false; }
+
+bool UdpSocket::keep_only(Keeps) { return false; }
 
 namespace {
 
@@ -224,10 +227,15 @@ std::error_code UdpSocket::set_multicast_loop(bool on) {
 
 void UdpSocket::bind(Ipv4Endpoint local) {
   const SOCKET socket = socket_of(fd_);
+  const bool shares = flag_set(socket, SOL_SOCKET, SO_REUSEADDR);
   // Best effort: the port is still bound where the system lacks the option.
-  if (!flag_set(socket, SOL_SOCKET, SO_REUSEADDR)) set_option(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, DWORD{1});
+  if (!shares) set_option(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, DWORD{1});
   const sockaddr_in address = to_sockaddr(local);
-  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) throw_last_error();
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return;
+  const int code = ::WSAGetLastError();
+  // A socket that would share the port is refused with WSAEACCES where another holds it
+  // exclusively: to the operator that is a port in use, as on other systems.
+  throw std::system_error(winsock::error(shares && code == WSAEACCES ? WSAEADDRINUSE : code));
 }
 
 Ipv4Endpoint UdpSocket::local_endpoint() const {
