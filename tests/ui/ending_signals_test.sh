@@ -101,6 +101,14 @@ done
 # Two signals: the second, within 5 s, does not wait for the first.
 open_and_record "$documents/twice.pcapng"
 kill -TERM "$LUMIVANE_APP_PID"
+# Of two signals pending at once the system delivers the lower first, SIGINT before
+# SIGTERM: on a busy machine the program would then take SIGTERM for the second. SIGINT
+# goes once SIGTERM is no longer pending (/proc: the process's pending set).
+for _ in $(seq 100); do
+  pending=$(sed -n 's/^ShdPnd:\s*//p' "/proc/$LUMIVANE_APP_PID/status" 2>/dev/null || echo 0)
+  (( (0x${pending:-0} & (1 << (15 - 1))) == 0 )) && break
+  sleep 0.01
+done
 ended_with INT $((128 + 2))
 
 # SIGKILL: nothing can be caught; the temporary stays, with what the writer had written.
