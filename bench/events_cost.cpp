@@ -8,7 +8,11 @@
 //   events_cost capture [seconds]   writes a capture of 512 universes at 44 Hz for that
 //                        long (10 s by default), then finds its events as --events does:
 //                        how many times faster than real time
-//   events_cost memory   the store and the detector at their bounds
+//   events_cost memory   the store and a live run's ring of recent datagrams at their bounds
+//
+// The intake's three columns: events off, events on (the detector), and events with the
+// live run's ring of recent datagrams that clips are cut from (each datagram also copied
+// into the ring), which is what a live run's receive thread does.
 #include <time.h>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/datagram_ring.h"
 #include "capture/pcapng_blocks.h"
 #include "events/capture_events.h"
 #include "events/event_detector.h"
@@ -57,12 +62,34 @@ std::vector<std::uint8_t> show_datagram(int universe, int frame) {
   return {encoded->view().begin(), encoded->view().end()};
 }
 
+enum class Events { Off, On, WithRing };
+
+// The resident memory of this process, in bytes.
+std::size_t resident_bytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  unsigned long pages = 0;
+  unsigned long resident = 0;
+  const int read = std::fscanf(statm, "%lu %lu", &pages, &resident);
+  std::fclose(statm);
+  return read == 2 ? resident * 4096 : 0;
+}
+
 // The CPU seconds per datagram of `frames` frames over `universes`, each datagram decoded and
-// recorded as the receive thread does; events found when `events`.
-double intake_cost(int universes, int frames, bool events, const std::vector<std::vector<std::vector<std::uint8_t>>>& set) {
+// recorded as the receive thread does; events found unless `events` is Off, and each
+// datagram kept in a ring of recent ones as well with WithRing.
+double intake_cost(int universes, int frames, Events events, const std::vector<std::vector<std::vector<std::uint8_t>>>& set) {
   double now = 0;
   MonitorState state([&now] { return now; });
-  if (events) state.set_observer(std::make_shared<EventDetector>(std::make_shared<EventStore>()));
+  if (events != Events::Off) state.set_observer(std::make_shared<EventDetector>(std::make_shared<EventStore>()));
+  std::unique_ptr<DatagramRing> ring;
+  if (events == Events::WithRing) {
+    // Once round first: a new ring's pages cost a fault each when first written (the first
+    // 256 MB a run receives), which `memory` measures; this measures the ring after that.
+    ring = std::make_unique<DatagramRing>();
+    const auto& first = set[0][0];
+    for (std::size_t i = 0; i < ring->capacity() / first.size() + 1; ++i) ring->add(-1, {0, {}, first});
+  }
   Intake intake(state);
   Datagram datagram;
   datagram.source = {from_host_order(0x0A000001), SACN_PORT};
@@ -79,6 +106,7 @@ double intake_cost(int universes, int frames, bool events, const std::vector<std
       bytes[SACN_SEQUENCE_OFFSET] = static_cast<std::uint8_t>(f);
       datagram.bytes = bytes;
       datagram.received_at = now;
+      if (ring) ring->add(now, {static_cast<std::int64_t>(now * 1e9), {0x0A000001, 0xEFFF0001, 50000, SACN_PORT}, datagram.bytes});
       intake.take(datagram);
       ++count;
     }
@@ -98,19 +126,21 @@ int intake() {
     const int frames = universes == 512 ? 44 * 20 : 44 * 5;
     std::vector<double> off;
     std::vector<double> on;
+    std::vector<double> ringed;
     for (int round = 0; round < ROUNDS; ++round) {
-      off.push_back(intake_cost(universes, frames, false, set));
-      on.push_back(intake_cost(universes, frames, true, set));
+      off.push_back(intake_cost(universes, frames, Events::Off, set));
+      on.push_back(intake_cost(universes, frames, Events::On, set));
+      ringed.push_back(intake_cost(universes, frames, Events::WithRing, set));
     }
     std::ranges::sort(off);
     std::ranges::sort(on);
-    std::vector<double> ratios;
-    for (int i = 0; i < ROUNDS; ++i) ratios.push_back(on[static_cast<std::size_t>(i)] / off[static_cast<std::size_t>(i)]);
-    std::ranges::sort(ratios);
-    std::printf("%d universes at 44 Hz (%.0f datagrams/s): events off %.0f ns, on %.0f ns per datagram (medians of %d); "
-                "ratio of medians %.3f, by rank %.3f-%.3f\n",
-                universes, universes * 44.0, off[ROUNDS / 2] * 1e9, on[ROUNDS / 2] * 1e9, ROUNDS,
-                on[ROUNDS / 2] / off[ROUNDS / 2], ratios.front(), ratios.back());
+    std::ranges::sort(ringed);
+    const double median_off = off[ROUNDS / 2];
+    std::printf("%d universes at 44 Hz (%.0f datagrams/s), medians of %d: events off %.0f ns, on %.0f ns (%.2fx), "
+                "on with the ring %.0f ns (%.2fx) per datagram; the events add %.0f ns, the ring %.0f ns\n",
+                universes, universes * 44.0, ROUNDS, median_off * 1e9, on[ROUNDS / 2] * 1e9, on[ROUNDS / 2] / median_off,
+                ringed[ROUNDS / 2] * 1e9, ringed[ROUNDS / 2] / median_off, (on[ROUNDS / 2] - median_off) * 1e9,
+                (ringed[ROUNDS / 2] - on[ROUNDS / 2]) * 1e9);
   }
   return 0;
 }
@@ -164,6 +194,25 @@ int memory() {
   }
   std::printf("event store at its bound: %zu events, %.1f MiB\n", store.capacity(),
               static_cast<double>(store.memory_bytes()) / (1 << 20));
+
+  // The ring of a live run at its default bound, filled past it with show datagrams.
+  const std::size_t before = resident_bytes();
+  DatagramRing ring;
+  const auto datagram = show_datagram(1, 0);
+  const std::size_t lap = ring.capacity() / datagram.size();
+  double first_lap = 0;
+  for (std::size_t i = 0; i < 2 * lap; ++i) {
+    if (i == lap) first_lap = thread_cpu_seconds() - first_lap;
+    if (i == 0) first_lap = thread_cpu_seconds();
+    ring.add(static_cast<double>(i) / 22528, {static_cast<std::int64_t>(i) * 44'389, {0x0A000001, 0xEFFF0001, 50000, SACN_PORT}, datagram});
+  }
+  std::printf("a new ring's first lap, each page written for the first time: %.0f ns per datagram\n",
+              first_lap / static_cast<double>(lap) * 1e9);
+  std::printf("ring of recent datagrams at its bound: %.0f MiB reserved, %.1f MiB used, %.1f MiB resident, "
+              "%zu datagrams of %zu bytes (%.1f s of 512 universes at 44 Hz)\n",
+              static_cast<double>(ring.capacity()) / (1 << 20), static_cast<double>(ring.used_bytes()) / (1 << 20),
+              static_cast<double>(resident_bytes() - before) / (1 << 20), ring.datagrams(), datagram.size(),
+              static_cast<double>(ring.datagrams()) / 22528);
   return 0;
 }
 

@@ -21,7 +21,7 @@ std::size_t record_span(std::size_t payload, std::size_t header) { return (heade
 }  // namespace
 
 DatagramRing::DatagramRing(std::size_t bytes)
-    : capacity_(std::max(bytes, MIN_BYTES) & ~std::size_t{7}),
+    : capacity_(capacity_for(bytes)),
       // Not value-initialised: the system gives the pages only as they are written.
       bytes_(new std::uint8_t[capacity_]) {}
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ class DatagramRing {
   static constexpr std::size_t MIN_BYTES = 1u << 20;
 
   explicit DatagramRing(std::size_t bytes = DEFAULT_BYTES);
+  // The capacity a ring asked for `bytes` has.
+  static std::size_t capacity_for(std::size_t bytes) { return std::max(bytes, MIN_BYTES) & ~std::size_t{7}; }
   ~DatagramRing();
 
   void add(double at, const CapturedDatagram& datagram);

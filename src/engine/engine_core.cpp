@@ -2,6 +2,7 @@
 #include "engine/engine_core.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "events/event_detector.h"
@@ -37,12 +38,15 @@ std::shared_ptr<const RecentDatagrams> EngineCore::begin_live_events() {
 std::shared_ptr<const RecentDatagrams> LiveClips::begin(const std::shared_ptr<const EventStore>& events,
                                                         SecondsClock clock, WallClockNs wall_clock,
                                                         ClipSaver::Log log) {
-  const auto [bytes, settings] = [this] {
+  const auto [bytes, settings, kept] = [this] {
     const std::lock_guard guard(lock_);
-    return std::pair{recent_bytes_, settings_};
+    return std::tuple{recent_bytes_, settings_, recent_ ? recent_->ring : nullptr};
   }();
-  auto recent = std::make_shared<RecentDatagrams>(
-      RecentDatagrams{std::make_shared<DatagramRing>(bytes), RecordingClock{clock(), wall_clock()}});
+  // The run before's ring, of the same size, is kept: each page of a new one costs the
+  // receive thread a fault when first written, several microseconds a datagram through the
+  // first lap. What it still holds is older than anything of this run, which clips ask for.
+  auto ring = kept && kept->capacity() == DatagramRing::capacity_for(bytes) ? kept : std::make_shared<DatagramRing>(bytes);
+  auto recent = std::make_shared<RecentDatagrams>(RecentDatagrams{std::move(ring), RecordingClock{clock(), wall_clock()}});
   std::shared_ptr<ClipSaver> saver;
   if (!settings.folder.empty()) {
     saver = std::make_shared<ClipSaver>(events, recent->ring, settings, std::move(clock), std::move(log), index_);

@@ -52,7 +52,7 @@ class EventDetector final : public RuleObserver {
   static constexpr double PER_ADDRESS_LOSS_SECONDS = 2.5;
   // Kept per universe, as the monitor keeps them: beyond them the longest silent is forgotten.
   static constexpr std::size_t MAX_SOURCES_PER_UNIVERSE = UniverseSources::MAX_SOURCES;
-  // Each source's glitch watch takes about 6 KiB: past this many (48 MiB), a further source
+  // Each source's glitch watch takes about 1 KiB: past this many (8 MiB), a further source
   // is watched for everything but glitches, so that a flood of sources cannot grow memory.
   static constexpr std::size_t MAX_GLITCH_WATCHES = 8192;
   static constexpr std::size_t MAX_NODES = 4096;

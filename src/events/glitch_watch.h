@@ -19,9 +19,9 @@ namespace lumivane {
 //    the level it held.
 // A jump that stays longer is a step, not a glitch. Effects faster than this (a strobe, a
 // chase of one frame a step) look the same as a glitch and are muted by the caller.
-// Plain logic over the frames it is shown; 512 channels at most. A frame costs one pass
-// that finds the jumps sixteen channels at a time, and a look back through the frames
-// kept only for a channel that jumped: moving levels cost no more than still ones.
+// Plain logic over the frames it is shown; 512 channels at most. It keeps the latest
+// frame and, per channel, for how many frames the level has held, 1 KiB in all; a frame
+// costs one pass over both sixteen channels at a time, whether the levels move or not.
 class GlitchWatch {
  public:
   static constexpr std::uint32_t STEADY_FRAMES = 8;
@@ -44,7 +44,6 @@ class GlitchWatch {
   bool same_as_last(std::span<const std::uint8_t> values) const;
 
  private:
-  static constexpr std::size_t KEPT = STEADY_FRAMES;  // the latest frames, by frame number
   struct Jump {
     std::uint16_t channel = 0;  // 0-511
     std::uint8_t held = 0;
@@ -52,13 +51,12 @@ class GlitchWatch {
     std::uint32_t frame = 0;
     double time = 0;
   };
-  const std::array<std::uint8_t, DMX_CHANNELS>& frame_at(std::uint32_t number) const {
-    return kept_[number % KEPT];
-  }
-  bool held_before(std::size_t channel) const;
 
   std::uint32_t frame_ = 0;  // frames observed
-  std::array<std::array<std::uint8_t, DMX_CHANNELS>, KEPT> kept_{};
+  std::array<std::uint8_t, DMX_CHANNELS> last_{};
+  // Frames in a row, up to the latest, in which the channel kept the level of the frame
+  // before (at most 255): the level has held for held_[c] + 1 frames.
+  std::array<std::uint8_t, DMX_CHANNELS> held_{};
   std::vector<Jump> jumps_;  // not yet judged, oldest first
 };
 

@@ -121,5 +121,23 @@ TEST_F(LiveEvents, AnEventOfALiveRunIsClippedFromTheRingAndTheClipReplays) {
   EXPECT_EQ(engine_->live_clips().index()->size(), 1u);
 }
 
+// The next START keeps the ring while its size is unchanged (its pages are already the
+// process's), and makes one of the new size once it is changed.
+TEST_F(LiveEvents, TheNextStartKeepsTheRingUnlessItsSizeChanged) {
+  const auto run = [&] {
+    EXPECT_TRUE(engine_->start_app("127.0.0.1", Protocol::ArtNet));
+    EXPECT_TRUE(host_.pump_until([&] { return engine_->is_running(); }));
+    auto ring = engine_->live_clips().ring();
+    engine_->stop_app();
+    return ring;
+  };
+  const auto first = run();
+  EXPECT_EQ(run(), first);
+  engine_->live_clips().set_recent_bytes(8u << 20);
+  const auto resized = run();
+  EXPECT_NE(resized, first);
+  EXPECT_EQ(resized->capacity(), 8u << 20);
+}
+
 }  // namespace
 }  // namespace lumivane
