@@ -20,6 +20,7 @@
 #include "engine/lumivane_engine.h"
 #include "engine/run_recording.h"
 #include "fonts/faces.h"
+#include "ui/dark_table.h"
 #include "ui/events/capture_events_job.h"
 #include "ui/events/event_table_model.h"
 #include "ui/events/event_timeline.h"
@@ -34,17 +35,6 @@ namespace {
 constexpr auto LOOK_EVERY = std::chrono::milliseconds(250);
 constexpr int ROW_HEIGHT = 18;
 constexpr int MEGABYTE = 1 << 20;
-
-QString table_style() {
-  return QString(
-             "QTableView { background: %1; color: %4; gridline-color: %2; border: 1px solid %5; "
-             "selection-background-color: %6; selection-color: %7; }"
-             "QHeaderView::section { background: %2; color: %8; border: none; border-right: 1px solid %3; "
-             "border-bottom: 1px solid %3; padding: 2px 4px; }"
-             "QTableView:focus { border-color: %9; }")
-      .arg(BG_CANVAS, BG_PANEL, BG_MAIN, TEXT_BRIGHT, LINE_SECTION, TABLE_SELECTED_BG, TABLE_SELECTED_TEXT,
-           TEXT_CAPTION, COLOR_FOCUS);
-}
 
 QString field_style() {
   return QString("QLineEdit, QComboBox, QSpinBox { background: %1; color: %2; border: 1px solid %3; padding: 1px 3px; }"
@@ -105,19 +95,7 @@ EventsWindow::EventsWindow(LumivaneEngine& engine, Hooks hooks, QWidget* parent)
   layout->addWidget(timeline);
   layout->addWidget(build_filters());
 
-  table = new QTableView(this);
-  table->setModel(model_);
-  table->setStyleSheet(table_style());
-  table->horizontalHeader()->setFont(ui_font(Face::Arial, 9, true));
-  table->verticalHeader()->hide();
-  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
-  table->horizontalHeader()->setStretchLastSection(true);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setWordWrap(false);
-  table->setTabKeyNavigation(false);
+  table = dark_table(model_, this, ROW_HEIGHT, COLOR_FOCUS);
   table->setAccessibleName("Events");
   table->setAccessibleDescription("One event a row; Enter opens its clip");
   const std::pair<int, int> widths[] = {{EventTableModel::Time, 96}, {EventTableModel::Kind, 190},

@@ -27,6 +27,7 @@
 #include "display/control_text.h"
 #include "display/viewer_text.h"
 #include "display/node_text.h"
+#include "ui/dark_table.h"
 #include "ui/panels/section_frame.h"
 #include "ui/plain_text.h"
 #include "display/held_levels.h"
@@ -73,39 +74,6 @@ constexpr int TITLE_BAR_ROOM = 40;
 constexpr int BORDER_ROOM = 16;
 // The source rows the window opens with room for, before the list below takes the rest.
 constexpr int SOURCE_ROWS_SHOWN = 4;
-
-// The main window's dark panels carried over to tables: canvas background, grey headings.
-QString table_style() {
-  return QString(
-             "QTableView { background: %1; color: %4; gridline-color: %2; border: 1px solid %5; "
-             "selection-background-color: %6; selection-color: %7; }"
-             "QHeaderView::section { background: %2; color: %8; border: none; border-right: 1px solid %3; "
-             "border-bottom: 1px solid %3; padding: 2px 4px; }"
-             "QTableCornerButton::section { background: %2; border: none; }"
-             "QTableView:focus { border-color: %9; }")  // where the arrow keys go
-      .arg(BG_CANVAS, BG_PANEL, BG_MAIN, TEXT_BRIGHT, LINE_SECTION, TABLE_SELECTED_BG, TABLE_SELECTED_TEXT,
-           TEXT_CAPTION, COLOR_HIGHLIGHT);
-}
-
-QTableView* themed_table(QAbstractItemModel* model, QWidget* parent) {
-  auto* table = new QTableView(parent);
-  table->setModel(model);
-  table->setStyleSheet(table_style());
-  table->setFont(ui_font(Face::Arial, 9));
-  table->horizontalHeader()->setFont(ui_font(Face::Arial, 9, true));
-  table->verticalHeader()->hide();
-  // Fixed row heights let the view place 32 768 rows without measuring any of them.
-  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
-  table->horizontalHeader()->setStretchLastSection(true);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setWordWrap(false);
-  // Tab moves on to the next control; the arrow keys move within the table.
-  table->setTabKeyNavigation(false);
-  return table;
-}
 
 // The width a cell needs for `text`: the text, the item view's margins and, with a swatch
 // (a source's colour beside its address), the swatch.
@@ -288,7 +256,7 @@ QWidget* ViewerWindow::build_universe_list() {
   });
   column->addWidget(check_active);
   column->addSpacing(4);
-  table_universes = themed_table(universes_, body);
+  table_universes = dark_table(universes_, body, ROW_HEIGHT, COLOR_HIGHLIGHT);
   table_universes->setSortingEnabled(true);
   table_universes->sortByColumn(static_cast<int>(UniverseColumn::Universe), Qt::AscendingOrder);
   table_universes->horizontalHeader()->setSortIndicatorShown(true);
@@ -319,7 +287,7 @@ QWidget* ViewerWindow::build_universe_list() {
 QWidget* ViewerWindow::build_sources() {
   QGroupBox* sources_box = panel("Sources", this);
   auto* sources_column = section_column(section_body(*sources_box, 5));
-  table_sources = themed_table(sources_, sources_box);
+  table_sources = dark_table(sources_, sources_box, ROW_HEIGHT, COLOR_HIGHLIGHT);
   // The name takes the width the other columns leave; a name cut short shows whole in its
   // hover, and the other columns keep their texts whole.
   QHeaderView& header = *table_sources->horizontalHeader();
